@@ -1,0 +1,44 @@
+#pragma once
+// Loading a buffer file into text lines through the operations of a window.
+
+#include <filesystem>
+#include <string_view>
+
+#include "tirview/core/format_settings.h"
+
+namespace tirview {
+
+/// What the loader needs of the main window.
+class LoadWindow {
+ public:
+  virtual ~LoadWindow() = default;
+  /// The file name the Open dialog returned.
+  virtual std::filesystem::path OpenFileName() = 0;
+  /// Enables or disables the Stop command.
+  virtual void SetStopEnabled(bool enabled) = 0;
+  /// Removes all lines from the text area.
+  virtual void ClearLines() = 0;
+  /// Appends one line; it becomes a line of its own, followed by a line break.
+  virtual void AppendLine(std::string_view line) = 0;
+  /// Shows or hides the text area.
+  virtual void SetLinesVisible(bool visible) = 0;
+  /// Sets the progress bar's position, 0 to 100.
+  virtual void SetProgress(int percent) = 0;
+  /// Shows or hides the progress bar.
+  virtual void SetProgressVisible(bool visible) = 0;
+  /// Sets or clears the stop request.
+  virtual void SetStopRequested(bool requested) = 0;
+  /// Whether Stop was chosen.
+  virtual bool StopRequested() const = 0;
+  /// Handles all waiting user-interface events.
+  virtual void ProcessEvents() = 0;
+  /// The regional settings lines are formatted with.
+  virtual const FormatSettings& Settings() const = 0;
+};
+
+/// Reads the file named by the window record by record into its text area, with progress and
+/// stop. On any failure the window is left idle (file closed, Stop disabled, progress hidden,
+/// text area shown) and the IoError is rethrown.
+void LoadBufferFile(LoadWindow& window);
+
+}  // namespace tirview

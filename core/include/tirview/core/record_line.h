@@ -1,0 +1,37 @@
+#pragma once
+// One aligned text line per record.
+
+#include <string>
+
+#include "tirview/core/datetime_format.h"
+#include "tirview/core/format_settings.h"
+#include "tirview/core/record.h"
+
+namespace tirview {
+
+/// Column widths and separator of a record line.
+inline constexpr int kCodeWidth = 10;
+inline constexpr int kNumberWidth = 15;
+inline constexpr int kDateTimeWidth = 20;
+inline constexpr std::string_view kColumnSeparator = " | ";
+
+/// Builds record lines with the regional settings parsed once.
+class RecordLineFormatter {
+ public:
+  /// Parses the patterns of `settings` (copied).
+  explicit RecordLineFormatter(const FormatSettings& settings);
+
+  /// Appends the line of `record` to `out`, without a line break.
+  void AppendLine(const DecodedRecord& record, std::string& out) const;
+
+  /// The line of `record`, without a line break.
+  std::string Line(const DecodedRecord& record) const;
+
+ private:
+  DateTimeTextFormatter datetime_;
+};
+
+/// The line of `record` under `settings`: code | number | start | end | duration.
+std::string FormatRecordLine(const DecodedRecord& record, const FormatSettings& settings);
+
+}  // namespace tirview

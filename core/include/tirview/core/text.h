@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers. Texts are UTF-8; lengths count characters, not bytes.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tirview {
+
+/// Number of characters (code points) in a UTF-8 text.
+std::size_t TextLength(std::string_view utf8);
+
+/// Appends `pad` to `value` while it is shorter than `width` characters. `pad` must not be empty.
+std::string PadRight(std::string_view pad, std::string value, int width);
+
+/// Appends spaces to `out` until the part written since `start` is `width` characters long.
+void PadSpacesSince(std::string& out, std::size_t start, std::size_t width);
+
+}  // namespace tirview

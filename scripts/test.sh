@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs the whole suite twice: a Release build, then one with ASan and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+jobs=$(nproc)
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+
+export QT_QPA_PLATFORM=offscreen
+# Tests pin their own regional settings; this keeps anything unpinned off the machine's locale.
+export LC_ALL=C.UTF-8
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTIRVIEW_WERROR=$werror
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRVIEW_SANITIZE=ON -DTIRVIEW_BENCH=OFF \
+  -DTIRVIEW_WERROR=$werror
+cmake --build build-asan -j"$jobs"
+# Qt's own libraries are not instrumented; leaks inside them are not ours to chase.
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"

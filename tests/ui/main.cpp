@@ -1,0 +1,15 @@
+// Runs the GUI tests inside one QApplication on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char** argv) {
+  // No display is needed or used: widgets render to memory.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // Regional settings are pinned so no test depends on the machine's locale.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
