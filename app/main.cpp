@@ -1,1 +1,58 @@
-int main() { return 0; }
+// tirview: the viewer's entry point.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ErrorDisplay.h"
+#include "UnMain.h"
+#include "WindowLook.h"
+
+namespace {
+
+// The last net under every handler: an error that escaped one is shown, and the program goes
+// on instead of ending in std::terminate.
+class TApplication final : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      tirview::ui::ReportCurrentException();
+      return false;
+    }
+  }
+};
+
+bool HasDisplay() {
+#ifdef Q_OS_LINUX
+  // Without one, Qt's xcb plugin aborts with a message about plugins; say it plainly instead.
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+    return true;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+  return true;
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (!HasDisplay()) {
+    std::fprintf(stderr, "tirview: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    return EXIT_FAILURE;
+  }
+  TApplication app(argc, argv);
+  QApplication::setApplicationName("tirview");
+  QApplication::setApplicationVersion("1.0.0.0");
+  QApplication::setApplicationDisplayName(QStringLiteral("Просмотр документации Тирвал"));
+  QApplication::setWindowIcon(tirview::ui::ApplicationIcon());
+  QApplication::setDesktopFileName("tirview");
+
+  tirview::ui::TForm1 form;
+  form.show();
+  return app.exec();
+}

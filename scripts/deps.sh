@@ -6,7 +6,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils imagemagick xxd
+  xvfb xauth x11-utils xdotool imagemagick xxd
   fonts-liberation fonts-dejavu-core
 )
 

@@ -1,1 +1,381 @@
-// placeholder
+#include "UnMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "ErrorDisplay.h"
+#include "SaveText.h"
+#include "WindowLook.h"
+#include "tirview/platform/regional_settings.h"
+
+namespace tirview::ui {
+namespace {
+
+// A load hands control to the event loop at most this often; in between, waiting events are
+// left waiting (a person cannot tell 10 ms apart, a million records can).
+constexpr qint64 kHandoverIntervalMs = 10;
+
+// The window's outer size at 96 dots per inch.
+constexpr QSize kDesignSize(654, 365);
+
+QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
+                     const QString& category, const QString& hint, const QIcon& icon) {
+  auto* action = new QAction(icon, caption, owner);
+  action->setObjectName(QLatin1String(name));
+  action->setProperty("category", category);
+  // Hints are kept on the command but never shown: the window has no status line and no
+  // tool tips, so the status tip is where they can stay unseen.
+  action->setStatusTip(hint);
+  action->setProperty("hint", hint);
+  return action;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
+               std::unique_ptr<FileNameDialog> save)
+    : QMainWindow(parent),
+      FileOpen1(open ? std::move(open) : MakeStandardFileDialog(FileDialogKind::Open)),
+      FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
+      settings_(platform::SettingsFromLocale(QLocale())) {
+  setObjectName("Form1");
+  setWindowTitle(QStringLiteral("Просмотр документации Тирвал"));
+  ApplyWindowLook(this);
+  CreateCentralArea();
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateCentralArea() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  Memo1 = new QPlainTextEdit(central);
+  Memo1->setObjectName("Memo1");
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Memo1->setTabChangesFocus(false);
+  Memo1->setFont(MemoFont());
+  layout->addWidget(Memo1, 1);
+  lines_ = std::make_unique<LineBuffer>(Memo1);
+
+  Panel = new QFrame(central);
+  Panel->setObjectName("Panel");
+  Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel->setFixedHeight(ScaledToScreen(18));
+  auto* panel_layout = new QVBoxLayout(Panel);
+  panel_layout->setContentsMargins(1, 1, 1, 1);
+  ProgressBar = new QProgressBar(Panel);
+  ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setTextVisible(false);
+  ProgressBar->hide();
+  panel_layout->addWidget(ProgressBar);
+  layout->addWidget(Panel);
+
+  setCentralWidget(central);
+  Memo1->setFocus();
+}
+
+void TForm1::CreateActions() {
+  const QString file = QStringLiteral("Файл");
+
+  FileOpen2 = MakeCommand(this, "FileOpen2", QStringLiteral("Открыть"), file,
+                          "Open|Opens an existing file", CommandIcon("document-open", "open"));
+  FileOpen2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  connect(FileOpen2, &QAction::triggered, this, [this] {
+    RunGuarded([this] {
+      if (FileOpen1->Execute(this)) FileOpen1Accept();
+    });
+  });
+
+  FileSaveAs2 = MakeCommand(this, "FileSaveAs2", QStringLiteral("Сохранить как"), file,
+                            "Save As|Saves the active file with a new name",
+                            CommandIcon("document-save-as", "save"));
+  connect(FileSaveAs2, &QAction::triggered, this, [this] {
+    RunGuarded([this] {
+      if (FileSaveAs1->Execute(this)) FileSaveAs1Accept();
+    });
+  });
+
+  Action1 = MakeCommand(this, "Action1", QStringLiteral("Стоп"), file, QString(),
+                        CommandIcon("process-stop", "stop"));
+  connect(Action1, &QAction::triggered, this, &TForm1::StopExecute);
+
+  FileExit2 = MakeCommand(this, "FileExit2", QStringLiteral("Выход"), file,
+                          "Exit|Quits the application", CommandIcon("application-exit", "exit"));
+  connect(FileExit2, &QAction::triggered, this, &QWidget::close);
+
+  CreateEditActions();
+
+  Action2 = MakeCommand(this, "Action2", QStringLiteral("О программе"), QString(), QString(),
+                        QIcon());
+  connect(Action2, &QAction::triggered, this, [this] { RunGuarded([this] { Action2Execute(); }); });
+}
+
+void TForm1::CreateEditActions() {
+  const QString edit = QStringLiteral("Правка");
+
+  EditCut2 = MakeCommand(this, "EditCut2", QStringLiteral("Вырезать"), edit,
+                         "Cut|Cuts the selection and puts it on the Clipboard",
+                         CommandIcon("edit-cut", "cut"));
+  EditCut2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+  connect(EditCut2, &QAction::triggered, this,
+          [this] { RunEditCommand(EditCut2, &QPlainTextEdit::cut); });
+
+  EditCopy2 = MakeCommand(this, "EditCopy2", QStringLiteral("Копировать"), edit,
+                          "Copy|Copies the selection and puts it on the Clipboard",
+                          CommandIcon("edit-copy", "copy"));
+  EditCopy2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  connect(EditCopy2, &QAction::triggered, this,
+          [this] { RunEditCommand(EditCopy2, &QPlainTextEdit::copy); });
+
+  EditPaste2 = MakeCommand(this, "EditPaste2", QStringLiteral("Вставить"), edit,
+                           "Paste|Inserts Clipboard contents", CommandIcon("edit-paste", "paste"));
+  EditPaste2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  connect(EditPaste2, &QAction::triggered, this,
+          [this] { RunEditCommand(EditPaste2, &QPlainTextEdit::paste); });
+
+  EditSelectAll2 = MakeCommand(this, "EditSelectAll2", QStringLiteral("Выделить все"), edit,
+                               "Select All|Selects the entire document", QIcon());
+  EditSelectAll2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  connect(EditSelectAll2, &QAction::triggered, this,
+          [this] { RunEditCommand(EditSelectAll2, &QPlainTextEdit::selectAll); });
+
+  EditUndo2 = MakeCommand(this, "EditUndo2", QStringLiteral("Назад"), edit,
+                          "Undo|Reverts the last action", CommandIcon("edit-undo", "undo"));
+  EditUndo2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  connect(EditUndo2, &QAction::triggered, this,
+          [this] { RunEditCommand(EditUndo2, &QPlainTextEdit::undo); });
+
+  EditDelete2 = MakeCommand(this, "EditDelete2", QStringLiteral("Удалить"), edit,
+                            "Delete|Erases the selection", CommandIcon("edit-delete", "delete"));
+  EditDelete2->setShortcut(QKeySequence(Qt::Key_Delete));
+  connect(EditDelete2, &QAction::triggered, this, [this] {
+    UpdateEditCommands();
+    if (EditDelete2->isEnabled()) Memo1->textCursor().removeSelectedText();
+  });
+
+  // The state is kept current, so a shortcut is consumed only when its command can act; a
+  // disabled one lets the key reach the text area (Del without a selection deletes the next
+  // character).
+  connect(Memo1, &QPlainTextEdit::selectionChanged, this, &TForm1::UpdateEditCommands);
+  connect(Memo1, &QPlainTextEdit::undoAvailable, this, &TForm1::UpdateEditCommands);
+  connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::UpdateEditCommands);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          &TForm1::UpdateEditCommands);
+  connect(qApp, &QApplication::focusChanged, this, &TForm1::UpdateEditCommands);
+}
+
+void TForm1::CreateMenus() {
+  MainMenuActionBar1 = menuBar();
+  MainMenuActionBar1->setObjectName("MainMenuActionBar1");
+  MainMenuActionBar1->setFont(BarFont());
+  ApplyBarLook(MainMenuActionBar1);
+
+  QMenu* file = MainMenuActionBar1->addMenu(QStringLiteral("Файл"));
+  file->setObjectName("FileMenu");
+  file->addActions({FileOpen2, FileSaveAs2, Action1, FileExit2});
+
+  edit_menu_ = MainMenuActionBar1->addMenu(QStringLiteral("Правка"));
+  edit_menu_->setObjectName("EditMenu");
+  edit_menu_->addActions(
+      {EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
+  connect(edit_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
+
+  MainMenuActionBar1->addAction(Action2);
+}
+
+void TForm1::CreateToolBar() {
+  ActionToolBar1 = addToolBar(QStringLiteral("ActionToolBar1"));
+  ActionToolBar1->setObjectName("ActionToolBar1");
+  ActionToolBar1->setMovable(false);
+  ActionToolBar1->setFloatable(false);
+  ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ActionToolBar1->setIconSize(QSize(16, 16));
+  ActionToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+  ApplyBarLook(ActionToolBar1);
+  ActionToolBar1->addActions({FileOpen2, FileSaveAs2, Action1, FileExit2});
+  // The window shows no tool tips; the buttons would otherwise show their captions.
+  for (QAction* action : ActionToolBar1->actions())
+    if (QWidget* button = ActionToolBar1->widgetForAction(action))
+      button->installEventFilter(this);
+  setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void TForm1::FormCreate() {
+  Action1->setEnabled(false);
+  UpdateEditCommands();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::event(QEvent* event) {
+  // Regional settings are read again when they change; lines already shown stay as they are.
+  if (event->type() == QEvent::LocaleChange) settings_ = platform::SettingsFromLocale(QLocale());
+  return QMainWindow::event(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_) PlaceAtStart();
+}
+
+void TForm1::PlaceAtStart() {
+  placed_ = true;
+  // Outer size 654 x 365 at 96 dpi, centred on the screen.
+  const QSize frame_extra = frameGeometry().size() - size();
+  const QSize outer(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
+  resize(outer - frame_extra);
+  if (const QScreen* s = screen()) {
+    QRect frame(QPoint(0, 0), outer);
+    frame.moveCenter(s->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing during a load stops it first; the window closes once the load has returned.
+  if (loading_) {
+    stop_requested_ = true;
+    close_pending_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+// --- Commands -------------------------------------------------------------------------------
+
+void TForm1::FileOpen1Accept() {
+  // Open during a load: the running load stops, then the newly chosen file loads, instead of a
+  // second load running inside the first and mixing their lines.
+  if (loading_) {
+    open_pending_ = true;
+    stop_requested_ = true;
+    return;
+  }
+  do {
+    open_pending_ = false;
+    RunGuarded([this] { RunLoad(); });
+  } while (open_pending_ && !close_pending_);
+  if (close_pending_) {
+    close_pending_ = false;
+    close();
+  }
+}
+
+void TForm1::RunLoad() {
+  loading_ = true;
+  since_handover_.invalidate();
+  shown_progress_ = -1;
+  struct Done {
+    TForm1* form;
+    ~Done() {
+      form->lines_->Flush();
+      form->Memo1->document()->setUndoRedoEnabled(true);
+      form->loading_ = false;
+    }
+  } done{this};
+  LoadBufferFile(*this);
+}
+
+void TForm1::FileSaveAs1Accept() {
+  // Lines buffered by a running load belong to the text being saved.
+  lines_->Flush();
+  SaveTextFile(FileSaveAs1->FileName(), Memo1->document()->toRawText().replace(
+                                            QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+void TForm1::StopExecute() { stop_requested_ = true; }
+
+void TForm1::Action2Execute() {}
+
+// --- Edit commands --------------------------------------------------------------------------
+
+bool TForm1::EditTargetFocused() const { return focusWidget() == Memo1 && Memo1->isVisible(); }
+
+void TForm1::UpdateEditCommands() {
+  const bool focused = EditTargetFocused();
+  const bool selection = focused && Memo1->textCursor().hasSelection();
+  EditCut2->setEnabled(selection);
+  EditCopy2->setEnabled(selection);
+  EditDelete2->setEnabled(selection);
+  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+  EditPaste2->setEnabled(focused && clip && clip->hasText());
+  EditSelectAll2->setEnabled(focused && !Memo1->document()->isEmpty());
+  EditUndo2->setEnabled(focused && Memo1->document()->isUndoAvailable());
+}
+
+void TForm1::RunEditCommand(QAction* action, void (QPlainTextEdit::*slot)()) {
+  UpdateEditCommands();
+  if (action->isEnabled()) (Memo1->*slot)();
+}
+
+// --- The loader's window operations ----------------------------------------------------------
+
+std::filesystem::path TForm1::OpenFileName() {
+#ifdef _WIN32
+  return std::filesystem::path(FileOpen1->FileName().toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(FileOpen1->FileName()).toStdString());
+#endif
+}
+
+void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
+
+void TForm1::ClearLines() {
+  lines_->Clear();
+  // No undo history is kept for a load: it would double the memory of a large file.
+  Memo1->document()->setUndoRedoEnabled(false);
+}
+
+void TForm1::AppendLine(std::string_view line) { lines_->Append(line); }
+
+void TForm1::SetLinesVisible(bool visible) {
+  if (visible) lines_->Flush();
+  Memo1->setVisible(visible);
+  if (visible) Memo1->setFocus();
+}
+
+void TForm1::SetProgress(int percent) {
+  if (percent == shown_progress_) return;
+  shown_progress_ = percent;
+  ProgressBar->setValue(percent);
+}
+
+void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
+
+void TForm1::ProcessEvents() {
+  if (since_handover_.isValid() && since_handover_.elapsed() < kHandoverIntervalMs) return;
+  // Whatever runs now (Save As, Stop, another Open) sees every line read so far.
+  lines_->Flush();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  since_handover_.start();
+}
+
+}  // namespace tirview::ui

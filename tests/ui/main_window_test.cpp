@@ -1,0 +1,404 @@
+// The main window driven as a person would: commands, a load, Stop, Save As, edit commands.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <csignal>
+#include <functional>
+
+#include "ErrorDisplay.h"
+#include "UnMain.h"
+#include "test_support.h"
+
+namespace tirview::ui {
+namespace {
+
+using testing::CapturedErrors;
+using testing::ExpectedText;
+using testing::MakeRecords;
+using testing::ReadFile;
+using testing::ScriptedDialog;
+using testing::WriteFile;
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    auto open_dialog = std::make_unique<ScriptedDialog>();
+    auto save_dialog = std::make_unique<ScriptedDialog>();
+    open = open_dialog.get();
+    save = save_dialog.get();
+    form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    memo = form->findChild<QPlainTextEdit*>("Memo1");
+    progress = form->findChild<QProgressBar*>("ProgressBar");
+    ASSERT_NE(memo, nullptr);
+    ASSERT_NE(progress, nullptr);
+  }
+
+  QAction* Command(const char* name) const { return form->findChild<QAction*>(name); }
+
+  // Chooses Open and accepts `path` in the dialog.
+  void Open(const QString& path, std::function<void()> during = {}) {
+    open->Answer(path, std::move(during));
+    Command("FileOpen2")->trigger();
+  }
+
+  void SaveAs(const QString& path) {
+    save->Answer(path);
+    Command("FileSaveAs2")->trigger();
+  }
+
+  // Runs `step` at every hand-over to the event loop while a load runs.
+  void AtEachHandover(std::function<void()> step) {
+    auto* timer = new QTimer(form.get());
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, form.get(), std::move(step));
+    timer->start();
+  }
+
+  void ExpectIdle() const {
+    EXPECT_FALSE(form->IsLoading());
+    EXPECT_FALSE(Command("Action1")->isEnabled());
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(memo->isVisible());
+  }
+
+  int LinesShown() const { return memo->document()->blockCount() - 1; }
+
+  QTemporaryDir dir;
+  ScriptedDialog* open = nullptr;
+  ScriptedDialog* save = nullptr;
+  std::unique_ptr<TForm1> form;
+  QPlainTextEdit* memo = nullptr;
+  QProgressBar* progress = nullptr;
+};
+
+QStringList Captions(const QList<QAction*>& actions) {
+  QStringList captions;
+  for (const QAction* a : actions) captions << a->text();
+  return captions;
+}
+
+TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Просмотр документации Тирвал"));
+  EXPECT_EQ(form->frameGeometry().size(), QSize(654, 365));
+  ExpectIdle();
+  EXPECT_TRUE(memo->hasFocus());
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
+
+  const QMenuBar* bar = form->findChild<QMenuBar*>("MainMenuActionBar1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(Captions(bar->actions()),
+            (QStringList{"Файл", "Правка", "О программе"}));
+  const QList<QAction*> menus = bar->actions();
+  EXPECT_EQ(Captions(menus[0]->menu()->actions()),
+            (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
+  EXPECT_EQ(Captions(menus[1]->menu()->actions()),
+            (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад",
+                         "Удалить"}));
+  const QToolBar* tools = form->findChild<QToolBar*>("ActionToolBar1");
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(Captions(tools->actions()),
+            (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
+  EXPECT_EQ(tools->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(MainWindowTest, CommandsCarryShortcutsHintsAndStartState) {
+  struct Case {
+    const char* name;
+    QKeySequence shortcut;
+    const char* hint;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"FileOpen2", QKeySequence("Ctrl+O"), "Open|Opens an existing file", true},
+      {"FileSaveAs2", QKeySequence(), "Save As|Saves the active file with a new name", true},
+      {"Action1", QKeySequence(), "", false},
+      {"FileExit2", QKeySequence(), "Exit|Quits the application", true},
+      {"EditCut2", QKeySequence("Ctrl+X"), "Cut|Cuts the selection and puts it on the Clipboard",
+       false},
+      {"EditCopy2", QKeySequence("Ctrl+C"),
+       "Copy|Copies the selection and puts it on the Clipboard", false},
+      {"EditSelectAll2", QKeySequence("Ctrl+A"), "Select All|Selects the entire document", false},
+      {"EditUndo2", QKeySequence("Ctrl+Z"), "Undo|Reverts the last action", false},
+      {"EditDelete2", QKeySequence("Del"), "Delete|Erases the selection", false},
+      {"Action2", QKeySequence(), "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QAction* action = Command(c.name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), c.shortcut);
+    EXPECT_EQ(action->property("hint").toString(), QString::fromUtf8(c.hint));
+    EXPECT_EQ(action->isEnabled(), c.enabled);
+  }
+  EXPECT_EQ(Command("EditDelete2")->shortcut().toString(QKeySequence::NativeText), "Del");
+}
+
+TEST_F(MainWindowTest, LoadShowsExactlyTheLinesAndEndsIdle) {
+  const std::string bytes = MakeRecords(50) + std::string(10, '\x7f');
+  const QString path = WriteFile(dir, "calls.buf", bytes);
+  Open(path);
+  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes));
+  EXPECT_EQ(LinesShown(), 50);
+  EXPECT_FALSE(memo->document()->isUndoAvailable());
+  ExpectIdle();
+}
+
+TEST_F(MainWindowTest, DuringALoadStopIsEnabledAndTheTextAreaHidden) {
+  const QString path = WriteFile(dir, "calls.buf", MakeRecords(20));
+  bool seen = false;
+  QTimer::singleShot(0, form.get(), [&] {
+    seen = true;
+    EXPECT_TRUE(form->IsLoading());
+    EXPECT_TRUE(Command("Action1")->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(memo->isVisible());
+  });
+  Open(path);
+  EXPECT_TRUE(seen);
+  ExpectIdle();
+}
+
+TEST_F(MainWindowTest, StopAtTheFirstHandoverLeavesOneLine) {
+  const std::string bytes = MakeRecords(1000);
+  const QString path = WriteFile(dir, "calls.buf", bytes);
+  QTimer::singleShot(0, form.get(), [&] { Command("Action1")->trigger(); });
+  Open(path);
+  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes.substr(0, 44)));
+  ExpectIdle();
+}
+
+TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
+  const std::string bytes = MakeRecords(200000);
+  const QString path = WriteFile(dir, "calls.buf", bytes);
+  int handovers = 0;
+  int lines_when_stopped = -1;
+  AtEachHandover([&] {
+    if (++handovers != 3 || !form->IsLoading()) return;
+    // The text area holds every line read so far, the current record's included.
+    lines_when_stopped = memo->document()->blockCount() - 1;
+    Command("Action1")->trigger();
+  });
+  Open(path);
+  ASSERT_GT(lines_when_stopped, 0);
+  EXPECT_LT(lines_when_stopped, 200000);
+  EXPECT_EQ(LinesShown(), lines_when_stopped);
+  EXPECT_EQ(memo->toPlainText(),
+            ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_stopped) * 44)));
+  ExpectIdle();
+}
+
+TEST_F(MainWindowTest, OpenDuringALoadStopsItAndLoadsTheNewFile) {
+  const QString first = WriteFile(dir, "first.buf", MakeRecords(200000));
+  const std::string second_bytes = MakeRecords(7);
+  const QString second = WriteFile(dir, "second.buf", second_bytes);
+  bool reopened = false;
+  QTimer::singleShot(0, form.get(), [&] {
+    reopened = true;
+    Open(second);
+  });
+  Open(first);
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(memo->toPlainText(), ExpectedText(second_bytes));
+  ExpectIdle();
+}
+
+TEST_F(MainWindowTest, ExitDuringALoadStopsItAndCloses) {
+  const QString path = WriteFile(dir, "calls.buf", MakeRecords(200000));
+  QTimer::singleShot(0, form.get(), [&] { Command("FileExit2")->trigger(); });
+  Open(path);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->IsLoading());
+  EXPECT_LT(LinesShown(), 200000);
+}
+
+TEST_F(MainWindowTest, MissingFileKeepsThePreviousLinesAndSaysSo) {
+  const std::string bytes = MakeRecords(3);
+  Open(WriteFile(dir, "calls.buf", bytes));
+  CapturedErrors errors;
+  Open(dir.filePath("no-such.buf"));
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], QStringLiteral("Файл не найден."));
+  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes));
+  ExpectIdle();
+}
+
+TEST_F(MainWindowTest, SaveAsWritesTheTextInCp1251WithCrLf) {
+  struct Case {
+    const char* name;
+    QString text;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"empty", QString(), QByteArray()},
+      {"no final break", QStringLiteral("ab\ncd"), QByteArray("ab\r\ncd")},
+      {"final break", QStringLiteral("ab\n\n"), QByteArray("ab\r\n\r\n")},
+      {"outside 1251", QStringLiteral("Я€漢😀"), QByteArray("\xdf\x88??")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memo->setPlainText(c.text);
+    const QString path = dir.filePath(QString::fromUtf8(c.name) + ".txt");
+    SaveAs(path);
+    EXPECT_EQ(ReadFile(path), c.bytes);
+  }
+}
+
+TEST_F(MainWindowTest, SaveAfterALoadWritesEveryLineWithCrLf) {
+  const std::string bytes = MakeRecords(5);
+  Open(WriteFile(dir, "calls.buf", bytes));
+  const QString path = dir.filePath("out.txt");
+  SaveAs(path);
+  QString expected = ExpectedText(bytes);
+  expected.replace("\n", "\r\n");
+  EXPECT_EQ(ReadFile(path), expected.toLatin1());
+}
+
+TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
+  WriteFile(dir, "plain-file", "x");
+  const QString targets[] = {dir.filePath("missing/out.txt"), dir.filePath("plain-file/out.txt")};
+  for (const QString& target : targets) {
+    SCOPED_TRACE(target.toStdString());
+    CapturedErrors errors;
+    memo->setPlainText("text");
+    SaveAs(target);
+    ASSERT_EQ(errors.texts.size(), 1u);
+    const QString text = errors.texts[0];
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Не могу создать файл \\\"%1\\\". ").arg(target)))
+        << text.toStdString();
+    // The system's reason follows, without its own full stop; the display adds one.
+    EXPECT_TRUE(text.endsWith('.') && !text.endsWith(".."));
+    EXPECT_GT(text.size(), QStringLiteral("Не могу создать файл \\\"%1\\\". .").arg(target).size());
+  }
+}
+
+TEST_F(MainWindowTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
+  const QString path = WriteFile(dir, "old.txt", "old contents");
+  memo->setPlainText(QString(100000, QLatin1Char('x')));
+  // A file size limit makes writes fail as a full disk does, even for root.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  CapturedErrors errors;
+  SaveAs(path);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], QStringLiteral("Ошибка записи потока."));
+  EXPECT_EQ(ReadFile(path), QByteArray("old contents"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(ErrorDisplayTest, AppendsAFullStopOnlyAfterCharactersSortingAfterIt) {
+  struct Case {
+    QString text;
+    QString shown;
+  };
+  const Case cases[] = {
+      {QStringLiteral("Файл не найден"), QStringLiteral("Файл не найден.")},
+      {"Ошибка ввода/вывода 32", "Ошибка ввода/вывода 32."},
+      {"Done.", "Done."},
+      {"(x)", "(x)"},
+      {"Why?", "Why?."},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorMessageText(c.text), c.shown) << c.text.toStdString();
+}
+
+TEST(ErrorDisplayTest, AGuardedHandlerReportsInsteadOfThrowing) {
+  CapturedErrors errors;
+  RunGuarded([] { throw std::runtime_error("Диск полон"); });
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], QStringLiteral("Диск полон."));
+}
+
+class EditCommandsTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    memo->setFocus();
+    QGuiApplication::clipboard()->clear();
+  }
+  bool Enabled(const char* name) {
+    QMenu* edit = form->findChild<QMenu*>("EditMenu");
+    emit edit->aboutToShow();
+    return Command(name)->isEnabled();
+  }
+  void Select(int from, int to) {
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+  }
+};
+
+TEST_F(EditCommandsTest, FollowTheSelectionTextClipboardAndUndo) {
+  EXPECT_FALSE(Enabled("EditSelectAll2"));
+  EXPECT_FALSE(Enabled("EditPaste2"));
+  QTest::keyClicks(memo, "abc");
+  EXPECT_TRUE(Enabled("EditSelectAll2"));
+  EXPECT_TRUE(Enabled("EditUndo2"));
+  EXPECT_FALSE(Enabled("EditCopy2"));
+  EXPECT_FALSE(Enabled("EditCut2"));
+  EXPECT_FALSE(Enabled("EditDelete2"));
+  Select(0, 2);
+  EXPECT_TRUE(Enabled("EditCopy2"));
+  EXPECT_TRUE(Enabled("EditCut2"));
+  EXPECT_TRUE(Enabled("EditDelete2"));
+  Command("EditCopy2")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "ab");
+  EXPECT_TRUE(Enabled("EditPaste2"));
+  Command("EditDelete2")->trigger();
+  EXPECT_EQ(memo->toPlainText(), "c");
+  Command("EditUndo2")->trigger();
+  EXPECT_EQ(memo->toPlainText(), "abc");
+}
+
+TEST_F(EditCommandsTest, DelWithoutASelectionReachesTheTextAreaAsAKey) {
+  memo->setPlainText("abc");
+  Select(0, 0);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  EXPECT_EQ(memo->toPlainText(), "bc");
+  Select(0, 1);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  EXPECT_EQ(memo->toPlainText(), "c");
+}
+
+TEST_F(EditCommandsTest, ShortcutsCopyCutAndSelectAll) {
+  memo->setPlainText("hello");
+  QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(memo->textCursor().selectedText(), "hello");
+  QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(memo->toPlainText(), "");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
+  QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(memo->toPlainText(), "hello");
+}
+
+TEST_F(EditCommandsTest, WithoutTheTextAreaFocusedTheyAreDisabledAndDoNothing) {
+  memo->setPlainText("abc");
+  Select(0, 3);
+  memo->clearFocus();
+  form->setFocus();
+  EXPECT_FALSE(Enabled("EditCopy2"));
+  Command("EditDelete2")->trigger();
+  EXPECT_EQ(memo->toPlainText(), "abc");
+}
+
+}  // namespace
+}  // namespace tirview::ui

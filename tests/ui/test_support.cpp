@@ -1,0 +1,91 @@
+#include "test_support.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include "ErrorDisplay.h"
+#include "tirview/core/record.h"
+#include "tirview/core/record_line.h"
+#include "tirview/platform/regional_settings.h"
+
+namespace tirview::ui::testing {
+namespace {
+
+std::uint8_t Nibble(char c) { return c == '?' ? 0xF : static_cast<std::uint8_t>(c - '0'); }
+
+// Packs digits two to a byte, the low nibble first; missing digits are fillers.
+void PackDigits(const std::string& digits, std::size_t count, std::uint8_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t n = i < digits.size() ? Nibble(digits[i]) : 0xF;
+    if (i % 2 == 0)
+      out[i / 2] = n;
+    else
+      out[i / 2] = static_cast<std::uint8_t>(out[i / 2] | (n << 4));
+  }
+}
+
+// The more significant 16-bit word comes first; each word is little-endian.
+void PutStamp(std::int32_t value, std::uint8_t* out) {
+  const auto v = static_cast<std::uint32_t>(value);
+  out[0] = static_cast<std::uint8_t>(v >> 16);
+  out[1] = static_cast<std::uint8_t>(v >> 24);
+  out[2] = static_cast<std::uint8_t>(v);
+  out[3] = static_cast<std::uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+std::string MakeRecord(const std::string& code, const std::string& number, std::int32_t start,
+                       std::int32_t end) {
+  std::uint8_t bytes[kRecordSize] = {};
+  PackDigits(code, 8, bytes + 12);
+  PackDigits(number, 18, bytes + 19);
+  PutStamp(end, bytes + 28);
+  PutStamp(start, bytes + 32);
+  return std::string(reinterpret_cast<const char*>(bytes), kRecordSize);
+}
+
+std::string MakeRecords(int count) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(count) * kRecordSize);
+  const std::int32_t base = 1797595200;  // 2026-12-18 12:00:00 UTC
+  for (int i = 0; i < count; ++i) {
+    const std::string code = i % 3 == 0 ? "8123456" : "49512";
+    const std::string number = std::to_string(1000000 + i * 7919);
+    bytes += MakeRecord(code, number, base + i * 37, base + i * 37 + i % 600);
+  }
+  return bytes;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {};
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QString ExpectedText(const std::string& bytes) {
+  const RecordLineFormatter formatter(platform::SettingsFromLocale(QLocale()));
+  QString text;
+  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    RawRecord raw;
+    std::copy_n(bytes.data() + at, kRecordSize, reinterpret_cast<char*>(raw.bytes.data()));
+    text += QString::fromStdString(formatter.Line(DecodeRecord(raw))) + QLatin1Char('\n');
+  }
+  return text;
+}
+
+CapturedErrors::CapturedErrors() {
+  SetErrorSink([this](const QString& text) { texts.push_back(text); });
+}
+
+CapturedErrors::~CapturedErrors() { SetErrorSink({}); }
+
+}  // namespace tirview::ui::testing

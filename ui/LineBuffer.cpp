@@ -1,0 +1,42 @@
+#include "LineBuffer.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace tirview::ui {
+namespace {
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+void LineBuffer::Append(std::string_view utf8) {
+  // Record lines are ASCII unless the regional names are not: Latin-1 is the cheap path.
+  const auto size = static_cast<qsizetype>(utf8.size());
+  if (IsAscii(utf8))
+    pending_.append(QLatin1StringView(utf8.data(), size));
+  else
+    pending_.append(QString::fromUtf8(utf8.data(), size));
+  pending_.append(QLatin1Char('\n'));
+}
+
+void LineBuffer::Flush() {
+  if (pending_.isEmpty()) return;
+  QTextCursor cursor(edit_->document());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(pending_);
+  // Keeps the capacity: the next block is about as large.
+  pending_.truncate(0);
+}
+
+void LineBuffer::Clear() {
+  pending_.clear();
+  edit_->clear();
+}
+
+}  // namespace tirview::ui

@@ -1,0 +1,23 @@
+#pragma once
+// Saving the text area as a text file: code page 1251, CR LF line breaks.
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+
+namespace tirview::ui {
+
+/// A failed save; what() is the UTF-8 text the user sees.
+class SaveError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+/// The bytes of `text` as saved: code page 1251 ('?' for characters it lacks), each line
+/// break written as CR LF, nothing added or removed.
+QByteArray TextFileBytes(const QString& text);
+
+/// Writes `text` to `path`, creating or replacing it; an old file survives any failure.
+void SaveTextFile(const QString& path, const QString& text);
+
+}  // namespace tirview::ui

@@ -1,0 +1,113 @@
+#pragma once
+// The main window: menu bar, tool bar, text area, progress strip and their commands.
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <memory>
+
+#include "FileDialogs.h"
+#include "LineBuffer.h"
+#include "tirview/core/format_settings.h"
+#include "tirview/core/loader.h"
+
+class QAction;
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QToolBar;
+
+namespace tirview::ui {
+
+class FormStorage;
+
+/// The main window `Form1`; it is also the loader's window.
+class TForm1 : public QMainWindow, public LoadWindow {
+  Q_OBJECT
+
+ public:
+  /// Builds the window; `open` and `save` replace the standard dialogs (tests answer them).
+  explicit TForm1(QWidget* parent = nullptr, std::unique_ptr<FileNameDialog> open = nullptr,
+                  std::unique_ptr<FileNameDialog> save = nullptr);
+  ~TForm1() override;
+
+  /// Whether a load is running.
+  bool IsLoading() const { return loading_; }
+
+  // LoadWindow
+  std::filesystem::path OpenFileName() override;
+  void SetStopEnabled(bool enabled) override;
+  void ClearLines() override;
+  void AppendLine(std::string_view line) override;
+  void SetLinesVisible(bool visible) override;
+  void SetProgress(int percent) override;
+  void SetProgressVisible(bool visible) override;
+  void SetStopRequested(bool requested) override { stop_requested_ = requested; }
+  bool StopRequested() const override { return stop_requested_; }
+  void ProcessEvents() override;
+  const FormatSettings& Settings() const override { return settings_; }
+
+  /// Loads the file last accepted in the Open dialog.
+  void FileOpen1Accept();
+  /// Saves the text area to the file last accepted in the Save dialog.
+  void FileSaveAs1Accept();
+  /// Asks the running load to stop after its current record.
+  void StopExecute();
+  /// Shows the About dialog.
+  void Action2Execute();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateEditActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateCentralArea();
+  void FormCreate();
+  void RunLoad();
+  void UpdateEditCommands();
+  bool EditTargetFocused() const;
+  void RunEditCommand(QAction* action, void (QPlainTextEdit::*slot)());
+  void DeleteSelection();
+  void PlaceAtStart();
+
+  QMenuBar* MainMenuActionBar1 = nullptr;
+  QToolBar* ActionToolBar1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QFrame* Panel = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QMenu* edit_menu_ = nullptr;
+
+  QAction* FileOpen2 = nullptr;
+  QAction* FileSaveAs2 = nullptr;
+  QAction* Action1 = nullptr;
+  QAction* FileExit2 = nullptr;
+  QAction* EditCut2 = nullptr;
+  QAction* EditCopy2 = nullptr;
+  QAction* EditPaste2 = nullptr;
+  QAction* EditSelectAll2 = nullptr;
+  QAction* EditUndo2 = nullptr;
+  QAction* EditDelete2 = nullptr;
+  QAction* Action2 = nullptr;
+
+  std::unique_ptr<FileNameDialog> FileOpen1;
+  std::unique_ptr<FileNameDialog> FileSaveAs1;
+  FormStorage* FormStorage_ = nullptr;
+
+  FormatSettings settings_;
+  std::unique_ptr<LineBuffer> lines_;
+  QElapsedTimer since_handover_;
+  int shown_progress_ = -1;
+  bool stop_requested_ = false;
+  bool loading_ = false;
+  bool open_pending_ = false;
+  bool close_pending_ = false;
+  bool placed_ = false;
+};
+
+}  // namespace tirview::ui

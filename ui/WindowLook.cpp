@@ -1,0 +1,89 @@
+#include "WindowLook.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+// Resources compiled into a static library are not registered on their own.
+static void RegisterIconResources() { Q_INIT_RESOURCE(icons); }
+
+namespace tirview::ui {
+namespace {
+
+// Sizes were laid out at 96 dpi; a point is 1/72 inch.
+constexpr double kDesignDpi = 96.0;
+
+double PointsFromPixels(int pixels) { return pixels * 72.0 / kDesignDpi; }
+
+const QColor kBarColour(226, 225, 219);
+
+void EnsureResources() {
+  static const bool registered = (RegisterIconResources(), true);
+  (void)registered;
+}
+
+}  // namespace
+
+int ScaledToScreen(int pixels) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInch() : kDesignDpi;
+  return static_cast<int>(std::lround(pixels * dpi / kDesignDpi));
+}
+
+QFont MemoFont() {
+  QFont font;
+  // Liberation Mono has Courier New's metrics; any fixed-pitch font keeps the columns aligned.
+  font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono", "monospace"});
+  font.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
+  font.setFixedPitch(true);
+  font.setPointSizeF(PointsFromPixels(13));
+  return font;
+}
+
+QFont BarFont() {
+  QFont font;
+  font.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans", "sans-serif"});
+  font.setPointSizeF(PointsFromPixels(11));
+  return font;
+}
+
+QFont WindowFont() {
+  QFont font;
+  font.setFamilies({"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "DejaVu Sans"});
+  font.setPointSizeF(8);
+  return font;
+}
+
+void ApplyWindowLook(QWidget* window) {
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  window->setPalette(palette);
+  window->setAutoFillBackground(true);
+  window->setFont(WindowFont());
+}
+
+void ApplyBarLook(QWidget* bar) {
+  QPalette palette = bar->palette();
+  palette.setColor(QPalette::Window, kBarColour);
+  palette.setColor(QPalette::Button, kBarColour);
+  bar->setPalette(palette);
+  bar->setAutoFillBackground(true);
+}
+
+QIcon CommandIcon(const char* theme_name, const char* name) {
+  EnsureResources();
+  return QIcon::fromTheme(QLatin1String(theme_name),
+                          QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name))));
+}
+
+QIcon ApplicationIcon() {
+  EnsureResources();
+  QIcon icon;
+  for (int size : {16, 32, 48})
+    icon.addFile(QStringLiteral(":/icons/tirview-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+}  // namespace tirview::ui

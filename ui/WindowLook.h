@@ -1,0 +1,35 @@
+#pragma once
+// Fonts, colours, sizes and images of the windows.
+
+#include <QFont>
+#include <QIcon>
+
+class QWidget;
+
+namespace tirview::ui {
+
+/// `pixels` at 96 dots per inch, scaled to the primary screen's logical density.
+int ScaledToScreen(int pixels);
+
+/// The text area's font: Courier New at 13 pixels, or another fixed-pitch font of that size.
+QFont MemoFont();
+
+/// The bars' font: Tahoma at 11 pixels, with fallbacks.
+QFont BarFont();
+
+/// The windows' font: MS Sans Serif at 8 points, with fallbacks.
+QFont WindowFont();
+
+/// Button-face background and the window font for a top-level window.
+void ApplyWindowLook(QWidget* window);
+
+/// The menu bar's and tool bar's colour scheme (highlight and unused colour 226, 225, 219).
+void ApplyBarLook(QWidget* bar);
+
+/// The desktop theme's icon `theme_name`, else our bundled image `name` (16 x 16).
+QIcon CommandIcon(const char* theme_name, const char* name);
+
+/// The program's own icon.
+QIcon ApplicationIcon();
+
+}  // namespace tirview::ui
