@@ -23,6 +23,7 @@ void LineBuffer::Append(std::string_view utf8) {
   else
     pending_.append(QString::fromUtf8(utf8.data(), size));
   pending_.append(QLatin1Char('\n'));
+  ++pending_lines_;
 }
 
 void LineBuffer::Flush() {
@@ -32,10 +33,12 @@ void LineBuffer::Flush() {
   cursor.insertText(pending_);
   // Keeps the capacity: the next block is about as large.
   pending_.truncate(0);
+  pending_lines_ = 0;
 }
 
 void LineBuffer::Clear() {
   pending_.clear();
+  pending_lines_ = 0;
   edit_->clear();
 }
 

@@ -21,12 +21,13 @@ class LineBuffer {
   void Flush();
   /// Drops queued lines and empties the document.
   void Clear();
-  /// Whether lines are queued.
-  bool HasPending() const { return !pending_.isEmpty(); }
+  /// Number of lines queued.
+  qsizetype PendingLines() const { return pending_lines_; }
 
  private:
   QPlainTextEdit* edit_;
   QString pending_;
+  qsizetype pending_lines_ = 0;
 };
 
 }  // namespace tirview::ui

@@ -25,9 +25,10 @@
 namespace tirview::ui {
 namespace {
 
-// A load hands control to the event loop at most this often; in between, waiting events are
-// left waiting (a person cannot tell 10 ms apart, a million records can).
-constexpr qint64 kHandoverIntervalMs = 10;
+// A load hands control to the event loop about this often; in between, waiting events are
+// left waiting (a person cannot tell 10 ms apart, a million records can). The interval counts
+// the insertion of the buffered lines too, which costs far more than making them.
+constexpr qint64 kHandoverIntervalNs = 10'000'000;
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
@@ -296,7 +297,7 @@ void TForm1::RunLoad() {
   struct Done {
     TForm1* form;
     ~Done() {
-      form->lines_->Flush();
+      form->FlushTimed();
       form->Memo1->document()->setUndoRedoEnabled(true);
       form->loading_ = false;
     }
@@ -306,7 +307,7 @@ void TForm1::RunLoad() {
 
 void TForm1::FileSaveAs1Accept() {
   // Lines buffered by a running load belong to the text being saved.
-  lines_->Flush();
+  FlushTimed();
   SaveTextFile(FileSaveAs1->FileName(), Memo1->document()->toRawText().replace(
                                             QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
@@ -357,7 +358,7 @@ void TForm1::ClearLines() {
 void TForm1::AppendLine(std::string_view line) { lines_->Append(line); }
 
 void TForm1::SetLinesVisible(bool visible) {
-  if (visible) lines_->Flush();
+  if (visible) FlushTimed();
   Memo1->setVisible(visible);
   if (visible) Memo1->setFocus();
 }
@@ -371,11 +372,23 @@ void TForm1::SetProgress(int percent) {
 void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
 
 void TForm1::ProcessEvents() {
-  if (since_handover_.isValid() && since_handover_.elapsed() < kHandoverIntervalMs) return;
+  const qint64 insertion = lines_->PendingLines() * insert_ns_per_line_;
+  if (since_handover_.isValid() && since_handover_.nsecsElapsed() + insertion < kHandoverIntervalNs)
+    return;
   // Whatever runs now (Save As, Stop, another Open) sees every line read so far.
-  lines_->Flush();
+  FlushTimed();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   since_handover_.start();
+}
+
+void TForm1::FlushTimed() {
+  const qsizetype lines = lines_->PendingLines();
+  if (lines == 0) return;
+  QElapsedTimer clock;
+  clock.start();
+  lines_->Flush();
+  // The cost grows with the font and the machine; the last measure predicts the next.
+  insert_ns_per_line_ = std::max<qint64>(1, clock.nsecsElapsed() / lines);
 }
 
 }  // namespace tirview::ui

@@ -70,6 +70,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void CreateCentralArea();
   void FormCreate();
   void RunLoad();
+  void FlushTimed();
   void UpdateEditCommands();
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (QPlainTextEdit::*slot)());
@@ -102,6 +103,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   FormatSettings settings_;
   std::unique_ptr<LineBuffer> lines_;
   QElapsedTimer since_handover_;
+  qint64 insert_ns_per_line_ = 4'000;  // a guess until the first insertion is timed
   int shown_progress_ = -1;
   bool stop_requested_ = false;
   bool loading_ = false;
