@@ -1,1 +1,176 @@
-// placeholder
+#ifndef _WIN32
+// 64-bit file offsets on every POSIX target, 32-bit ones included.
+#define _FILE_OFFSET_BITS 64
+#endif
+
+#include "tirview/core/buffer_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "tirview/core/io_error.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tirview {
+namespace {
+
+// Whole records that fit in 64 KiB: one system read serves this many records.
+constexpr std::size_t kReadAheadRecords = 65536 / kRecordSize;
+
+struct FileStatus {
+  std::uint64_t length = 0;
+  bool directory = false;
+};
+
+#ifdef _WIN32
+
+// _SH_DENYNO: other programs may go on reading and writing the file while it is open.
+int OpenReadOnly(const std::filesystem::path& path) {
+  int fd = -1;
+  const errno_t err = _wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, _S_IREAD);
+  if (err != 0) ThrowErrno(err);
+  return fd;
+}
+
+FileStatus StatFile(int fd) {
+  struct _stati64 st {};
+  if (_fstati64(fd, &st) != 0) ThrowErrno(errno);
+  return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & _S_IFMT) == _S_IFDIR};
+}
+
+std::size_t ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) ThrowErrno(errno);
+  std::size_t got = 0;
+  while (got < size) {
+    const int n = _read(fd, data + got, static_cast<unsigned>(size - got));
+    if (n < 0) ThrowErrno(errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+int CloseFd(int fd) { return _close(fd) == 0 ? 0 : errno; }
+
+#else
+
+// No lock is taken, so other programs may go on reading and writing the file meanwhile.
+int OpenReadOnly(const std::filesystem::path& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno(errno);
+  return fd;
+}
+
+FileStatus StatFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ThrowErrno(errno);
+  return {static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)};
+}
+
+// pread keeps no file offset of its own, so a read cut short by a shrinking file leaves
+// nothing to put right: the next read starts from the record position again.
+std::size_t ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+// Linux releases the descriptor even when close reports EINTR, so that is no failure and
+// must not be retried (the number may already belong to another file).
+int CloseFd(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
+
+#endif
+
+void CloseQuietly(int fd) { static_cast<void>(CloseFd(fd)); }
+
+}  // namespace
+
+BufferFile::BufferFile(const std::filesystem::path& path) : fd_(OpenReadOnly(path)) {
+  // The destructor does not run for a constructor that throws, so the descriptor is
+  // released here.
+  try {
+    const FileStatus status = StatFile(fd_);
+    if (status.directory) ThrowErrno(EISDIR);
+    known_size_ = status.length / kRecordSize;
+  } catch (...) {
+    CloseQuietly(std::exchange(fd_, -1));
+    throw;
+  }
+}
+
+BufferFile::~BufferFile() {
+  if (fd_ >= 0) CloseQuietly(fd_);
+}
+
+RecordCount BufferFile::SizeInRecords() {
+  RequireOpen();
+  known_size_ = StatFile(fd_).length / kRecordSize;
+  return RecordCount{known_size_};
+}
+
+void BufferFile::Seek(RecordCount position) {
+  RequireOpen();
+  position_ = position.value;
+  buffer_pos_ = buffer_len_ = 0;
+}
+
+void BufferFile::ReadRecord(RawRecord& record) {
+  RequireOpen();
+  if (buffer_pos_ == buffer_len_) Refill();
+  std::memcpy(record.bytes.data(), buffer_.data() + buffer_pos_, kRecordSize);
+  buffer_pos_ += kRecordSize;
+  ++position_;
+}
+
+void BufferFile::Close() {
+  if (fd_ < 0) return;
+  // The descriptor is gone whatever close reports, so it is forgotten first.
+  const int fd = std::exchange(fd_, -1);
+  buffer_pos_ = buffer_len_ = 0;
+  if (const int err = CloseFd(fd); err != 0) ThrowErrno(err);
+}
+
+void BufferFile::RequireOpen() const {
+  if (fd_ < 0) throw IoError(io_code::kFileNotOpen);
+}
+
+// The size is asked anew so that records appended meanwhile are read ahead too, and reading
+// ahead stops at the last whole record, so the incomplete tail is never read. With nothing
+// left by that size one record is still asked for: it comes back short and counts as a read
+// past the end.
+void BufferFile::Refill() {
+  buffer_pos_ = buffer_len_ = 0;
+  SizeInRecords();
+  const std::uint64_t left = known_size_ > position_ ? known_size_ - position_ : 1;
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadRecords));
+  if (buffer_.empty()) buffer_.resize(kReadAheadRecords * kRecordSize);
+  const std::size_t got = ReadAt(fd_, position_ * kRecordSize, buffer_.data(), count * kRecordSize);
+  if (got < kRecordSize) throw IoError(io_code::kReadPastEnd);
+  buffer_len_ = got - got % kRecordSize;
+}
+
+}  // namespace tirview

@@ -1,1 +1,79 @@
-// placeholder
+#include "tirview/core/io_error.h"
+
+#include <cerrno>
+
+namespace tirview {
+
+std::string IoErrorText(int code) {
+  switch (code) {
+    case io_code::kFileNotFound:
+      return "Файл не найден";
+    case io_code::kPathNotFound:
+      return "Неверное имя файла";
+    case io_code::kTooManyOpenFiles:
+      return "Слишком много открытых файлов";
+    case io_code::kAccessDenied:
+      return "В доступе к файлу отказано";
+    case io_code::kReadPastEnd:
+      return "Чтение за окончанием файла";
+    case io_code::kDiskFull:
+      return "Диск полон";
+    case io_code::kInvalidNumber:
+      return "Неверный ввод числа";
+    default:
+      // std::to_string of an int ignores the locale, so the number never gains separators.
+      return "Ошибка ввода/вывода " + std::to_string(code);
+  }
+}
+
+// The texts are keyed by the DOS/Windows error numbers, so POSIX errno values are translated
+// to the number Windows would report for the same situation:
+// - a missing file is 2; a malformed or unusable path (a non-directory in the middle, a name
+//   too long, an invalid name, a symbolic-link loop) is 3, the closest "bad name" text;
+// - running out of descriptors, per process or system-wide, is 4;
+// - a permission refusal is 5, and so is a directory given as the file, because Windows
+//   reports "access denied" when a directory is opened as a file;
+// - a full disk or an exhausted quota is 101;
+// - a file busy in another program is 32, the sharing violation;
+// - EIO becomes 1117 (ERROR_IO_DEVICE): its raw value 5 would read as "access denied";
+// - any other errno keeps its own number and shows as "Ошибка ввода/вывода N".
+int IoCodeFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return io_code::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+#ifdef ELOOP
+    case ELOOP:
+#endif
+      return io_code::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return io_code::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return io_code::kAccessDenied;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return io_code::kDiskFull;
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+    case EBUSY:
+      return io_code::kSharingViolation;
+    case EIO:
+      return io_code::kDeviceError;
+    default:
+      return err;
+  }
+}
+
+IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), code_(code) {}
+
+void ThrowErrno(int err) { throw IoError(IoCodeFromErrno(err)); }
+
+}  // namespace tirview

@@ -1,8 +1,9 @@
 #pragma once
 // A buffer file open for reading, record by record.
 
-#include <cstdint>
 #include <compare>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -20,16 +21,22 @@ struct RecordCount {
 /// Sizes and positions are 64-bit. Every failure throws IoError.
 class BufferFile {
  public:
-  /// Opens an existing file for reading.
+  /// Opens an existing file for reading; a directory is refused as access denied.
   explicit BufferFile(const std::filesystem::path& path);
+  /// Closes the file if still open, ignoring any error.
   ~BufferFile();
   BufferFile(const BufferFile&) = delete;
   BufferFile& operator=(const BufferFile&) = delete;
 
   /// The file's current length in whole records, asked of the system now.
   RecordCount SizeInRecords();
+  /// The length in whole records as last asked of the system (at open, by SizeInRecords or
+  /// when reading ahead); never asks anew.
+  RecordCount KnownSizeInRecords() const { return RecordCount{known_size_}; }
   /// The read position in records.
   RecordCount PositionInRecords() const { return RecordCount{position_}; }
+  /// Moves the read position to `position` records from the start.
+  void Seek(RecordCount position);
   /// Reads the next record; a short read throws IoError(100).
   void ReadRecord(RawRecord& record);
   /// Closes the file; later calls other than Close throw.
@@ -38,11 +45,12 @@ class BufferFile {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
+  void RequireOpen() const;
   void Refill();
 
   int fd_ = -1;
-  std::uint64_t position_ = 0;       // records handed out so far
-  std::uint64_t known_size_ = 0;     // last size read, in records
+  std::uint64_t position_ = 0;        // records handed out so far
+  std::uint64_t known_size_ = 0;      // last size read, in records
   std::vector<std::uint8_t> buffer_;  // records read ahead, whole records only
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;

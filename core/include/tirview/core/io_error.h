@@ -15,6 +15,7 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kSharingViolation = 32;
 inline constexpr int kReadPastEnd = 100;
 inline constexpr int kDiskFull = 101;
+inline constexpr int kFileNotOpen = 103;
 inline constexpr int kInvalidNumber = 106;
 inline constexpr int kDeviceError = 1117;
 }  // namespace io_code

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "tirview/core/buffer_file.h"
 #include "tirview/core/format_settings.h"
 
 namespace tirview {
@@ -35,6 +36,10 @@ class LoadWindow {
   /// The regional settings lines are formatted with.
   virtual const FormatSettings& Settings() const = 0;
 };
+
+/// The progress position for `position` of `size` records: 100 × position / size truncated,
+/// the product taken in 64 bits; 0 for an empty size, 100 at or past the end.
+int LoadProgressPercent(RecordCount position, RecordCount size);
 
 /// Reads the file named by the window record by record into its text area, with progress and
 /// stop. On any failure the window is left idle (file closed, Stop disabled, progress hidden,
