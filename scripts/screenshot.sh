@@ -16,7 +16,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 LC_ALL=ru_RU.UTF-8 build/bin/tirview &
 viewer=$!
-win=$(xdotool search --sync --onlyvisible --name 'Просмотр документации Тирвал' | head -1)
+win=$(timeout 20 xdotool search --sync --onlyvisible --class tirview | head -1)
 xdotool windowfocus --sync "$win"
 sleep 0.5
 
@@ -34,7 +34,7 @@ xdotool windowfocus --sync "$win"
 xdotool key --window "$win" alt
 xdotool key Right Right Return
 sleep 1
-about=$(xdotool search --onlyvisible --name '^О программе$' | head -1 || true)
+about=$(xdotool search --onlyvisible --class tirview | grep -vx "$win" | head -1 || true)
 if [ -n "$about" ]; then
   import -window "$about" "$out/screenshot-about.png"
   echo "wrote $out/screenshot-about.png"

@@ -1,1 +1,186 @@
-int main() { return 0; }
+// tirgen: writes synthetic buffer files for trying the viewer and for benchmarks.
+// The same seed gives the same bytes on every platform: std::mt19937_64 is defined exactly by
+// the standard, and every number is mapped from it with plain integer arithmetic (the standard
+// distributions differ between library implementations).
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tirview/core/record.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: tirgen [--seed S] N OUTPUT\n";
+constexpr std::uint32_t kFirstStart = 1767225600;  // 2026-01-01 00:00:00 UTC
+constexpr std::uint32_t kSpan = 181 * 86400;       // the calls spread over January to June
+constexpr std::size_t kChunkRecords = 65536;       // about 2.9 MB written at a time
+
+struct Options {
+  std::uint64_t seed = 1;
+  std::uint64_t count = 0;
+  std::string output;
+};
+
+bool ParseNumber(std::string_view text, std::uint64_t& value) {
+  if (text.empty() || text.size() > 19) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}
+
+// Returns 0 when the options are complete, else the exit code (0 after --help is -1).
+int ParseOptions(int argc, char** argv, Options& options) {
+  std::vector<std::string_view> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") return -1;
+    if (arg == "--seed") {
+      if (i + 1 >= argc || !ParseNumber(argv[++i], options.seed)) return 2;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return 2;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2 || !ParseNumber(positional[0], options.count)) return 2;
+  options.output = positional[1];
+  return 0;
+}
+
+class RecordMaker {
+ public:
+  RecordMaker(std::uint64_t seed, std::uint64_t count)
+      : random_(seed), gap_(count > 0 && kSpan / count > 0 ? kSpan / count : 1) {
+    start_ = kFirstStart + static_cast<std::uint32_t>(Below(gap_));
+  }
+
+  // Fills the 44 bytes of the next record.
+  void Next(std::uint8_t* record) {
+    WriteJunk(record);
+    WriteCode(record);
+    WriteNumber(record);
+    const std::uint32_t duration = Below(20) == 0 ? 0 : 1 + static_cast<std::uint32_t>(Below(3600));
+    WriteStamp(record + 32, start_);
+    WriteStamp(record + 28, start_ + duration);
+    // Calls follow one another at the average gap, give or take nearly all of it.
+    start_ += 1 + static_cast<std::uint32_t>(Below(2 * gap_ - 1));
+  }
+
+ private:
+  std::uint64_t Below(std::uint64_t n) { return random_() % n; }
+
+  // Nineteen decimal digits come out of each 64-bit number.
+  std::uint8_t Digit() {
+    if (digits_left_ == 0) {
+      digit_pool_ = random_();
+      digits_left_ = 19;
+    }
+    const auto digit = static_cast<std::uint8_t>(digit_pool_ % 10);
+    digit_pool_ /= 10;
+    --digits_left_;
+    return digit;
+  }
+
+  // The bytes nobody reads, eight from each 64-bit number, least significant first.
+  void WriteJunk(std::uint8_t* record) {
+    for (std::size_t i = 0; i < tirview::kRecordSize; i += 8) {
+      std::uint64_t word = random_();
+      for (std::size_t j = i; j < i + 8 && j < tirview::kRecordSize; ++j, word >>= 8)
+        record[j] = static_cast<std::uint8_t>(word);
+    }
+  }
+
+  // Puts `digits` into consecutive nibbles from `first`, low nibble first, the rest 0xF.
+  static void WriteNibbles(std::uint8_t* first, std::size_t positions, const std::uint8_t* digits,
+                           std::size_t used) {
+    for (std::size_t i = 0; i < positions; i += 2) {
+      const std::uint8_t low = i < used ? digits[i] : 0xF;
+      const std::uint8_t high = i + 1 < used ? digits[i + 1] : 0xF;
+      first[i / 2] = static_cast<std::uint8_t>(low | high << 4);
+    }
+  }
+
+  // A 7-digit code starting with 8 for one call in five, else a 5-digit area code.
+  void WriteCode(std::uint8_t* record) {
+    std::uint8_t digits[8];
+    const bool long_code = Below(5) == 0;
+    digits[0] = long_code ? 8 : static_cast<std::uint8_t>(1 + Below(8));
+    if (!long_code && digits[0] == 8) digits[0] = 9;
+    const std::size_t used = long_code ? 7 : 5;
+    for (std::size_t i = 1; i < used; ++i) digits[i] = Digit();
+    WriteNibbles(record + 12, 8, digits, used);
+  }
+
+  // 5 to 16 digits, the first never 0, the remaining of the 18 positions empty.
+  void WriteNumber(std::uint8_t* record) {
+    std::uint8_t digits[18];
+    const std::size_t used = 5 + static_cast<std::size_t>(Below(12));
+    digits[0] = static_cast<std::uint8_t>(1 + Below(9));
+    for (std::size_t i = 1; i < used; ++i) digits[i] = Digit();
+    WriteNibbles(record + 19, 18, digits, used);
+  }
+
+  // The more significant 16-bit word first, each word little-endian.
+  static void WriteStamp(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 16);
+    at[1] = static_cast<std::uint8_t>(value >> 24);
+    at[2] = static_cast<std::uint8_t>(value);
+    at[3] = static_cast<std::uint8_t>(value >> 8);
+  }
+
+  std::mt19937_64 random_;
+  std::uint64_t gap_;
+  std::uint32_t start_ = 0;
+  std::uint64_t digit_pool_ = 0;
+  int digits_left_ = 0;
+};
+
+bool WriteFile(const Options& options) {
+  std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  RecordMaker maker(options.seed, options.count);
+  std::vector<std::uint8_t> chunk(kChunkRecords * tirview::kRecordSize);
+  for (std::uint64_t done = 0; done < options.count;) {
+    const std::uint64_t n = std::min<std::uint64_t>(kChunkRecords, options.count - done);
+    for (std::uint64_t i = 0; i < n; ++i) maker.Next(chunk.data() + i * tirview::kRecordSize);
+    out.write(reinterpret_cast<const char*>(chunk.data()),
+              static_cast<std::streamsize>(n * tirview::kRecordSize));
+    if (!out) return false;
+    done += n;
+  }
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  const int parsed = ParseOptions(argc, argv, options);
+  if (parsed == -1) {
+    std::fputs(kUsage, stdout);
+    std::fputs(
+        "Writes N synthetic 44-byte records to OUTPUT; the same seed (default 1) gives "
+        "the same bytes.\n",
+        stdout);
+    return 0;
+  }
+  if (parsed != 0) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (!WriteFile(options)) {
+    std::fprintf(stderr, "tirgen: %s: cannot write the file\n", options.output.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 
 #include "ErrorDisplay.h"
+#include "FormStorage.h"
 #include "SaveText.h"
+#include "UnAbSh.h"
 #include "WindowLook.h"
 #include "tirview/platform/regional_settings.h"
 
@@ -48,7 +50,7 @@ QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
 }  // namespace
 
 TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
-               std::unique_ptr<FileNameDialog> save)
+               std::unique_ptr<FileNameDialog> save, std::unique_ptr<PlacementStore> placement)
     : QMainWindow(parent),
       FileOpen1(open ? std::move(open) : MakeStandardFileDialog(FileDialogKind::Open)),
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
@@ -60,6 +62,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateActions();
   CreateMenus();
   CreateToolBar();
+  FormStorage_ = new FormStorage(this, std::move(placement));
   FormCreate();
 }
 
@@ -243,11 +246,14 @@ bool TForm1::event(QEvent* event) {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!placed_) PlaceAtStart();
+  // The stored placement, applied as the window is shown, replaces the centring.
+  if (!placed_) {
+    placed_ = true;
+    if (!FormStorage_->Applied()) PlaceAtStart();
+  }
 }
 
 void TForm1::PlaceAtStart() {
-  placed_ = true;
   // Outer size 654 x 365 at 96 dpi, centred on the screen.
   const QSize frame_extra = frameGeometry().size() - size();
   const QSize outer(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
@@ -268,6 +274,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  RunGuarded([this] { FormStorage_->CloseGranted(); });
 }
 
 // --- Commands -------------------------------------------------------------------------------
@@ -314,7 +321,7 @@ void TForm1::FileSaveAs1Accept() {
 
 void TForm1::StopExecute() { stop_requested_ = true; }
 
-void TForm1::Action2Execute() {}
+void TForm1::Action2Execute() { ShowAboutDialog(this); }
 
 // --- Edit commands --------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "FileDialogs.h"
 #include "LineBuffer.h"
+#include "PlacementStore.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
 
@@ -26,9 +27,11 @@ class TForm1 : public QMainWindow, public LoadWindow {
   Q_OBJECT
 
  public:
-  /// Builds the window; `open` and `save` replace the standard dialogs (tests answer them).
+  /// Builds the window; `open` and `save` replace the standard dialogs and `placement` the
+  /// user's placement store (tests pass their own).
   explicit TForm1(QWidget* parent = nullptr, std::unique_ptr<FileNameDialog> open = nullptr,
-                  std::unique_ptr<FileNameDialog> save = nullptr);
+                  std::unique_ptr<FileNameDialog> save = nullptr,
+                  std::unique_ptr<PlacementStore> placement = nullptr);
   ~TForm1() override;
 
   /// Whether a load is running.

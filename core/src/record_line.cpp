@@ -1,1 +1,101 @@
-// placeholder
+#include "tirview/core/record_line.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "put_text.h"
+#include "tirview/core/text.h"
+
+namespace tirview {
+namespace {
+
+// "-2147483648" is the longest duration.
+constexpr std::size_t kDurationBound = 11;
+// Lines that could be longer than this are built piece by piece in the output string.
+constexpr std::size_t kLineBufferSize = 1024;
+
+using detail::PutText;
+
+// Pads the column written from `start` to `end` with spaces up to `Width` characters. The
+// buffer has room for the whole width after `end`, so a fixed-size fill serves any column.
+template <std::size_t Width>
+char* PadColumn(char* start, char* end, bool ascii) {
+  const auto bytes = static_cast<std::size_t>(end - start);
+  const std::size_t length = ascii ? bytes : TextLength(std::string_view(start, bytes));
+  if (length >= Width) return end;
+  std::memset(end, ' ', Width);
+  return end + (Width - length);
+}
+
+// Decoded codes and numbers are digit characters: a quick look spares counting them.
+bool IsShortAscii(std::string_view text) {
+  if (text.size() > 16) return false;
+  unsigned char high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  return high < 0x80;
+}
+
+template <std::size_t Width>
+char* PutColumn(char* dest, std::string_view text) {
+  return PadColumn<Width>(dest, PutText(dest, text), IsShortAscii(text));
+}
+
+char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter, DateTime value) {
+  return PadColumn<kDateTimeWidth>(dest, formatter.Write(value, dest), formatter.AsciiOnly());
+}
+
+void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter& datetime,
+                        std::string& out) {
+  std::size_t start = out.size();
+  out += record.Code;
+  PadSpacesSince(out, start, kCodeWidth);
+  out += kColumnSeparator;
+  start = out.size();
+  out += record.Number;
+  PadSpacesSince(out, start, kNumberWidth);
+  for (const DateTime value : {record.StartTime, record.EndTime}) {
+    out += kColumnSeparator;
+    start = out.size();
+    datetime.Append(value, out);
+    PadSpacesSince(out, start, kDateTimeWidth);
+  }
+  out += kColumnSeparator;
+  char digits[kDurationBound];
+  out.append(digits, std::to_chars(digits, digits + kDurationBound, record.Duration).ptr);
+}
+
+}  // namespace
+
+RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings) : datetime_(settings) {}
+
+void RecordLineFormatter::AppendLine(const DecodedRecord& record, std::string& out) const {
+  const std::size_t bound = record.Code.size() + kCodeWidth + record.Number.size() + kNumberWidth +
+                            2 * (datetime_.Bound() + kDateTimeWidth) + 4 * kColumnSeparator.size() +
+                            kDurationBound;
+  if (bound > kLineBufferSize) return AppendLineInPieces(record, datetime_, out);
+  // The whole line is written with plain stores into the stack and appended once, so a
+  // reused `out` neither grows nor reallocates.
+  char line[kLineBufferSize];
+  char* end = PutColumn<kCodeWidth>(line, record.Code);
+  end = PutText(end, kColumnSeparator);
+  end = PutColumn<kNumberWidth>(end, record.Number);
+  end = PutText(end, kColumnSeparator);
+  end = PutDateTimeColumn(end, datetime_, record.StartTime);
+  end = PutText(end, kColumnSeparator);
+  end = PutDateTimeColumn(end, datetime_, record.EndTime);
+  end = PutText(end, kColumnSeparator);
+  end = std::to_chars(end, end + kDurationBound, record.Duration).ptr;
+  out.append(line, end);
+}
+
+std::string RecordLineFormatter::Line(const DecodedRecord& record) const {
+  std::string line;
+  AppendLine(record, line);
+  return line;
+}
+
+std::string FormatRecordLine(const DecodedRecord& record, const FormatSettings& settings) {
+  return RecordLineFormatter(settings).Line(record);
+}
+
+}  // namespace tirview

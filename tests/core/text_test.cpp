@@ -1,1 +1,90 @@
-// placeholder
+#include "tirview/core/text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tirview {
+namespace {
+
+TEST(TextLengthTest, MatchesOneByOneCountOnRandomTexts) {
+  std::mt19937 rng(3);
+  const std::vector<std::string> pieces = {"a", "ж", "€", "\xF0\x9F\x98\x80", " ", "0"};
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    std::size_t characters = 0;
+    for (int i = n % 40; i > 0; --i, ++characters) text += pieces[pick(rng)];
+    ASSERT_EQ(TextLength(text), characters) << text;
+  }
+}
+
+TEST(TextLengthTest, CountsCharactersNotBytes) {
+  struct Case {
+    std::string text;
+    std::size_t length;
+  };
+  const std::vector<Case> cases = {
+      {"", 0}, {"abc", 3}, {"ёж", 2}, {"05 марта", 8}, {"€", 1}, {"a\xF0\x9F\x98\x80z", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextLength(c.text), c.length) << c.text;
+}
+
+struct PadCase {
+  std::string pad;
+  std::string value;
+  int width;
+  std::string expected;
+};
+
+TEST(PadRightTest, AppendsPadUntilTheWidthIsReachedAndNeverCuts) {
+  const std::vector<PadCase> cases = {
+      {" ", "", 3, "   "},
+      {" ", "ab", 5, "ab   "},
+      {" ", "abcde", 5, "abcde"},
+      {" ", "abcdef", 3, "abcdef"},
+      {" ", "x", 0, "x"},
+      {" ", "", 0, ""},
+      {" ", "ёж", 4, "ёж  "},   // Cyrillic counts one per character
+      {"ab", "x", 4, "xabab"},  // the whole pad is appended each time
+      {"ж", "a", 3, "aжж"},
+      {" ", "12345", 10, "12345     "},
+      {" ", "8123456", 10, "8123456   "},
+  };
+  for (const PadCase& c : cases) {
+    EXPECT_EQ(PadRight(c.pad, c.value, c.width), c.expected)
+        << "'" << c.value << "' to " << c.width;
+  }
+  EXPECT_EQ(TextLength(PadRight(" ", "", 255)), 255u);
+}
+
+TEST(PadRightTest, DegenerateArgumentsLeaveValueAlone) {
+  EXPECT_EQ(PadRight("", "ab", 10), "ab");  // an empty pad could never reach the width
+  EXPECT_EQ(PadRight(" ", "ab", -4), "ab");
+}
+
+TEST(PadSpacesSinceTest, PadsOnlyThePartAfterStart) {
+  struct Case {
+    std::string before;
+    std::string part;
+    std::size_t width;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"prefix | ", "ab", 5, "prefix | ab   "},
+      {"", "", 2, "  "},
+      {"ёёё", "ж", 3, "ёёёж  "},
+      {"x", "abcdef", 3, "xabcdef"},
+      {"x", "abc", 3, "xabc"},
+  };
+  for (const Case& c : cases) {
+    std::string out = c.before + c.part;
+    PadSpacesSince(out, c.before.size(), c.width);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tirview

@@ -17,6 +17,7 @@
 
 #include "ErrorDisplay.h"
 #include "UnMain.h"
+#include "memory_placement_store.h"
 #include "test_support.h"
 
 namespace tirview::ui {
@@ -37,7 +38,8 @@ class MainWindowTest : public ::testing::Test {
     auto save_dialog = std::make_unique<ScriptedDialog>();
     open = open_dialog.get();
     save = save_dialog.get();
-    form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog));
+    form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog),
+                                    std::make_unique<testing::MemoryStore>(placement));
     form->show();
     QApplication::setActiveWindow(form.get());
     memo = form->findChild<QPlainTextEdit*>("Memo1");
@@ -77,6 +79,7 @@ class MainWindowTest : public ::testing::Test {
   int LinesShown() const { return memo->document()->blockCount() - 1; }
 
   QTemporaryDir dir;
+  std::shared_ptr<testing::StoreLog> placement = std::make_shared<testing::StoreLog>();
   ScriptedDialog* open = nullptr;
   ScriptedDialog* save = nullptr;
   std::unique_ptr<TForm1> form;
@@ -302,6 +305,25 @@ TEST_F(MainWindowTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
   EXPECT_EQ(errors.texts[0], QStringLiteral("Ошибка записи потока."));
   EXPECT_EQ(ReadFile(path), QByteArray("old contents"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(MainWindowTest, ClosingKeepsThePlacementForTheNextWindow) {
+  form->move(40, 30);
+  form->resize(500, 300);
+  QCoreApplication::processEvents();
+  const QRect frame = form->frameGeometry();
+  form->close();
+  EXPECT_EQ(placement->Value("Visible"), "0");
+  EXPECT_EQ(placement->Value("NormPos"), QStringLiteral("%1,%2,%3,%4")
+                                              .arg(frame.left())
+                                              .arg(frame.top())
+                                              .arg(frame.left() + frame.width())
+                                              .arg(frame.top() + frame.height())
+                                              .toStdString());
+  TForm1 next(nullptr, nullptr, nullptr, std::make_unique<testing::MemoryStore>(placement));
+  next.show();
+  EXPECT_EQ(next.frameGeometry(), frame);
+  EXPECT_EQ(frame.topLeft(), QPoint(40, 30));
 }
 
 TEST(ErrorDisplayTest, AppendsAFullStopOnlyAfterCharactersSortingAfterIt) {

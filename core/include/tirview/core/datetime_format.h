@@ -1,6 +1,8 @@
 #pragma once
 // The date-time pattern language and the date-time text of a record column.
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,7 +21,8 @@ struct CivilDateTime {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
-/// Splits a non-negative date-time value into calendar parts.
+/// Splits a date-time value into calendar parts; a negative value counts whole days back
+/// from 1899-12-30 and its fraction is still the time of day.
 CivilDateTime SplitDateTime(DateTime value);
 
 /// A pattern parsed once against fixed settings, rendered many times.
@@ -33,6 +36,18 @@ class DateTimePattern {
 
   /// Appends the rendering of `parts` to `out`.
   void Render(const CivilDateTime& parts, std::string& out) const;
+
+  /// Writes the rendering of `parts` at `dest`, which holds Bound() bytes; returns its end.
+  char* Write(const CivilDateTime& parts, char* dest) const;
+
+  /// The most bytes one rendering can write, whatever the parts.
+  std::size_t Bound() const;
+
+  /// True when every rendering is ASCII, so its bytes are its characters.
+  bool AsciiOnly() const;
+
+  /// True when the pattern shows any part of the time of day (hours to milliseconds, marker).
+  bool UsesTimeOfDay() const;
 
  private:
   struct Impl;
@@ -53,12 +68,31 @@ class DateTimeTextFormatter {
   /// Appends the text of `value` to `out`.
   void Append(DateTime value, std::string& out) const;
 
+  /// Writes the text of `value` at `dest`, which holds Bound() bytes; returns its end.
+  char* Write(DateTime value, char* dest) const;
+
+  /// The most bytes the text of one value can take.
+  std::size_t Bound() const;
+
+  /// True when every text is ASCII, so its bytes are its characters.
+  bool AsciiOnly() const;
+
  private:
+  // The calendar parts and date text of one day.
+  struct CachedDay {
+    std::int64_t day = INT64_MIN;
+    CivilDateTime parts;
+    std::string date;
+  };
+  static constexpr std::size_t kCachedDays = 256;
+
+  const CachedDay& Day(std::int64_t day) const;
+
   DateTimePattern date_;
   DateTimePattern time_;
-  // A file's records mostly share a day: the last rendered date is kept.
-  mutable std::int64_t cached_day_ = -1;
-  mutable std::string cached_date_;
+  // The records of a file fall on a few months at most: recent days are kept, indexed by
+  // day number.
+  mutable std::vector<CachedDay> days_;
 };
 
 /// The date-time text of `value` under `settings`.

@@ -25,8 +25,8 @@ struct RawRecord {
 
 /// The fields of one record, in the order they are shown.
 struct DecodedRecord {
-  std::string Code;      // 5 digit characters, or 7 when the first is '8'
-  std::string Number;    // up to 16 digit characters, empty positions removed
+  std::string Code;    // 5 digit characters, or 7 when the first is '8'
+  std::string Number;  // up to 16 digit characters, empty positions removed
   DateTime StartTime = 0;
   DateTime EndTime = 0;
   std::int32_t Duration = 0;  // end stamp minus start stamp, wrapping in 32 bits

@@ -1,7 +1,9 @@
 #pragma once
 // One aligned text line per record.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tirview/core/datetime_format.h"
 #include "tirview/core/format_settings.h"
@@ -10,9 +12,9 @@
 namespace tirview {
 
 /// Column widths and separator of a record line.
-inline constexpr int kCodeWidth = 10;
-inline constexpr int kNumberWidth = 15;
-inline constexpr int kDateTimeWidth = 20;
+inline constexpr std::size_t kCodeWidth = 10;
+inline constexpr std::size_t kNumberWidth = 15;
+inline constexpr std::size_t kDateTimeWidth = 20;
 inline constexpr std::string_view kColumnSeparator = " | ";
 
 /// Builds record lines with the regional settings parsed once.

@@ -1,0 +1,48 @@
+#pragma once
+// Running the command-line programs under test as child processes.
+
+#include <string>
+#include <vector>
+
+namespace tirview::testing {
+
+/// How a child runs: its locale, and where its standard output and error go.
+struct ProcessOptions {
+  std::string lc_all = "ru_RU.UTF-8";
+  std::string stdout_path;  // empty: captured
+  int stderr_fd = -1;       // -1: captured
+};
+
+/// What a child left behind; exit_code is -N when signal N ended it.
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+/// Runs `argv` (argv[0] is the program's path) and waits for it.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+/// The whole content of a file, or "<missing>" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+/// Creates or replaces a file with `bytes`.
+void WriteFile(const std::string& path, const std::string& bytes);
+
+/// A fresh empty folder, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  /// The folder's path joined with `name`.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  /// The names in the folder, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace tirview::testing

@@ -1,0 +1,42 @@
+#include "LinkLabel.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+
+namespace tirview::ui {
+namespace {
+
+// Links are set in Microsoft Sans Serif at 8 points; its look-alikes stand in where it is missing.
+QFont LinkFont() {
+  QFont font;
+  font.setFamilies({"Microsoft Sans Serif", "MS Sans Serif", "Liberation Sans", "DejaVu Sans"});
+  font.setPointSizeF(8);
+  return font;
+}
+
+}  // namespace
+
+LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
+  setFont(LinkFont());
+  setCursor(Qt::PointingHandCursor);
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  setPalette(colours);
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  QLabel::mousePressEvent(event);
+}
+
+// A click counts only when the button comes up over the label, so dragging away cancels it.
+void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  QLabel::mouseReleaseEvent(event);
+  if (click) emit clicked();
+}
+
+}  // namespace tirview::ui
