@@ -52,8 +52,8 @@ awk -v x="$xxd_ms" -v t="$tirdump_ms" 'BEGIN {
   printf "ratio xxd/tirdump:          %.1f (goal: at least 10)\n", x / t
 }'
 
-# ---- GUI benchmark: the lead adds the viewer's figures here. ----
+# The viewer: a load through the real window against setPlainText of the same text.
 if [ -x "$build"/bin/ui_bench ]; then
-  echo "== viewer"
-  QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench
+  echo "== viewer, $records records, offscreen"
+  LC_ALL=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" 2>/dev/null
 fi

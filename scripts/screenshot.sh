@@ -38,7 +38,7 @@ about=$(xdotool search --onlyvisible --class tirview | grep -vx "$win" | head -1
 if [ -n "$about" ]; then
   import -window "$about" "$out/screenshot-about.png"
   echo "wrote $out/screenshot-about.png"
-  xdotool key --window "$about" Return
+  xdotool key --window "$about" Return 2>/dev/null || true
 else
   import -window root "$out/screenshot-about.png"
   echo "About dialog not found; wrote the whole screen to $out/screenshot-about.png"

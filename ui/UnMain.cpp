@@ -66,7 +66,14 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // QWidget's own destructor still moves the focus and empties the text area; by then this
+  // object is no longer a TForm1, so nothing may call back into it.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+  disconnect(Memo1, nullptr, this, nullptr);
+  if (edit_menu_) disconnect(edit_menu_, nullptr, this, nullptr);
+}
 
 void TForm1::CreateCentralArea() {
   auto* central = new QWidget(this);

@@ -1,6 +1,7 @@
 // Throughput of the per-record work of a load: decoding and building the text line.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,8 +74,20 @@ const std::vector<RawRecord>& Records() {
   return records;
 }
 
-void RunDecodeAndFormat(benchmark::State& state, const FormatSettings& settings) {
-  const std::vector<RawRecord>& records = Records();
+// The same calls in the order of their start, as a switch writes them.
+const std::vector<RawRecord>& ChronologicalRecords() {
+  static const std::vector<RawRecord> records = [] {
+    std::vector<RawRecord> sorted = Records();
+    std::sort(sorted.begin(), sorted.end(), [](const RawRecord& a, const RawRecord& b) {
+      return ReadTimeStamp(a, 32) < ReadTimeStamp(b, 32);
+    });
+    return sorted;
+  }();
+  return records;
+}
+
+void RunDecodeAndFormat(benchmark::State& state, const FormatSettings& settings,
+                        const std::vector<RawRecord>& records = Records()) {
   const RecordLineFormatter formatter(settings);
   DecodedRecord decoded;
   std::string line;
@@ -102,6 +115,11 @@ void BM_DecodeAndFormatDefaults(benchmark::State& state) {
   RunDecodeAndFormat(state, FormatSettings{});
 }
 BENCHMARK(BM_DecodeAndFormatDefaults);
+
+void BM_DecodeAndFormatRussianChronological(benchmark::State& state) {
+  RunDecodeAndFormat(state, RussianLike(), ChronologicalRecords());
+}
+BENCHMARK(BM_DecodeAndFormatRussianChronological);
 
 void BM_DecodeOnly(benchmark::State& state) {
   const std::vector<RawRecord>& records = Records();
