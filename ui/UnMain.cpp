@@ -140,8 +140,8 @@ void TForm1::CreateActions() {
 
   CreateEditActions();
 
-  Action2 = MakeCommand(this, "Action2", QStringLiteral("О программе"), QString(), QString(),
-                        QIcon());
+  Action2 =
+      MakeCommand(this, "Action2", QStringLiteral("О программе"), QString(), QString(), QIcon());
   connect(Action2, &QAction::triggered, this, [this] { RunGuarded([this] { Action2Execute(); }); });
 }
 
@@ -211,8 +211,7 @@ void TForm1::CreateMenus() {
 
   edit_menu_ = MainMenuActionBar1->addMenu(QStringLiteral("Правка"));
   edit_menu_->setObjectName("EditMenu");
-  edit_menu_->addActions(
-      {EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
+  edit_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   connect(edit_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
 
   MainMenuActionBar1->addAction(Action2);
@@ -230,8 +229,7 @@ void TForm1::CreateToolBar() {
   ActionToolBar1->addActions({FileOpen2, FileSaveAs2, Action1, FileExit2});
   // The window shows no tool tips; the buttons would otherwise show their captions.
   for (QAction* action : ActionToolBar1->actions())
-    if (QWidget* button = ActionToolBar1->widgetForAction(action))
-      button->installEventFilter(this);
+    if (QWidget* button = ActionToolBar1->widgetForAction(action)) button->installEventFilter(this);
   setContextMenuPolicy(Qt::NoContextMenu);
 }
 

@@ -98,8 +98,8 @@ ChildResult Spawn(const char* self, const char* mode, const char* file) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  char* args[] = {const_cast<char*>(self), const_cast<char*>("--child"),
-                  const_cast<char*>(mode), const_cast<char*>(file), nullptr};
+  char* args[] = {const_cast<char*>(self), const_cast<char*>("--child"), const_cast<char*>(mode),
+                  const_cast<char*>(file), nullptr};
   pid_t pid = 0;
   ChildResult result;
   if (posix_spawn(&pid, self, &actions, nullptr, args, environ) != 0) return result;

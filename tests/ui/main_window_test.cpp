@@ -103,18 +103,16 @@ TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
 
   const QMenuBar* bar = form->findChild<QMenuBar*>("MainMenuActionBar1");
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(Captions(bar->actions()),
-            (QStringList{"Файл", "Правка", "О программе"}));
+  EXPECT_EQ(Captions(bar->actions()), (QStringList{"Файл", "Правка", "О программе"}));
   const QList<QAction*> menus = bar->actions();
   EXPECT_EQ(Captions(menus[0]->menu()->actions()),
             (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
-  EXPECT_EQ(Captions(menus[1]->menu()->actions()),
-            (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад",
-                         "Удалить"}));
+  EXPECT_EQ(
+      Captions(menus[1]->menu()->actions()),
+      (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить"}));
   const QToolBar* tools = form->findChild<QToolBar*>("ActionToolBar1");
   ASSERT_NE(tools, nullptr);
-  EXPECT_EQ(Captions(tools->actions()),
-            (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
+  EXPECT_EQ(Captions(tools->actions()), (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
   EXPECT_EQ(tools->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
@@ -315,11 +313,11 @@ TEST_F(MainWindowTest, ClosingKeepsThePlacementForTheNextWindow) {
   form->close();
   EXPECT_EQ(placement->Value("Visible"), "0");
   EXPECT_EQ(placement->Value("NormPos"), QStringLiteral("%1,%2,%3,%4")
-                                              .arg(frame.left())
-                                              .arg(frame.top())
-                                              .arg(frame.left() + frame.width())
-                                              .arg(frame.top() + frame.height())
-                                              .toStdString());
+                                             .arg(frame.left())
+                                             .arg(frame.top())
+                                             .arg(frame.left() + frame.width())
+                                             .arg(frame.top() + frame.height())
+                                             .toStdString());
   TForm1 next(nullptr, nullptr, nullptr, std::make_unique<testing::MemoryStore>(placement));
   next.show();
   EXPECT_EQ(next.frameGeometry(), frame);
