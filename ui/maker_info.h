@@ -10,6 +10,6 @@ inline constexpr char kMakerWebHost[] = "example.org";
 inline constexpr char kMakerEmail[] = "info@example.org";
 
 /// The two lines of the maker's copyright notice.
-inline constexpr char kMakerCopyright[] = "\u00A9 2025 Example Software\nВсе права защищены";
+inline constexpr char kMakerCopyright[] = "\u00A9 2026 Example Software\nВсе права защищены";
 
 }  // namespace tirview::ui
