@@ -1,5 +1,7 @@
 // tirview: the viewer's entry point.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,6 +52,12 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Просмотр документации Тирвал"));
   QApplication::setWindowIcon(tirview::ui::ApplicationIcon());
   QApplication::setDesktopFileName("tirview");
+
+  // The interface is Russian whatever the user's locale, Qt's own dialogs and buttons included.
+  QTranslator qt_texts;
+  if (qt_texts.load(QLocale(QLocale::Russian), "qtbase", "_",
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qt_texts);
 
   tirview::ui::TForm1 form;
   form.show();
