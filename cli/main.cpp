@@ -11,7 +11,10 @@
 #include <string_view>
 
 #include "dump_window.h"
+#include "interrupt.h"
 #include "output.h"
+#include "parallel_dump.h"
+#include "progress.h"
 #include "tirview/core/io_error.h"
 #include "tirview/core/loader.h"
 #include "tirview/platform/regional_settings.h"
@@ -63,11 +66,12 @@ volatile std::sig_atomic_t caught_signal = 0;
 
 void OnSignal(int sig) {
   caught_signal = sig;
-  tirview::cli::DumpWindow::interrupted = true;
+  tirview::cli::interrupted = true;
 }
 
-// Ctrl+C or a kill stops the load after the current record, so the temporary file of -o is
-// removed before the program ends.
+// Ctrl+C or a kill stops the dump soon after (the loader after the current record, the
+// threads after the chunk being written), so the temporary file of -o is removed before the
+// program ends.
 void CatchSignals() {
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -89,6 +93,21 @@ int ReportError(const std::string& name, const char* text) {
   return 1;
 }
 
+// Small files take the loader's way, record after record as the viewer reads them; large
+// ones are formatted on several threads, to the very same bytes.
+void DumpLines(const Arguments& args, tirview::cli::Output& output,
+               tirview::cli::TerminalProgress& progress) {
+  const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
+  if (const unsigned workers = tirview::cli::ParallelWorkers(args.input); workers > 0) {
+    tirview::cli::DumpInParallel(args.input, output, settings, workers, progress);
+    progress.Clear();
+    return;
+  }
+  tirview::cli::DumpWindow window(args.input, output, settings, progress);
+  tirview::LoadBufferFile(window);
+  if (!tirview::cli::interrupted) window.Flush();
+}
+
 int Dump(const Arguments& args) {
   std::optional<tirview::cli::Output> output;
   try {
@@ -96,21 +115,20 @@ int Dump(const Arguments& args) {
   } catch (const tirview::IoError& e) {
     return ReportError(args.output, e.what());
   }
-  tirview::cli::DumpWindow window(args.input, *output, tirview::platform::ReadRegionalSettings());
+  tirview::cli::TerminalProgress progress(args.input);
   try {
-    tirview::LoadBufferFile(window);
-    if (tirview::cli::DumpWindow::interrupted) {
+    DumpLines(args, *output, progress);
+    if (tirview::cli::interrupted) {
       output->Cancel();
       DieOfSignal();
     }
-    window.Flush();
     output->Commit();
   } catch (const tirview::IoError& e) {
-    window.ClearProgress();
+    progress.Clear();
     output->Cancel();
     return ReportError(output->Failed() ? output->Name() : args.input, e.what());
   } catch (const std::exception& e) {
-    window.ClearProgress();
+    progress.Clear();
     output->Cancel();
     std::fprintf(stderr, "tirdump: %s\n", e.what());
     return 1;

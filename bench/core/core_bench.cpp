@@ -121,6 +121,27 @@ void BM_DecodeAndFormatRussianChronological(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeAndFormatRussianChronological);
 
+// The way tirdump's worker threads make their lines: written in place, with no copy.
+void BM_DecodeAndWriteLineRussian(benchmark::State& state) {
+  const RecordLineFormatter formatter(RussianLike());
+  const std::vector<RawRecord>& records = Records();
+  DecodedRecord decoded;
+  std::vector<char> buffer(1024);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const RawRecord& raw : records) {
+      DecodeRecord(raw, decoded);
+      buffer.resize(std::max(buffer.size(), formatter.LineBound(decoded)));
+      const char* end = formatter.WriteLine(decoded, buffer.data());
+      benchmark::DoNotOptimize(end);
+      bytes += static_cast<std::size_t>(end - buffer.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_DecodeAndWriteLineRussian);
+
 void BM_DecodeOnly(benchmark::State& state) {
   const std::vector<RawRecord>& records = Records();
   DecodedRecord decoded;

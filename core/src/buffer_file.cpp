@@ -18,6 +18,8 @@
 #include <share.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <mutex>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +53,12 @@ FileStatus StatFile(int fd) {
   return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & _S_IFMT) == _S_IFDIR};
 }
 
+// The seek and the read share the descriptor's one file pointer, so reads from several
+// threads take turns.
+std::mutex read_turn;
+
 std::size_t ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+  const std::lock_guard lock(read_turn);
   if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) ThrowErrno(errno);
   std::size_t got = 0;
   while (got < size) {
@@ -144,6 +151,17 @@ void BufferFile::ReadRecord(RawRecord& record) {
   std::memcpy(record.bytes.data(), buffer_.data() + buffer_pos_, kRecordSize);
   buffer_pos_ += kRecordSize;
   ++position_;
+}
+
+std::size_t BufferFile::ReadRecordsAt(RecordCount position, std::span<RawRecord> records) const {
+  RequireOpen();
+  // A record is its 44 bytes and nothing else, so the records are read straight into place.
+  static_assert(sizeof(RawRecord) == kRecordSize);
+  auto* bytes = reinterpret_cast<std::uint8_t*>(records.data());
+  const std::size_t got =
+      ReadAt(fd_, position.value * kRecordSize, bytes, records.size() * kRecordSize);
+  // The bytes of a record cut off by the file's end are left there uncounted.
+  return got / kRecordSize;
 }
 
 void BufferFile::Close() {

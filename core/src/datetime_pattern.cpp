@@ -23,6 +23,7 @@ using detail::PutYear;
 using detail::Field;
 using detail::IsAscii;
 using detail::IsAsciiLetter;
+using detail::IsDateField;
 using detail::IsFieldLetter;
 using detail::IsMarkerAt;
 using detail::IsTimeField;
@@ -117,6 +118,8 @@ struct DateTimePattern::Impl {
   FormatSettings settings;
   bool twelve_hour = false;  // a marker anywhere in the pattern turns the hours to 1..12
   bool uses_time = false;
+  bool uses_date = false;
+  std::size_t seconds_token = std::string::npos;  // the one "ss" token, if the seconds show once
   bool ascii = true;
   std::size_t bound = kPieceSize;  // the spare room of a fixed-size copy at the end
 
@@ -136,7 +139,21 @@ struct DateTimePattern::Impl {
     bound += FieldBound(field);
     ascii = ascii && FieldIsAscii(field);
     if (IsTimeField(field)) uses_time = true;
+    if (IsDateField(field)) uses_date = true;
     if (field == Field::kMarker) twelve_hour = true;
+  }
+
+  // A formatter writes the seconds into a remembered minute's text, which needs them at one
+  // place and always two digits wide.
+  void FindSecondsToken() {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      const Field field = tokens[i].field;
+      if (field != Field::kSecond && field != Field::kSecond2) continue;
+      ++seen;
+      seconds_token = field == Field::kSecond2 ? i : std::string::npos;
+    }
+    if (seen != 1) seconds_token = std::string::npos;
   }
 
   std::size_t FieldBound(Field field) const {
@@ -304,6 +321,7 @@ DateTimePattern::DateTimePattern(std::string_view pattern, const FormatSettings&
   impl_->settings = settings;
   impl_->Parse(pattern);
   impl_->MakePieces();
+  impl_->FindSecondsToken();
 }
 
 DateTimePattern::~DateTimePattern() = default;
@@ -325,5 +343,15 @@ void DateTimePattern::Render(const CivilDateTime& parts, std::string& out) const
 std::size_t DateTimePattern::Bound() const { return impl_->bound; }
 bool DateTimePattern::AsciiOnly() const { return impl_->ascii; }
 bool DateTimePattern::UsesTimeOfDay() const { return impl_->uses_time; }
+bool DateTimePattern::UsesDate() const { return impl_->uses_date; }
+
+std::size_t DateTimePattern::SecondsOffset(const CivilDateTime& parts) const {
+  const std::size_t stop = impl_->seconds_token;
+  if (stop == std::string::npos) return stop;
+  std::string before(Bound(), '\0');
+  char* end = before.data();
+  for (std::size_t i = 0; i < stop; ++i) end = impl_->WriteToken(impl_->tokens[i], parts, end);
+  return static_cast<std::size_t>(end - before.data());
+}
 
 }  // namespace tirview

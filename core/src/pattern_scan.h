@@ -35,6 +35,9 @@ enum class Field : std::uint8_t {
 /// True for the fields of the time of day, the marker included.
 inline bool IsTimeField(Field field) { return field >= Field::kHour; }
 
+/// True for the fields of the date: day, weekday, month and year.
+inline bool IsDateField(Field field) { return field != Field::kLiteral && !IsTimeField(field); }
+
 /// ASCII lower case; pattern letters match in either case.
 inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

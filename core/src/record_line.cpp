@@ -69,14 +69,20 @@ void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter
 RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings) : datetime_(settings) {}
 
 void RecordLineFormatter::AppendLine(const DecodedRecord& record, std::string& out) const {
-  const std::size_t bound = record.Code.size() + kCodeWidth + record.Number.size() + kNumberWidth +
-                            2 * (datetime_.Bound() + kDateTimeWidth) + 4 * kColumnSeparator.size() +
-                            kDurationBound;
-  if (bound > kLineBufferSize) return AppendLineInPieces(record, datetime_, out);
+  if (LineBound(record) > kLineBufferSize) return AppendLineInPieces(record, datetime_, out);
   // The whole line is written with plain stores into the stack and appended once, so a
   // reused `out` neither grows nor reallocates.
   char line[kLineBufferSize];
-  char* end = PutColumn<kCodeWidth>(line, record.Code);
+  out.append(line, WriteLine(record, line));
+}
+
+std::size_t RecordLineFormatter::LineBound(const DecodedRecord& record) const {
+  return record.Code.size() + kCodeWidth + record.Number.size() + kNumberWidth +
+         2 * (datetime_.Bound() + kDateTimeWidth) + 4 * kColumnSeparator.size() + kDurationBound;
+}
+
+char* RecordLineFormatter::WriteLine(const DecodedRecord& record, char* dest) const {
+  char* end = PutColumn<kCodeWidth>(dest, record.Code);
   end = PutText(end, kColumnSeparator);
   end = PutColumn<kNumberWidth>(end, record.Number);
   end = PutText(end, kColumnSeparator);
@@ -84,8 +90,7 @@ void RecordLineFormatter::AppendLine(const DecodedRecord& record, std::string& o
   end = PutText(end, kColumnSeparator);
   end = PutDateTimeColumn(end, datetime_, record.EndTime);
   end = PutText(end, kColumnSeparator);
-  end = std::to_chars(end, end + kDurationBound, record.Duration).ptr;
-  out.append(line, end);
+  return std::to_chars(end, end + kDurationBound, record.Duration).ptr;
 }
 
 std::string RecordLineFormatter::Line(const DecodedRecord& record) const {

@@ -1,17 +1,21 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -37,6 +41,25 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& lc_all,
+            posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> args = argv;
+  std::vector<std::string> env = ChildEnvironment(lc_all);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, Pointers(args).data(),
+                                  Pointers(env).data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
@@ -54,28 +77,78 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   else
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0644);
 
-  std::vector<std::string> args = argv;
-  std::vector<std::string> env = ChildEnvironment(options.lc_all);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, Pointers(args).data(),
-                                  Pointers(env).data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + args[0]);
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const pid_t pid = Spawn(argv, options.lc_all, actions);
+  const int exit_code = WaitFor(pid);
   ProcessResult result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  result.exit_code = exit_code;
   if (options.stdout_path.empty()) result.out = ReadFile(out_path);
   if (options.stderr_fd < 0) result.err = ReadFile(err_path);
+  return result;
+}
+
+StartedProcess::StartedProcess(const std::vector<std::string>& argv,
+                               const ProcessOptions& options) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  const std::string err_path = capture_ / "stderr";
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0644);
+  try {
+    pid_ = Spawn(argv, options.lc_all, actions);
+  } catch (...) {
+    close(fds[0]);
+    close(fds[1]);
+    throw;
+  }
+  close(fds[1]);
+  out_fd_ = fds[0];
+}
+
+StartedProcess::~StartedProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    WaitFor(pid_);
+  }
+  if (out_fd_ >= 0) close(out_fd_);
+}
+
+bool StartedProcess::WaitUntilStuck() {
+  const int capacity = fcntl(out_fd_, F_GETPIPE_SZ);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < give_up) {
+    int waiting = 0;
+    if (ioctl(out_fd_, FIONREAD, &waiting) == 0 && waiting >= capacity) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+void StartedProcess::Signal(int sig) { kill(pid_, sig); }
+
+ProcessResult StartedProcess::Finish() {
+  ProcessResult result;
+  char buffer[65536];
+  for (ssize_t n; (n = read(out_fd_, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  result.exit_code = WaitFor(pid_);
+  pid_ = -1;
+  result.err = ReadFile(capture_ / "stderr");
   return result;
 }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one block: outputs run to megabytes, too many to take character by character.
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

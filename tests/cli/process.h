@@ -45,4 +45,28 @@ class TempDir {
   std::string path_;
 };
 
+/// A child started with its standard output into a pipe that is read only when asked, so
+/// the child can be held up in the middle of its output. Its standard error is captured.
+class StartedProcess {
+ public:
+  /// Starts `argv` (argv[0] is the program's path) with the locale of `options`.
+  StartedProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+  /// Kills the child if it still runs.
+  ~StartedProcess();
+  StartedProcess(const StartedProcess&) = delete;
+  StartedProcess& operator=(const StartedProcess&) = delete;
+
+  /// Waits until the pipe is full, so the child is stuck writing; false after 30 seconds.
+  bool WaitUntilStuck();
+  /// Sends `sig` to the child.
+  void Signal(int sig);
+  /// Reads the rest of the output and waits for the child to end.
+  ProcessResult Finish();
+
+ private:
+  TempDir capture_;  // holds the standard error
+  int pid_ = -1;
+  int out_fd_ = -1;
+};
+
 }  // namespace tirview::testing

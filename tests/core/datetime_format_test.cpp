@@ -373,6 +373,99 @@ TEST(DateTimeTextFormatterTest, RepeatedUseMatchesOneOffText) {
   EXPECT_EQ(b, "05 02 2:00:00 am");
 }
 
+struct OffsetCase {
+  std::string pattern;
+  int hour;
+  std::size_t offset;  // npos: the seconds do not show once as two digits
+};
+
+TEST(DateTimePatternTest, TellsWhereTheTwoDigitSecondsStand) {
+  constexpr std::size_t kNone = std::string::npos;
+  FormatSettings settings;
+  settings.TimeAMString = "上午";
+  const std::vector<OffsetCase> cases = {
+      {"hh:mm:ss", 9, 6},      {"h:mm:ss", 9, 5},       {"h:mm:ss", 10, 6},
+      {"AMPM h:mm:ss", 9, 12},  // the marker takes six bytes
+      {"ss.zzz", 9, 0},        {"'s' ss", 9, 2},        {"h:mm:s", 9, kNone},
+      {"ss:ss", 9, kNone},     {"h:mm 'ss'", 9, kNone}, {"h:mm", 9, kNone},
+  };
+  for (const OffsetCase& c : cases) {
+    CivilDateTime parts;
+    parts.hour = c.hour;
+    parts.minute = 5;
+    EXPECT_EQ(DateTimePattern(c.pattern, settings).SecondsOffset(parts), c.offset) << c.pattern;
+  }
+  EXPECT_FALSE(DateTimePattern("AMPM hh:nn:ss.zzz 'dmy'", settings).UsesDate());
+  for (const char* dated : {"hh d", "ddd", "m", "hh:mm yy"})
+    EXPECT_TRUE(DateTimePattern(dated, settings).UsesDate()) << dated;
+}
+
+// The column text as the two patterns make it, with no formatter and none of its caches.
+class PatternText {
+ public:
+  explicit PatternText(const FormatSettings& settings)
+      : date_(settings.ShortDateFormat, settings), time_(settings.LongTimeFormat, settings) {}
+
+  std::string operator()(DateTime value) const {
+    const CivilDateTime parts = SplitDateTime(value);
+    std::string text;
+    date_.Render(parts, text);
+    if (parts.hour == 0 && parts.minute == 0 && parts.second == 0) return text;
+    text += ' ';
+    time_.Render(parts, text);
+    return text;
+  }
+
+ private:
+  DateTimePattern date_;
+  DateTimePattern time_;
+};
+
+FormatSettings WithTime(std::string pattern, std::string am = "am", std::string pm = "pm") {
+  FormatSettings s = RussianLike();
+  s.LongTimeFormat = std::move(pattern);
+  s.TimeAMString = std::move(am);
+  s.TimePMString = std::move(pm);
+  return s;
+}
+
+// A formatter remembers the text of each minute of the day and writes the seconds into it;
+// every second of two days, in any order, must come out as the patterns make it.
+TEST(DateTimeTextFormatterTest, RememberedMinutesGiveThePatternsText) {
+  const std::vector<FormatSettings> cases = {
+      Defaults(),
+      MarkerInFront(),
+      WithTime("AMPMh:mm:ss", "上午", "下午"),
+      WithTime("hh:mm:ss AMPM", "до полудня", "p"),  // one marker too long to remember
+      WithTime("hh:mm:ss.zzz"),
+      WithTime("h'h 'nn'm 'ss's'"),
+      WithTime("hh:mm:ss dd"),  // shows the day, so a minute differs from day to day
+      WithTime("h:m:s"),
+      WithTime("ss:ss"),
+      WithTime(""),
+  };
+  const DateTime first_day = At(2024, 3, 5);
+  for (const FormatSettings& settings : cases) {
+    SCOPED_TRACE(settings.LongTimeFormat);
+    const DateTimeTextFormatter formatter(settings);
+    const PatternText expected(settings);
+    // 13 seconds apart: every second of the minute and every minute of the day come by.
+    for (std::int64_t second = 0; second < 2 * 86400; second += 13) {
+      const DateTime value = first_day + static_cast<double>(second) / 86400;
+      std::string out;
+      formatter.Append(value, out);
+      ASSERT_EQ(out, expected(value)) << second;
+    }
+    // Milliseconds between whole seconds take the patterns' own way.
+    for (const DateTime value : {At(2024, 3, 5, 14, 7, 9, 450), At(2024, 3, 5, 0, 0, 0, 999),
+                                 At(2024, 3, 5, 0, 0, 1, 1), At(2024, 3, 5, 14, 7, 9)}) {
+      std::string out;
+      formatter.Append(value, out);
+      EXPECT_EQ(out, expected(value));
+    }
+  }
+}
+
 TEST(FormatSettingsTest, LongTimePatternIsBuiltFromThreeSwitches) {
   struct Case {
     bool leading_zero, twelve_hour, marker_in_front;

@@ -16,6 +16,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tirview/core/buffer_file.h"
@@ -503,6 +504,69 @@ TEST_F(BufferFileTest, ReadAheadSpansManyBlocks) {
   ExpectReadPastEnd(file);
 }
 
+// Reads `count` records at most from `position` with ReadRecordsAt; the records that came.
+std::vector<RawRecord> ReadBlock(const BufferFile& file, std::uint64_t position,
+                                 std::size_t count) {
+  std::vector<RawRecord> block(count);
+  block.resize(file.ReadRecordsAt(RecordCount{position}, block));
+  return block;
+}
+
+std::vector<RawRecord> Slice(const std::vector<RawRecord>& records, std::size_t from,
+                             std::size_t to) {
+  return {records.begin() + static_cast<std::ptrdiff_t>(from),
+          records.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+void ExpectRecords(const std::vector<RawRecord>& got, const std::vector<RawRecord>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].bytes, want[i].bytes) << i;
+}
+
+TEST_F(BufferFileTest, BlocksAtAPositionHoldWholeRecordsAsFarAsTheFileReaches) {
+  const auto records = MakeRecords(5);
+  const fs::path path = dir_.File("block.buf", BytesOf(records) + std::string(43, '\x55'));
+  const BufferFile file(path);
+  ExpectRecords(ReadBlock(file, 1, 3), Slice(records, 1, 4));
+  ExpectRecords(ReadBlock(file, 3, 10), Slice(records, 3, 5));  // the tail stays unread
+  EXPECT_TRUE(ReadBlock(file, 5, 10).empty());
+  EXPECT_TRUE(ReadBlock(file, 1000, 10).empty());
+  // The file as it stands now, whatever length was known: grown, then cut short.
+  const auto more = MakeRecords(2, 100);
+  fs::resize_file(path, 5 * kRecordSize);
+  AppendBytes(path, BytesOf(more));
+  ExpectRecords(ReadBlock(file, 4, 10), {records[4], more[0], more[1]});
+  fs::resize_file(path, 2 * kRecordSize + 10);
+  ExpectRecords(ReadBlock(file, 0, 10), Slice(records, 0, 2));
+  EXPECT_EQ(file.PositionInRecords(), RecordCount{0});
+  EXPECT_EQ(file.KnownSizeInRecords(), RecordCount{5});
+}
+
+TEST_F(BufferFileTest, ThreadsReadBlocksAtOnce) {
+  constexpr std::size_t kThreads = 4;
+  constexpr std::size_t kBlock = 700;
+  const auto records = MakeRecords(kThreads * 3 * kBlock);
+  const BufferFile file(dir_.File("threads.buf", BytesOf(records)));
+  std::vector<std::vector<RawRecord>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t b = t; b < 3 * kThreads; b += kThreads) {
+        const auto block = ReadBlock(file, b * kBlock, kBlock);
+        got[t].insert(got[t].end(), block.begin(), block.end());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::size_t b = t + i * kThreads;
+      ExpectRecords(Slice(got[t], i * kBlock, (i + 1) * kBlock),
+                    Slice(records, b * kBlock, (b + 1) * kBlock));
+    }
+  }
+}
+
 TEST_F(BufferFileTest, ClosedFileRefusesEverythingButClose) {
   BufferFile file(dir_.File("closed.buf", BytesOf(MakeRecords(2))));
   EXPECT_TRUE(file.IsOpen());
@@ -511,6 +575,7 @@ TEST_F(BufferFileTest, ClosedFileRefusesEverythingButClose) {
   EXPECT_NO_THROW(file.Close());
   RawRecord raw;
   EXPECT_THROW(file.ReadRecord(raw), IoError);
+  EXPECT_THROW(file.ReadRecordsAt(RecordCount{0}, {&raw, 1}), IoError);
   EXPECT_THROW(file.SizeInRecords(), IoError);
 }
 

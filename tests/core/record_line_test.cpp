@@ -149,6 +149,9 @@ TEST(RecordLineFormatterTest, MatchesSlowAssemblyOnRandomRecords) {
       const std::string expected = SlowLine(record, settings);
       ASSERT_EQ(formatter.Line(record), expected);
       ASSERT_EQ(FormatRecordLine(record, settings), expected);
+      std::vector<char> room(formatter.LineBound(record));  // exactly the room promised
+      const char* end = formatter.WriteLine(record, room.data());
+      ASSERT_EQ(std::string(static_cast<const char*>(room.data()), end), expected);
     }
   }
 }

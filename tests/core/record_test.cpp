@@ -187,6 +187,21 @@ TEST(RecordTimeToDateTimeTest, WholeShownDaysAreExact) {
   }
 }
 
+// The value must be the same double whichever way the division is done, or a stamp could
+// show another second on another build.
+TEST(RecordTimeToDateTimeTest, EqualsTheQuotientTakenInExtendedPrecision) {
+  std::mt19937 random(44);
+  std::vector<std::int64_t> stamps = {INT32_MIN, INT32_MIN + 1, -10801,     -10800,   -1, 0,
+                                      1,         2147472847,    2147472848, INT32_MAX};
+  for (int i = 0; i < 200000; ++i) stamps.push_back(static_cast<std::int32_t>(random()));
+  for (const std::int64_t stamp : stamps) {
+    const auto s = static_cast<std::int32_t>(stamp);
+    const std::int64_t shifted = static_cast<std::int32_t>(static_cast<std::uint32_t>(s) + 10800u);
+    const long double seconds = 25569.0L * 86400 + static_cast<long double>(shifted);
+    ASSERT_EQ(RecordTimeToDateTime(s), static_cast<double>(seconds / 86400)) << stamp;
+  }
+}
+
 struct ReplaceCase {
   std::string text, old, new_, expected;
 };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "tirview/core/record.h"
@@ -39,6 +40,10 @@ class BufferFile {
   void Seek(RecordCount position);
   /// Reads the next record; a short read throws IoError(100).
   void ReadRecord(RawRecord& record);
+  /// Reads up to `records.size()` records from `position` with one system read, as far as
+  /// the file reaches at that moment; returns how many whole records came. Leaves the read
+  /// position and the known length alone, so several threads may read at once.
+  std::size_t ReadRecordsAt(RecordCount position, std::span<RawRecord> records) const;
   /// Closes the file; later calls other than Close throw.
   void Close();
   /// Whether the file is open.

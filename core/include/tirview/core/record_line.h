@@ -17,7 +17,7 @@ inline constexpr std::size_t kNumberWidth = 15;
 inline constexpr std::size_t kDateTimeWidth = 20;
 inline constexpr std::string_view kColumnSeparator = " | ";
 
-/// Builds record lines with the regional settings parsed once.
+/// Builds record lines with the regional settings parsed once; one formatter per thread.
 class RecordLineFormatter {
  public:
   /// Parses the patterns of `settings` (copied).
@@ -25,6 +25,13 @@ class RecordLineFormatter {
 
   /// Appends the line of `record` to `out`, without a line break.
   void AppendLine(const DecodedRecord& record, std::string& out) const;
+
+  /// The most bytes the line of `record` can take.
+  std::size_t LineBound(const DecodedRecord& record) const;
+
+  /// Writes the line of `record` at `dest`, which holds LineBound(record) bytes; returns its
+  /// end.
+  char* WriteLine(const DecodedRecord& record, char* dest) const;
 
   /// The line of `record`, without a line break.
   std::string Line(const DecodedRecord& record) const;

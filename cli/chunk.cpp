@@ -1,0 +1,65 @@
+#include "chunk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "line_bytes.h"
+
+namespace tirview::cli {
+namespace {
+
+// A line under the usual settings takes about 80 bytes. Room for more keeps a chunk's buffer
+// from moving while it fills (each move of a large block is a costly unmapping), and pages
+// never touched cost nothing.
+constexpr std::size_t kLineRoom = 128;
+
+}  // namespace
+
+ChunkFormatter::ChunkFormatter(const BufferFile& file, const FormatSettings& settings,
+                               std::size_t chunk_records)
+    : file_(file), chunk_records_(chunk_records), lines_(settings), encoder_(settings) {}
+
+// Runs on a worker thread, where an escaping exception would end the program: it is kept
+// with the chunk instead and raised when the chunk's turn to be written comes.
+void ChunkFormatter::Format(Chunk& chunk) noexcept {
+  chunk.error = nullptr;
+  chunk.count = 0;
+  try {
+    FormatLines(chunk);
+  } catch (...) {
+    chunk.error = std::current_exception();
+  }
+}
+
+// Each worker reads its own chunks: copying the file's bytes costs about as much as making
+// lines of them, so one thread reading for all would hold the others back.
+void ChunkFormatter::FormatLines(Chunk& chunk) {
+  // Made on this thread, on first use, so the workers clear their pages at the same time.
+  if (records_.empty()) records_.resize(chunk_records_);
+  const std::size_t planned = std::min(chunk.planned, records_.size());
+  chunk.bytes.Clear();  // both keep their capacity from chunk to chunk
+  chunk.line_ends.clear();
+  chunk.bytes.Reserve(planned * kLineRoom);
+  chunk.line_ends.reserve(planned);
+  chunk.count = file_.ReadRecordsAt(RecordCount{chunk.first}, std::span(records_.data(), planned));
+  for (std::size_t i = 0; i < chunk.count; ++i) {
+    DecodeRecord(records_[i], decoded_);
+    AppendLine(chunk.bytes);
+    chunk.line_ends.push_back(chunk.bytes.Size());
+  }
+}
+
+void ChunkFormatter::AppendLine(ByteBuffer& out) {
+  if (!encoder_.Ascii()) {
+    line_.clear();
+    lines_.AppendLine(decoded_, line_);
+    return encoder_.Append(line_, out);
+  }
+  // An ASCII line is its own output: written straight into place, with no copy.
+  char* end = lines_.WriteLine(decoded_, out.Room(lines_.LineBound(decoded_) + kLineBreak.size()));
+  std::memcpy(end, kLineBreak.data(), kLineBreak.size());
+  out.SetEnd(end + kLineBreak.size());
+}
+
+}  // namespace tirview::cli

@@ -1,0 +1,113 @@
+#include "parallel_dump.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "chunk_pipeline.h"
+#include "interrupt.h"
+#include "tirview/core/buffer_file.h"
+#include "tirview/core/loader.h"
+
+namespace tirview::cli {
+namespace {
+
+// About 700 KB of text: large enough that handing a chunk over costs nothing next to making
+// it, small enough that the chunks in flight fit the caches and the first lines leave soon.
+constexpr std::size_t kChunkRecords = 8192;
+// More threads gain little: the one thread writing and the memory's speed become the limit.
+constexpr unsigned kMaxWorkers = 8;
+// Below this many chunks starting threads costs more than it saves.
+constexpr std::uintmax_t kParallelRecords = 8 * kChunkRecords;
+// Chunks per worker: one being formatted, one formatted and waiting to be written.
+constexpr std::size_t kChunksPerWorker = 2;
+
+// Plans the next chunk from `position` on, as far as the length last known, which is asked
+// anew once the position has reached it: false when no record is there now.
+bool PlanChunk(BufferFile& file, std::uint64_t& position, Chunk& chunk) {
+  std::uint64_t known = file.KnownSizeInRecords().value;
+  if (position >= known) known = file.SizeInRecords().value;
+  if (position >= known) return false;
+  chunk.first = position;
+  chunk.planned =
+      static_cast<std::size_t>(std::min<std::uint64_t>(known - position, kChunkRecords));
+  chunk.known_size = known;
+  position += chunk.planned;
+  return true;
+}
+
+// Plans chunks while one is free. A failure to ask the length is kept, to be raised in its
+// turn, after the lines of every chunk planned before it.
+std::exception_ptr FillPipeline(BufferFile& file, std::uint64_t& position,
+                                ChunkPipeline& pipeline) {
+  try {
+    while (Chunk* chunk = pipeline.Free()) {
+      if (interrupted.load(std::memory_order_relaxed) || !PlanChunk(file, position, *chunk)) break;
+      pipeline.Submit();
+    }
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// Each percentage shows once the line of the record it was reached at is written, the
+// percentage taken of the length known when its chunk was planned, as the loader shows it.
+void WriteWithProgress(const Chunk& chunk, Output& output, TerminalProgress& progress) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < chunk.count; ++i) {
+    const int percent =
+        LoadProgressPercent(RecordCount{chunk.first + i}, RecordCount{chunk.known_size});
+    if (percent == progress.ShownPercent()) continue;
+    output.Write(chunk.bytes.Data() + written, chunk.line_ends[i] - written);
+    written = chunk.line_ends[i];
+    progress.Show(percent);
+  }
+  output.Write(chunk.bytes.Data() + written, chunk.bytes.Size() - written);
+}
+
+void WriteChunk(const Chunk& chunk, Output& output, TerminalProgress& progress) {
+  if (chunk.error) std::rethrow_exception(chunk.error);
+  if (progress.Enabled()) return WriteWithProgress(chunk, output, progress);
+  output.Write(chunk.bytes.Data(), chunk.bytes.Size());
+}
+
+}  // namespace
+
+unsigned ParallelWorkers(const std::filesystem::path& input) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(input, error);
+  const unsigned cores = std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  if (error || bytes / kRecordSize < kParallelRecords || cores < 2) return 0;
+  return cores;
+}
+
+// This thread plans the chunks in file order and writes them in file order while the workers
+// read and format them. The end comes when the position has reached the file's length, asked
+// anew, with no chunk left in flight, so records appended before the last lines are written
+// are still read; or with a chunk that came short because the file was cut.
+void DumpInParallel(const std::filesystem::path& input, Output& output,
+                    const FormatSettings& settings, unsigned workers, TerminalProgress& progress) {
+  BufferFile file(input);
+  ChunkPipeline pipeline(file, settings, workers, kChunksPerWorker * workers, kChunkRecords);
+  std::uint64_t position = 0;
+  std::exception_ptr plan_error;
+  for (;;) {
+    if (!plan_error) plan_error = FillPipeline(file, position, pipeline);
+    const Chunk* chunk = pipeline.WaitOldest();
+    if (chunk == nullptr) {
+      if (plan_error) std::rethrow_exception(plan_error);
+      break;
+    }
+    WriteChunk(*chunk, output, progress);
+    if (chunk->count < chunk->planned) break;  // cut short by another program: its end
+    pipeline.ReleaseOldest();
+    if (interrupted.load(std::memory_order_relaxed)) return;
+  }
+  file.Close();
+}
+
+}  // namespace tirview::cli

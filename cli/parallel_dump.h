@@ -1,0 +1,23 @@
+#pragma once
+// Dumping a large buffer file with the lines formatted on several threads at once.
+
+#include <filesystem>
+
+#include "output.h"
+#include "progress.h"
+#include "tirview/core/format_settings.h"
+
+namespace tirview::cli {
+
+/// How many worker threads should format the lines of `input`; 0 when a single thread
+/// serves it as well (a small file, or a machine with one core).
+unsigned ParallelWorkers(const std::filesystem::path& input);
+
+/// Writes the lines of `input` to `output` exactly as the loader makes them, formatting on
+/// `workers` threads, writing in file order with `progress`. Records appended meanwhile are
+/// read, the incomplete tail never is. Returns at the end, or soon after an interrupt with
+/// nothing more written; the first failure in file order is thrown once the workers stopped.
+void DumpInParallel(const std::filesystem::path& input, Output& output,
+                    const FormatSettings& settings, unsigned workers, TerminalProgress& progress);
+
+}  // namespace tirview::cli
