@@ -14,7 +14,9 @@ trap 'kill $viewer $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-LC_ALL=ru_RU.UTF-8 build/bin/tirview &
+# A configuration folder of its own: the photo shows the first start, and the user's stored
+# window placement is left alone.
+XDG_CONFIG_HOME=$(mktemp -d) LC_ALL=ru_RU.UTF-8 build/bin/tirview &
 viewer=$!
 win=$(timeout 20 xdotool search --sync --onlyvisible --class tirview | head -1)
 xdotool windowfocus --sync "$win"
