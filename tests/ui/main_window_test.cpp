@@ -1,6 +1,7 @@
 // The main window driven as a person would: commands, a load, Stop, Save As, edit commands.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -270,7 +271,11 @@ TEST_F(MainWindowTest, SaveAfterALoadWritesEveryLineWithCrLf) {
 
 TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
   WriteFile(dir, "plain-file", "x");
-  const QString targets[] = {dir.filePath("missing/out.txt"), dir.filePath("plain-file/out.txt")};
+  QStringList targets = {dir.filePath("missing/out.txt"), dir.filePath("plain-file/out.txt")};
+  // Root writes into any folder, so the read-only one tells only for other users.
+  QDir(dir.path()).mkdir("read-only");
+  QFile::setPermissions(dir.filePath("read-only"), QFile::ReadOwner | QFile::ExeOwner);
+  if (geteuid() != 0) targets << dir.filePath("read-only/out.txt");
   for (const QString& target : targets) {
     SCOPED_TRACE(target.toStdString());
     CapturedErrors errors;
