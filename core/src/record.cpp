@@ -116,10 +116,10 @@ DateTime RecordTimeToDateTime(std::int32_t seconds) {
   const auto shifted =
       static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds) + kShownShiftSeconds);
   const std::int64_t since_1899 = kUnixEpochDay * kSecondsPerDay + std::int64_t{shifted};
-  // The seconds are exact in a double and the division rounds correctly, so whole days come
-  // out exact and every stamp lands on the double nearest its true value (the very one a
-  // division in extended precision gives, for each of the 2^32 stamps).
-  return static_cast<DateTime>(since_1899) / static_cast<DateTime>(kSecondsPerDay);
+  // One division in extended precision, one rounding to double: whole days come out exact.
+  const long double days =
+      static_cast<long double>(since_1899) / static_cast<long double>(kSecondsPerDay);
+  return static_cast<DateTime>(days);
 }
 
 std::string ReplaceChar(std::string_view text, std::string_view old, std::string_view new_) {
