@@ -1,0 +1,122 @@
+#pragma once
+// Records and buffer files made by the core tests.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tirview/core/format_settings.h"
+#include "tirview/core/record.h"
+#include "tirview/core/record_line.h"
+
+namespace tirview::testing {
+
+namespace fs = std::filesystem;
+
+inline void PutStamp(RawRecord& raw, std::size_t offset, std::int32_t stamp) {
+  const auto u = static_cast<std::uint32_t>(stamp);
+  raw.bytes[offset] = static_cast<std::uint8_t>(u >> 16);
+  raw.bytes[offset + 1] = static_cast<std::uint8_t>(u >> 24);
+  raw.bytes[offset + 2] = static_cast<std::uint8_t>(u);
+  raw.bytes[offset + 3] = static_cast<std::uint8_t>(u >> 8);
+}
+
+// Record i: code 1234<i%10>, number = the decimal digits of i, times that differ per record.
+inline RawRecord MakeRecord(std::uint32_t i) {
+  RawRecord raw;
+  raw.bytes.fill(0xFF);
+  raw.bytes[12] = 0x21;
+  raw.bytes[13] = 0x43;
+  raw.bytes[14] = static_cast<std::uint8_t>(0xF0 | (i % 10));
+  std::uint32_t rest = i;
+  for (std::size_t b = 19; b < 23; ++b) {
+    raw.bytes[b] = static_cast<std::uint8_t>((rest % 10) | ((rest / 10 % 10) << 4));
+    rest /= 100;
+  }
+  const auto start = static_cast<std::int32_t>(1709636829 + i * 37);
+  PutStamp(raw, 32, start);
+  PutStamp(raw, 28, start + static_cast<std::int32_t>(i % 500));
+  return raw;
+}
+
+inline std::vector<RawRecord> MakeRecords(std::uint32_t n, std::uint32_t first = 0) {
+  std::vector<RawRecord> records;
+  for (std::uint32_t i = 0; i < n; ++i) records.push_back(MakeRecord(first + i));
+  return records;
+}
+
+// The lines the formatter makes of `records` under the default settings.
+inline std::vector<std::string> LinesOf(const std::vector<RawRecord>& records) {
+  const RecordLineFormatter formatter{FormatSettings{}};
+  std::vector<std::string> lines;
+  for (const RawRecord& raw : records) lines.push_back(formatter.Line(DecodeRecord(raw)));
+  return lines;
+}
+
+inline void AppendBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good());
+}
+
+inline std::string BytesOf(const std::vector<RawRecord>& records) {
+  std::string bytes;
+  for (const RawRecord& raw : records) bytes.append(raw.bytes.begin(), raw.bytes.end());
+  return bytes;
+}
+
+inline void AppendRecords(const fs::path& path, const std::vector<RawRecord>& records) {
+  AppendBytes(path, BytesOf(records));
+}
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    do {
+      path_ =
+          fs::temp_directory_path() / ("tirview-loader-" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(counter++) + "-" + std::to_string(random()));
+    } while (!fs::create_directory(path_));
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  // A file named `name` holding `bytes`.
+  fs::path File(const std::string& name, const std::string& bytes) const {
+    const fs::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// Descriptors this process holds; unchanged around a load means the file was closed.
+inline std::size_t OpenDescriptorCount() {
+  std::error_code error;
+  std::size_t count = 0;
+  for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
+       it.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace tirview::testing
