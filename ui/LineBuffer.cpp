@@ -3,17 +3,10 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <algorithm>
+
+#include "tirview/core/text.h"
 
 namespace tirview::ui {
-namespace {
-
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-}  // namespace
 
 void LineBuffer::Append(std::string_view utf8) {
   // Record lines are ASCII unless the regional names are not: Latin-1 is the cheap path.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pattern_scan.h"
+#include "tirview/core/text.h"
 #include "put_text.h"
 
 namespace tirview {
@@ -21,7 +22,6 @@ using detail::PutUpToTwoDigits;
 using detail::PutYear;
 
 using detail::Field;
-using detail::IsAscii;
 using detail::IsAsciiLetter;
 using detail::IsDateField;
 using detail::IsFieldLetter;

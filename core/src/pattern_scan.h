@@ -1,7 +1,6 @@
 #pragma once
 // Scanning a date-time pattern: its letters, their runs and the fields they stand for.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -45,12 +44,6 @@ inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c 
 inline bool IsAsciiLetter(char c) {
   const char lower = Lower(c);
   return lower >= 'a' && lower <= 'z';
-}
-
-/// True when every byte of `text` is ASCII.
-inline bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 /// True when the marker AMPM, in any case, starts at `pos`.

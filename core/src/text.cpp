@@ -9,7 +9,9 @@ namespace {
 // A UTF-8 continuation byte (10xxxxxx) never starts a character.
 bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) != 0x80u; }
 
-// Eight bytes at a time: the columns of a line are mostly plain ASCII.
+}  // namespace
+
+// Eight bytes at a time: every line of a load passes here, and lines are mostly plain ASCII.
 bool IsAscii(std::string_view text) {
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::uint64_t high = 0;
@@ -22,8 +24,6 @@ bool IsAscii(std::string_view text) {
   for (; pos < text.size(); ++pos) high |= static_cast<unsigned char>(text[pos]);
   return (high & kHighBits) == 0;
 }
-
-}  // namespace
 
 std::size_t TextLength(std::string_view utf8) {
   if (IsAscii(utf8)) return utf8.size();

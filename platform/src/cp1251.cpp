@@ -2,9 +2,9 @@
 
 #include <QString>
 #include <QStringEncoder>
-#include <cstdint>
-#include <cstring>
 #include <optional>
+
+#include "tirview/core/text.h"
 
 namespace tirview::platform {
 namespace {
@@ -49,27 +49,6 @@ QByteArray EncodeUtf8(std::string_view text) {
 }
 
 }  // namespace
-
-bool IsAscii(std::string_view text) {
-  // Eight bytes at a time, as every line of a load passes here; the last word may overlap
-  // the one before, which costs nothing and saves a byte-by-byte tail.
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  if (n < 8) {
-    unsigned any = 0;
-    for (std::size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
-    return any < 0x80;
-  }
-  std::uint64_t any = 0;
-  std::uint64_t word;
-  for (std::size_t i = 0; i + 8 <= n; i += 8) {
-    std::memcpy(&word, p + i, 8);
-    any |= word;
-  }
-  std::memcpy(&word, p + n - 8, 8);
-  return ((any | word) & kHighBits) == 0;
-}
 
 QByteArray EncodeCp1251(QStringView text) {
   bool failed = false;

@@ -86,5 +86,19 @@ TEST(PadSpacesSinceTest, PadsOnlyThePartAfterStart) {
   }
 }
 
+// Every length up to a few words, with one byte above 0x7F at every position: a scan that
+// skips a tail or a word misses it.
+TEST(IsAscii, FindsAHighByteAnywhere) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    std::string text(length, 'a');
+    EXPECT_TRUE(IsAscii(text)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string high = text;
+      high[at] = static_cast<char>(0x80);
+      EXPECT_FALSE(IsAscii(high)) << length << " " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tirview

@@ -58,20 +58,6 @@ TEST(AppendUtf8AsCp1251, AppendsTheSameBytesAsEncodeCp1251) {
   }
 }
 
-// Every length up to a few words, with one byte above 0x7F at every position: a scan that
-// skips a tail or a word misses it.
-TEST(IsAscii, FindsAHighByteAnywhere) {
-  for (std::size_t length = 0; length <= 40; ++length) {
-    std::string text(length, 'a');
-    EXPECT_TRUE(IsAscii(text)) << length;
-    for (std::size_t at = 0; at < length; ++at) {
-      std::string high = text;
-      high[at] = static_cast<char>(0x80);
-      EXPECT_FALSE(IsAscii(high)) << length << " " << at;
-    }
-  }
-}
-
 TEST(AppendUtf8AsCp1251, AStandardStringGetsTheSameBytes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.utf8);

@@ -7,6 +7,9 @@
 
 namespace tirview {
 
+/// Whether every byte of `text` is ASCII (such a text reads the same in UTF-8 and code page 1251).
+bool IsAscii(std::string_view text);
+
 /// Number of characters (code points) in a UTF-8 text.
 std::size_t TextLength(std::string_view utf8);
 

@@ -11,9 +11,6 @@ namespace tirview::platform {
 /// Encodes `text` in code page 1251; a character with no 1251 form becomes '?'.
 QByteArray EncodeCp1251(QStringView text);
 
-/// Whether `text` is plain ASCII, which reads the same in UTF-8 and in code page 1251.
-bool IsAscii(std::string_view text);
-
 /// Encodes UTF-8 `text` in code page 1251, appending to `out`; ASCII passes straight through.
 void AppendUtf8AsCp1251(std::string_view text, QByteArray& out);
 
