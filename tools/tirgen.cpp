@@ -63,14 +63,16 @@ class RecordMaker {
     start_ = kFirstStart + static_cast<std::uint32_t>(Below(gap_));
   }
 
-  // Fills the 44 bytes of the next record.
-  void Next(std::uint8_t* record) {
+  // Fills the next record.
+  void Next(tirview::RawRecord& raw) {
+    std::uint8_t* record = raw.bytes.data();
     WriteJunk(record);
     WriteCode(record);
     WriteNumber(record);
     const std::uint32_t duration = Below(20) == 0 ? 0 : 1 + static_cast<std::uint32_t>(Below(3600));
-    WriteStamp(record + 32, start_);
-    WriteStamp(record + 28, start_ + duration);
+    tirview::WriteTimeStamp(raw, tirview::kStartStampOffset, static_cast<std::int32_t>(start_));
+    tirview::WriteTimeStamp(raw, tirview::kEndStampOffset,
+                            static_cast<std::int32_t>(start_ + duration));
     // Calls follow one another at the average gap, give or take nearly all of it.
     start_ += 1 + static_cast<std::uint32_t>(Below(2 * gap_ - 1));
   }
@@ -129,14 +131,6 @@ class RecordMaker {
     WriteNibbles(record + 19, 18, digits, used);
   }
 
-  // The more significant 16-bit word first, each word little-endian.
-  static void WriteStamp(std::uint8_t* at, std::uint32_t value) {
-    at[0] = static_cast<std::uint8_t>(value >> 16);
-    at[1] = static_cast<std::uint8_t>(value >> 24);
-    at[2] = static_cast<std::uint8_t>(value);
-    at[3] = static_cast<std::uint8_t>(value >> 8);
-  }
-
   std::mt19937_64 random_;
   std::uint64_t gap_;
   std::uint32_t start_ = 0;
@@ -148,10 +142,12 @@ bool WriteFile(const Options& options) {
   std::ofstream out(options.output, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   RecordMaker maker(options.seed, options.count);
-  std::vector<std::uint8_t> chunk(kChunkRecords * tirview::kRecordSize);
+  // Records are plain arrays of 44 bytes, so a run of them is the file's bytes as they stand.
+  static_assert(sizeof(tirview::RawRecord) == tirview::kRecordSize);
+  std::vector<tirview::RawRecord> chunk(kChunkRecords);
   for (std::uint64_t done = 0; done < options.count;) {
     const std::uint64_t n = std::min<std::uint64_t>(kChunkRecords, options.count - done);
-    for (std::uint64_t i = 0; i < n; ++i) maker.Next(chunk.data() + i * tirview::kRecordSize);
+    for (std::uint64_t i = 0; i < n; ++i) maker.Next(chunk[i]);
     out.write(reinterpret_cast<const char*>(chunk.data()),
               static_cast<std::streamsize>(n * tirview::kRecordSize));
     if (!out) return false;

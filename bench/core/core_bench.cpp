@@ -39,13 +39,6 @@ void PutDigits(RawRecord& raw, std::size_t offset, std::size_t positions, std::s
   }
 }
 
-void PutStamp(RawRecord& raw, std::size_t offset, std::uint32_t value) {
-  raw.bytes[offset] = static_cast<std::uint8_t>(value >> 16);
-  raw.bytes[offset + 1] = static_cast<std::uint8_t>(value >> 24);
-  raw.bytes[offset + 2] = static_cast<std::uint8_t>(value);
-  raw.bytes[offset + 3] = static_cast<std::uint8_t>(value >> 8);
-}
-
 // Calls spread over about three months: long and short codes, numbers of 7 to 16 digits,
 // durations from nothing to two hours, some starting exactly at the shown midnight.
 std::vector<RawRecord> MakeRecords(std::size_t count) {
@@ -59,8 +52,8 @@ std::vector<RawRecord> MakeRecords(std::size_t count) {
     PutDigits(raw, 19, 18, 7 + rng.Below(10), rng);
     std::uint32_t start = first + rng.Below(90 * 86400);
     if (rng.Below(50) == 0) start -= start % 86400 + 10800 - 86400;  // shown midnight
-    PutStamp(raw, 32, start);
-    PutStamp(raw, 28, start + rng.Below(7200));
+    WriteTimeStamp(raw, kStartStampOffset, static_cast<std::int32_t>(start));
+    WriteTimeStamp(raw, kEndStampOffset, static_cast<std::int32_t>(start + rng.Below(7200)));
   }
   return records;
 }

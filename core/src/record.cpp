@@ -11,8 +11,6 @@ constexpr std::size_t kCodeOffset = 12;
 constexpr std::size_t kCodeDigits = 7;
 constexpr std::size_t kNumberOffset = 19;
 constexpr std::size_t kNumberDigitsKept = 16;  // of 18 stored; byte 27 never shows
-constexpr std::size_t kEndStampOffset = 28;
-constexpr std::size_t kStartStampOffset = 32;
 
 // Every record is shown 3 hours after its stored instant, whatever the local time zone.
 constexpr std::uint32_t kShownShiftSeconds = 10800;
@@ -109,6 +107,14 @@ std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset) {
   const std::uint32_t high = b[offset] | (std::uint32_t{b[offset + 1]} << 8);
   const std::uint32_t low = b[offset + 2] | (std::uint32_t{b[offset + 3]} << 8);
   return static_cast<std::int32_t>((high << 16) | low);
+}
+
+void WriteTimeStamp(RawRecord& raw, std::size_t offset, std::int32_t seconds) {
+  const auto value = static_cast<std::uint32_t>(seconds);
+  raw.bytes[offset] = static_cast<std::uint8_t>(value >> 16);
+  raw.bytes[offset + 1] = static_cast<std::uint8_t>(value >> 24);
+  raw.bytes[offset + 2] = static_cast<std::uint8_t>(value);
+  raw.bytes[offset + 3] = static_cast<std::uint8_t>(value >> 8);
 }
 
 DateTime RecordTimeToDateTime(std::int32_t seconds) {

@@ -20,14 +20,6 @@ namespace tirview::testing {
 
 namespace fs = std::filesystem;
 
-inline void PutStamp(RawRecord& raw, std::size_t offset, std::int32_t stamp) {
-  const auto u = static_cast<std::uint32_t>(stamp);
-  raw.bytes[offset] = static_cast<std::uint8_t>(u >> 16);
-  raw.bytes[offset + 1] = static_cast<std::uint8_t>(u >> 24);
-  raw.bytes[offset + 2] = static_cast<std::uint8_t>(u);
-  raw.bytes[offset + 3] = static_cast<std::uint8_t>(u >> 8);
-}
-
 // Record i: code 1234<i%10>, number = the decimal digits of i, times that differ per record.
 inline RawRecord MakeRecord(std::uint32_t i) {
   RawRecord raw;
@@ -41,8 +33,8 @@ inline RawRecord MakeRecord(std::uint32_t i) {
     rest /= 100;
   }
   const auto start = static_cast<std::int32_t>(1709636829 + i * 37);
-  PutStamp(raw, 32, start);
-  PutStamp(raw, 28, start + static_cast<std::int32_t>(i % 500));
+  WriteTimeStamp(raw, kStartStampOffset, start);
+  WriteTimeStamp(raw, kEndStampOffset, start + static_cast<std::int32_t>(i % 500));
   return raw;
 }
 

@@ -138,12 +138,8 @@ TEST(RecordLineFormatterTest, MatchesSlowAssemblyOnRandomRecords) {
       if (recent) {
         const auto start = static_cast<std::uint32_t>(1700000000 + spread(rng));
         const std::uint32_t end = start + static_cast<std::uint32_t>(spread(rng) % 7200);
-        for (const auto& [offset, value] : {std::pair{32, start}, std::pair{28, end}}) {
-          raw.bytes[offset] = static_cast<std::uint8_t>(value >> 16);
-          raw.bytes[offset + 1] = static_cast<std::uint8_t>(value >> 24);
-          raw.bytes[offset + 2] = static_cast<std::uint8_t>(value);
-          raw.bytes[offset + 3] = static_cast<std::uint8_t>(value >> 8);
-        }
+        WriteTimeStamp(raw, kStartStampOffset, static_cast<std::int32_t>(start));
+        WriteTimeStamp(raw, kEndStampOffset, static_cast<std::int32_t>(end));
       }
       const DecodedRecord record = DecodeRecord(raw);
       const std::string expected = SlowLine(record, settings);

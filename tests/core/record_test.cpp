@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
@@ -117,6 +118,11 @@ TEST(ReadTimeStampTest, MoreSignificantWordComesFirst) {
     for (std::size_t i = 0; i < 4; ++i) raw.bytes[kStartAt + i] = c.bytes[i];
     EXPECT_EQ(ReadTimeStamp(raw, kStartAt), c.value);
     EXPECT_EQ(ReadTimeStamp(WithStamp(kEndAt, c.value), kEndAt), c.value);
+    // The writer tools and tests use lays down exactly these bytes.
+    RawRecord written;
+    WriteTimeStamp(written, kStartAt, c.value);
+    EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), written.bytes.begin() + kStartAt))
+        << c.value;
   }
 }
 

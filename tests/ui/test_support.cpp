@@ -24,25 +24,16 @@ void PackDigits(const std::string& digits, std::size_t count, std::uint8_t* out)
   }
 }
 
-// The more significant 16-bit word comes first; each word is little-endian.
-void PutStamp(std::int32_t value, std::uint8_t* out) {
-  const auto v = static_cast<std::uint32_t>(value);
-  out[0] = static_cast<std::uint8_t>(v >> 16);
-  out[1] = static_cast<std::uint8_t>(v >> 24);
-  out[2] = static_cast<std::uint8_t>(v);
-  out[3] = static_cast<std::uint8_t>(v >> 8);
-}
-
 }  // namespace
 
 std::string MakeRecord(const std::string& code, const std::string& number, std::int32_t start,
                        std::int32_t end) {
-  std::uint8_t bytes[kRecordSize] = {};
-  PackDigits(code, 8, bytes + 12);
-  PackDigits(number, 18, bytes + 19);
-  PutStamp(end, bytes + 28);
-  PutStamp(start, bytes + 32);
-  return std::string(reinterpret_cast<const char*>(bytes), kRecordSize);
+  RawRecord raw;
+  PackDigits(code, 8, raw.bytes.data() + 12);
+  PackDigits(number, 18, raw.bytes.data() + 19);
+  WriteTimeStamp(raw, kEndStampOffset, end);
+  WriteTimeStamp(raw, kStartStampOffset, start);
+  return std::string(reinterpret_cast<const char*>(raw.bytes.data()), kRecordSize);
 }
 
 std::string MakeRecords(int count) {

@@ -15,6 +15,10 @@ inline constexpr std::size_t kRecordSize = 44;
 /// Date-time value: days since 1899-12-30 00:00, the fraction being the time of day.
 using DateTime = double;
 
+/// Where the two time stamps lie in a record (the end comes first).
+inline constexpr std::size_t kEndStampOffset = 28;
+inline constexpr std::size_t kStartStampOffset = 32;
+
 /// Day number of 1970-01-01 in the date-time scale.
 inline constexpr int kUnixEpochDay = 25569;
 
@@ -40,6 +44,9 @@ void DecodeRecord(const RawRecord& raw, DecodedRecord& out);
 
 /// Reads the signed 32-bit time stamp at `offset` (more significant 16-bit word first).
 std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset);
+
+/// Writes `seconds` at `offset` the way ReadTimeStamp reads it (for tools and tests).
+void WriteTimeStamp(RawRecord& raw, std::size_t offset, std::int32_t seconds);
 
 /// Converts a stamp in seconds since 1970 to a date-time shifted by exactly 3 hours.
 DateTime RecordTimeToDateTime(std::int32_t seconds);
