@@ -11,7 +11,6 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -26,7 +25,6 @@ namespace tirview::ui {
 namespace {
 
 // Places of the client area at 96 dpi: left, top, width, height.
-constexpr int kDesignDpi = 96;
 constexpr QSize kClientSize(213, 181);
 constexpr QRect kBevel1(3, 2, 207, 65);
 constexpr QRect kLabel1(35, 4, 123, 13);
@@ -125,7 +123,7 @@ TdlgAbout::TdlgAbout(QWidget* parent) : QDialog(parent) {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   ApplyWindowLook(this);
-  setFixedSize(Scaled(kClientSize.width()), Scaled(kClientSize.height()));
+  setFixedSize(ScaledToScreen(kClientSize.width()), ScaledToScreen(kClientSize.height()));
   CreateControls();
   FormCreate();
   PlaceControls();
@@ -198,10 +196,10 @@ void TdlgAbout::PlaceControls() {
 // The memory caption and its figure share a row and a font size, so that they read as one line.
 void TdlgAbout::PlaceMemoryRow(const QRect& bounds) {
   const QRect caption = Scaled(kLabel2);
-  const int gap = Scaled(kLabelGap);
+  const int gap = ScaledToScreen(kLabelGap);
   const auto right = [&] {
     const int mem_left =
-        std::max(Scaled(kMem.left()), caption.left() + Label2->sizeHint().width() + gap);
+        std::max(ScaledToScreen(kMem.left()), caption.left() + Label2->sizeHint().width() + gap);
     return mem_left + Mem->sizeHint().width() - 1;
   };
   QFont font = Label2->font();
@@ -249,13 +247,9 @@ void TdlgAbout::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-int TdlgAbout::Scaled(int pixels) const {
-  return static_cast<int>(std::lround(pixels * static_cast<double>(logicalDpiX()) / kDesignDpi));
-}
-
 QRect TdlgAbout::Scaled(const QRect& design) const {
-  return QRect(Scaled(design.left()), Scaled(design.top()), Scaled(design.width()),
-               Scaled(design.height()));
+  return QRect(ScaledToScreen(design.left()), ScaledToScreen(design.top()),
+               ScaledToScreen(design.width()), ScaledToScreen(design.height()));
 }
 
 // Inside a bevel's line, with one pixel to spare, so that no text touches the frame.

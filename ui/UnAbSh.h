@@ -37,7 +37,6 @@ class TdlgAbout : public QDialog {
   void CentreOnDesktop();
   void LwwwClick();
   void LEmailClick();
-  int Scaled(int pixels) const;
   QRect Scaled(const QRect& design) const;
   QRect InnerRect(const QFrame* bevel) const;
 
