@@ -31,7 +31,7 @@ void DumpWindow::Flush() {
 
 void DumpWindow::ClearLines() { chunk_.Clear(); }
 
-void DumpWindow::AppendLine(std::string_view line) {
+void DumpWindow::AppendLine(const RawRecord&, std::string_view line, const SharedLineFormatter&) {
   encoder_.Append(line, chunk_);
   if (chunk_.Size() >= kChunkSize) Flush();
 }

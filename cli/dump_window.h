@@ -28,7 +28,8 @@ class DumpWindow : public LoadWindow {
   std::filesystem::path OpenFileName() override { return input_; }
   void SetStopEnabled(bool) override {}
   void ClearLines() override;
-  void AppendLine(std::string_view line) override;
+  void AppendLine(const RawRecord& raw, std::string_view line,
+                  const SharedLineFormatter& formatter) override;
   void SetLinesVisible(bool) override {}
   void SetProgress(int percent) override { percent_ = percent; }
   void SetProgressVisible(bool visible) override;

@@ -367,7 +367,9 @@ void TForm1::ClearLines() {
   Memo1->document()->setUndoRedoEnabled(false);
 }
 
-void TForm1::AppendLine(std::string_view line) { lines_->Append(line); }
+void TForm1::AppendLine(const RawRecord&, std::string_view line, const SharedLineFormatter&) {
+  lines_->Append(line);
+}
 
 void TForm1::SetLinesVisible(bool visible) {
   if (visible) FlushTimed();

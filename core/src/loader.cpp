@@ -54,7 +54,8 @@ void StartLoading(LoadWindow& window) {
 // One decoded record and one line buffer serve the whole load, so a record allocates
 // nothing once their strings have grown.
 void ReadLines(LoadWindow& window, BufferFile& file) {
-  const RecordLineFormatter formatter(window.Settings());
+  // Shared, so a window may render its records again with the settings of this load.
+  const auto formatter = std::make_shared<const RecordLineFormatter>(window.Settings());
   StartLoading(window);
   RawRecord raw;
   DecodedRecord decoded;
@@ -64,8 +65,8 @@ void ReadLines(LoadWindow& window, BufferFile& file) {
     if (!ReadNextRecord(file, raw)) break;
     DecodeRecord(raw, decoded);
     line.clear();
-    formatter.AppendLine(decoded, line);
-    window.AppendLine(line);
+    formatter->AppendLine(decoded, line);
+    window.AppendLine(raw, line, formatter);
     window.ProcessEvents();
     if (window.StopRequested()) break;
   }

@@ -61,7 +61,7 @@ class FakeWindow : public LoadWindow {
     calls.push_back("ClearLines");
     lines.clear();
   }
-  void AppendLine(std::string_view line) override {
+  void AppendLine(const RawRecord&, std::string_view line, const SharedLineFormatter&) override {
     calls.push_back("AppendLine");
     lines.emplace_back(line);
   }

@@ -6,6 +6,7 @@
 
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/format_settings.h"
+#include "tirview/core/record_line.h"
 
 namespace tirview {
 
@@ -19,8 +20,10 @@ class LoadWindow {
   virtual void SetStopEnabled(bool enabled) = 0;
   /// Removes all lines from the text area.
   virtual void ClearLines() = 0;
-  /// Appends one line; it becomes a line of its own, followed by a line break.
-  virtual void AppendLine(std::string_view line) = 0;
+  /// Appends one line; it becomes a line of its own, followed by a line break. `line` is what
+  /// `formatter` makes of `raw`; a window may keep the record and render it again later.
+  virtual void AppendLine(const RawRecord& raw, std::string_view line,
+                          const SharedLineFormatter& formatter) = 0;
   /// Shows or hides the text area.
   virtual void SetLinesVisible(bool visible) = 0;
   /// Sets the progress bar's position, 0 to 100.

@@ -2,6 +2,7 @@
 // One aligned text line per record.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,9 @@ class RecordLineFormatter {
  private:
   DateTimeTextFormatter datetime_;
 };
+
+/// A formatter shared by the lines of one load and whatever renders them again later.
+using SharedLineFormatter = std::shared_ptr<const RecordLineFormatter>;
 
 /// The line of `record` under `settings`: code | number | start | end | duration.
 std::string FormatRecordLine(const DecodedRecord& record, const FormatSettings& settings);
