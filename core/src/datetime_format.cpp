@@ -1,7 +1,11 @@
 #include "tirview/core/datetime_format.h"
+#include "tirview/core/datetime_pattern.h"
 
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "calendar.h"
 #include "put_text.h"
@@ -10,33 +14,60 @@ namespace tirview {
 
 using detail::PutText;
 
-CivilDateTime SplitDateTime(DateTime value) {
-  const detail::DayAndTime split = detail::ToMilliseconds(value);
-  CivilDateTime out;
-  detail::SetDate(split.day, out);
-  detail::SetTimeOfDay(split.time, out);
-  return out;
-}
+// The caches behind a formatter: recent days and, where the time text allows, a table of the
+// day's minutes.
+struct DateTimeTextFormatter::Impl {
+  // The calendar parts and date text of one day.
+  struct CachedDay {
+    std::int64_t day = INT64_MIN;
+    CivilDateTime parts;
+    std::string date;
+  };
+  static constexpr std::size_t kCachedDays = 256;
 
-std::string FormatDateTime(std::string_view pattern, DateTime value,
-                           const FormatSettings& settings) {
-  std::string out;
-  DateTimePattern(pattern, settings).Render(SplitDateTime(value), out);
-  return out;
-}
+  // A space and the long time text of one minute's first second; the seconds' two digits
+  // stand at `seconds_at`. `size` is kNotMade until the text is made, kTooLong when it does
+  // not fit.
+  struct MinuteText {
+    std::array<char, 14> bytes{};
+    std::uint8_t size = kNotMade;
+    std::uint8_t seconds_at = 0;
+  };
+  static constexpr std::uint8_t kNotMade = 0;
+  static constexpr std::uint8_t kTooLong = 0xFF;
+  static constexpr std::size_t kMinutesPerDay = 1440;
 
-DateTimeTextFormatter::DateTimeTextFormatter(const FormatSettings& settings)
+  explicit Impl(const FormatSettings& settings);
+  const CachedDay& Day(std::int64_t day);
+  const MinuteText* Minute(std::int64_t time);
+  void MakeMinute(std::int64_t time, MinuteText& slot);
+  char* WriteDate(const CachedDay& day, std::int64_t time, char* dest) const;
+  char* WriteTime(const CachedDay& day, std::int64_t time, char* dest);
+  char* Write(DateTime value, char* dest);
+
+  DateTimePattern date_;
+  DateTimePattern time_;
+  bool date_uses_time_;
+  // The records of a file fall on a few months at most: recent days are kept, indexed by
+  // day number.
+  std::vector<CachedDay> days_;
+  // The minutes of the day, allocated on first use; only when the time text depends on
+  // nothing but the time of day and the seconds always take two digits.
+  bool minutes_usable_ = false;
+  std::vector<MinuteText> minutes_;
+  std::string scratch_;  // where a minute's text is made
+};
+
+DateTimeTextFormatter::Impl::Impl(const FormatSettings& settings)
     : date_(settings.ShortDateFormat, settings),
       time_(settings.LongTimeFormat, settings),
-      bound_(date_.Bound() + 1 + time_.Bound()),
       date_uses_time_(date_.UsesTimeOfDay()),
-      ascii_(date_.AsciiOnly() && time_.AsciiOnly()),
       days_(kCachedDays),
       // A time pattern showing part of the date would give one minute another text each day.
       minutes_usable_(!time_.UsesDate() &&
                       time_.SecondsOffset(CivilDateTime{}) != std::string::npos) {}
 
-const DateTimeTextFormatter::CachedDay& DateTimeTextFormatter::Day(std::int64_t day) const {
+const DateTimeTextFormatter::Impl::CachedDay& DateTimeTextFormatter::Impl::Day(std::int64_t day) {
   // Indexed by the day number itself, so a few months of calls rarely evict each other.
   CachedDay& slot = days_[static_cast<std::uint64_t>(day) % kCachedDays];
   if (slot.day != day) {
@@ -51,7 +82,8 @@ const DateTimeTextFormatter::CachedDay& DateTimeTextFormatter::Day(std::int64_t 
 // Record stamps are whole seconds. A minute's text is made once and then copied as one
 // 16-byte block with the seconds written in: a table of the day's minutes stays in the
 // fastest cache, where one of every second would not.
-const DateTimeTextFormatter::MinuteText* DateTimeTextFormatter::Minute(std::int64_t time) const {
+const DateTimeTextFormatter::Impl::MinuteText* DateTimeTextFormatter::Impl::Minute(
+    std::int64_t time) {
   if (!minutes_usable_ || time % 1000 != 0) return nullptr;
   // Allocated on first use: a formatter made for a single value never pays for the table.
   if (minutes_.empty()) minutes_.resize(kMinutesPerDay);
@@ -60,7 +92,7 @@ const DateTimeTextFormatter::MinuteText* DateTimeTextFormatter::Minute(std::int6
   return slot.size == kTooLong ? nullptr : &slot;
 }
 
-void DateTimeTextFormatter::MakeMinute(std::int64_t time, MinuteText& slot) const {
+void DateTimeTextFormatter::Impl::MakeMinute(std::int64_t time, MinuteText& slot) {
   CivilDateTime parts;  // its date parts go unused: the pattern shows none
   detail::SetTimeOfDay(time - time % 60000, parts);
   scratch_.assign(1, ' ');
@@ -74,7 +106,8 @@ void DateTimeTextFormatter::MakeMinute(std::int64_t time, MinuteText& slot) cons
   slot.seconds_at = static_cast<std::uint8_t>(1 + time_.SecondsOffset(parts));
 }
 
-char* DateTimeTextFormatter::WriteDate(const CachedDay& day, std::int64_t time, char* dest) const {
+char* DateTimeTextFormatter::Impl::WriteDate(const CachedDay& day, std::int64_t time,
+                                             char* dest) const {
   if (!date_uses_time_) return PutText(dest, day.date);
   CivilDateTime parts = day.parts;
   detail::SetTimeOfDay(time, parts);
@@ -82,7 +115,7 @@ char* DateTimeTextFormatter::WriteDate(const CachedDay& day, std::int64_t time, 
 }
 
 // `dest` has room for the whole time pattern's bound, which is larger than one block.
-char* DateTimeTextFormatter::WriteTime(const CachedDay& day, std::int64_t time, char* dest) const {
+char* DateTimeTextFormatter::Impl::WriteTime(const CachedDay& day, std::int64_t time, char* dest) {
   if (const MinuteText* text = Minute(time)) {
     static_assert(sizeof(MinuteText) == 16);
     std::memcpy(dest, text, sizeof *text);
@@ -96,13 +129,27 @@ char* DateTimeTextFormatter::WriteTime(const CachedDay& day, std::int64_t time, 
   return time_.Write(parts, dest);
 }
 
-char* DateTimeTextFormatter::Write(DateTime value, char* dest) const {
+char* DateTimeTextFormatter::Impl::Write(DateTime value, char* dest) {
   const detail::DayAndTime split = detail::ToMilliseconds(value);
   const CachedDay& day = Day(split.day);
   dest = WriteDate(day, split.time, dest);
   // 00:00:00 shows the date alone, whatever milliseconds follow it.
   if (split.time < 1000) return dest;
   return WriteTime(day, split.time, dest);
+}
+
+DateTimeTextFormatter::DateTimeTextFormatter(const FormatSettings& settings)
+    : impl_(std::make_unique<Impl>(settings)),
+      bound_(impl_->date_.Bound() + 1 + impl_->time_.Bound()),
+      ascii_(impl_->date_.AsciiOnly() && impl_->time_.AsciiOnly()) {}
+
+DateTimeTextFormatter::~DateTimeTextFormatter() = default;
+DateTimeTextFormatter::DateTimeTextFormatter(DateTimeTextFormatter&&) noexcept = default;
+DateTimeTextFormatter& DateTimeTextFormatter::operator=(DateTimeTextFormatter&&) noexcept = default;
+
+// The caches change as values come; the formatter stays logically const.
+char* DateTimeTextFormatter::Write(DateTime value, char* dest) const {
+  return impl_->Write(value, dest);
 }
 
 void DateTimeTextFormatter::Append(DateTime value, std::string& out) const {

@@ -1,5 +1,5 @@
 // The date-time pattern language: parsed once into tokens, rendered with plain stores.
-#include "tirview/core/datetime_format.h"
+#include "tirview/core/datetime_pattern.h"
 
 #include <algorithm>
 #include <array>
@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "calendar.h"
 #include "pattern_scan.h"
-#include "tirview/core/text.h"
 #include "put_text.h"
+#include "tirview/core/text.h"
 
 namespace tirview {
 namespace {
@@ -352,6 +353,21 @@ std::size_t DateTimePattern::SecondsOffset(const CivilDateTime& parts) const {
   char* end = before.data();
   for (std::size_t i = 0; i < stop; ++i) end = impl_->WriteToken(impl_->tokens[i], parts, end);
   return static_cast<std::size_t>(end - before.data());
+}
+
+CivilDateTime SplitDateTime(DateTime value) {
+  const detail::DayAndTime split = detail::ToMilliseconds(value);
+  CivilDateTime out;
+  detail::SetDate(split.day, out);
+  detail::SetTimeOfDay(split.time, out);
+  return out;
+}
+
+std::string FormatDateTime(std::string_view pattern, DateTime value,
+                           const FormatSettings& settings) {
+  std::string out;
+  DateTimePattern(pattern, settings).Render(SplitDateTime(value), out);
+  return out;
 }
 
 }  // namespace tirview

@@ -1,4 +1,5 @@
 #include "tirview/core/datetime_format.h"
+#include "tirview/core/datetime_pattern.h"
 
 #include <gtest/gtest.h>
 

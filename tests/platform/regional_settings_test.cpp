@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "tirview/core/datetime_format.h"
+#include "tirview/core/datetime_pattern.h"
 #include "tirview/core/record.h"
 
 namespace tirview::platform {
