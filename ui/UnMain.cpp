@@ -54,7 +54,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
     : QMainWindow(parent),
       FileOpen1(open ? std::move(open) : MakeStandardFileDialog(FileDialogKind::Open)),
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
-      settings_(platform::SettingsFromLocale(QLocale())) {
+      settings_(platform::ReadRegionalSettings()) {
   setObjectName("Form1");
   setWindowTitle(QStringLiteral("Просмотр документации Тирвал"));
   ApplyWindowLook(this);
@@ -245,7 +245,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 bool TForm1::event(QEvent* event) {
   // Regional settings are read again when they change; lines already shown stay as they are.
-  if (event->type() == QEvent::LocaleChange) settings_ = platform::SettingsFromLocale(QLocale());
+  if (event->type() == QEvent::LocaleChange) settings_ = platform::ReadRegionalSettings();
   return QMainWindow::event(event);
 }
 

@@ -159,6 +159,8 @@ FormatSettings SettingsFromLocale(const QLocale& locale) {
   return s;
 }
 
-FormatSettings ReadRegionalSettings() { return SettingsFromLocale(QLocale::system()); }
+// QLocale() is the system locale unless the program has set another default (tests pin theirs
+// that way), so every reader of the settings sees the same ones.
+FormatSettings ReadRegionalSettings() { return SettingsFromLocale(QLocale()); }
 
 }  // namespace tirview::platform

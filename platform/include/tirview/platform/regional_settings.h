@@ -28,7 +28,8 @@ LongTimeTraits LongTimeTraitsOf(QStringView long_time_pattern);
 /// The settings a locale describes (date and time patterns, markers, names, grouping).
 FormatSettings SettingsFromLocale(const QLocale& locale);
 
-/// The settings of the user's locale (on Linux QLocale::system(): LC_ALL, LC_TIME, LANG).
+/// The settings of the user's locale (on Linux LC_ALL, LC_TIME, LANG), or of the default locale
+/// the program has set.
 FormatSettings ReadRegionalSettings();
 
 }  // namespace tirview::platform
