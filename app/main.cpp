@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 #include "ErrorDisplay.h"
+#include "ProgramTitle.h"
 #include "UnMain.h"
 #include "WindowLook.h"
+#include "tirview/program_info.h"
 
 namespace {
 
@@ -47,11 +49,11 @@ int main(int argc, char* argv[]) {
     return EXIT_FAILURE;
   }
   TApplication app(argc, argv);
-  QApplication::setApplicationName("tirview");
-  QApplication::setApplicationVersion("1.0.0.0");
-  QApplication::setApplicationDisplayName(QStringLiteral("Просмотр документации Тирвал"));
+  QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
+  QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
+  QApplication::setApplicationDisplayName(tirview::ui::ProgramTitle());
   QApplication::setWindowIcon(tirview::ui::ApplicationIcon());
-  QApplication::setDesktopFileName("tirview");
+  QApplication::setDesktopFileName(QLatin1String(tirview::info::kProgramName));
 
   // The interface is Russian whatever the user's locale, Qt's own dialogs and buttons included.
   QTranslator qt_texts;

@@ -18,6 +18,7 @@
 #include "tirview/core/io_error.h"
 #include "tirview/core/loader.h"
 #include "tirview/platform/regional_settings.h"
+#include "tirview/program_info.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     case Parsed::kVersion:
-      std::puts(TIRVIEW_VERSION);
+      std::puts(tirview::info::kVersion);
       return 0;
     case Parsed::kWrong:
       std::fputs(kUsage, stderr);

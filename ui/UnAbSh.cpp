@@ -16,6 +16,7 @@
 
 #include "ErrorDisplay.h"
 #include "LinkLabel.h"
+#include "ProgramTitle.h"
 #include "WindowLook.h"
 #include "maker_info.h"
 #include "tirview/platform/regional_settings.h"
@@ -146,7 +147,8 @@ void TdlgAbout::CreateControls() {
   Label2 = MakeLabel(this, "Label2", QStringLiteral("Оперативной памяти:"));
   Mem = MakeLabel(this, "Mem", QString());
   Bevel2 = MakeBevel(this, "Bevel2");
-  LName = MakeLabel(this, "LName", QStringLiteral("Просмотр документации Тирвал 1.0"),
+  LName = MakeLabel(this, "LName",
+                    ProgramTitle() + QLatin1Char(' ') + QLatin1String(info::kShortVersion),
                     Qt::AlignHCenter);
   Label3 = MakeLabel(this, "Label3", QString::fromUtf8(kMakerCopyright), Qt::AlignHCenter);
   Lwww = new LinkLabel(QString::fromUtf8(kMakerWebHost), this);

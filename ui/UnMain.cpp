@@ -19,6 +19,7 @@
 
 #include "ErrorDisplay.h"
 #include "FormStorage.h"
+#include "ProgramTitle.h"
 #include "SaveText.h"
 #include "UnAbSh.h"
 #include "WindowLook.h"
@@ -56,7 +57,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
       settings_(platform::ReadRegionalSettings()) {
   setObjectName("Form1");
-  setWindowTitle(QStringLiteral("Просмотр документации Тирвал"));
+  setWindowTitle(ProgramTitle());
   ApplyWindowLook(this);
   CreateCentralArea();
   CreateActions();
