@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "line_bytes.h"
+#include "line_encoder.h"
 
 namespace tirview::cli {
 namespace {

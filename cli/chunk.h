@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "byte_buffer.h"
-#include "line_bytes.h"
+#include "line_encoder.h"
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/record.h"

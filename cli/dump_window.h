@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "byte_buffer.h"
-#include "line_bytes.h"
+#include "line_encoder.h"
 #include "output.h"
 #include "progress.h"
 #include "tirview/core/format_settings.h"

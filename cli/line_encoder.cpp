@@ -1,4 +1,4 @@
-#include "line_bytes.h"
+#include "line_encoder.h"
 
 #include <algorithm>
 #include <string>
