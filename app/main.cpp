@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
   QApplication::setApplicationName("tirview");
   QApplication::setApplicationVersion("1.0.0.0");
-  QApplication::setApplicationDisplayName(QStringLiteral("Просмотр документации Тирвал"));
+  // No application display name: Qt would append it to every other window's title.
   QApplication::setWindowIcon(tirview::ui::ApplicationIcon());
   QApplication::setDesktopFileName("tirview");
 
