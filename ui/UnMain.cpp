@@ -103,7 +103,8 @@ void TForm1::CreateCentralArea() {
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
   panel_layout->addWidget(ProgressBar);
-  layout->addWidget(Panel);
+  // At the bottom even while the text area is hidden during a load.
+  layout->addWidget(Panel, 0, Qt::AlignBottom);
 
   setCentralWidget(central);
   Memo1->setFocus();
