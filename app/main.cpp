@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "ErrorDisplay.h"
-#include "ProgramTitle.h"
 #include "UnMain.h"
 #include "WindowLook.h"
 #include "tirview/program_info.h"
@@ -51,7 +50,7 @@ int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
-  QApplication::setApplicationDisplayName(tirview::ui::ProgramTitle());
+  // No application display name: Qt would append it to every other window's title.
   QApplication::setWindowIcon(tirview::ui::ApplicationIcon());
   QApplication::setDesktopFileName(QLatin1String(tirview::info::kProgramName));
 

@@ -6,7 +6,8 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick xxd
+  libxcb1-dev
+  xvfb xauth x11-utils xdotool imagemagick xxd openbox
   fonts-liberation fonts-dejavu-core
 )
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "WindowLook.h"
+
 namespace tirview::ui {
 namespace {
 
@@ -36,7 +38,7 @@ void ShowErrorMessage(const QString& text) {
     Sink()(message);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), message,
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message,
                   QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }

@@ -1,15 +1,61 @@
 #include "FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
+#include <algorithm>
+
+#include "WindowLook.h"
 
 namespace tirview::ui {
 namespace {
+
+// The dialog's size at 96 dpi: wide enough for a name, a size, a type and a date side by side.
+constexpr QSize kDialogSize(760, 460);
+
+// Qt's Russian texts name folders and drives under the file dialog's own context; the file model
+// asks for them under another one, which has no Russian text, and would show "Folder".
+class DialogIconProvider final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override {
+    if (info.isRoot()) return QCoreApplication::translate("QFileDialog", "Drive");
+#ifdef Q_OS_WIN
+    if (info.isDir()) return QCoreApplication::translate("QFileDialog", "File Folder");
+#else
+    if (info.isDir()) return QCoreApplication::translate("QFileDialog", "Folder");
+#endif
+    return QFileIconProvider::type(info);
+  }
+};
+
+// Qt's own dialog sizes its columns for short English texts; Russian types and dates need more.
+// The name takes the room the other columns leave.
+void FitColumns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view) return;  // the desktop's own dialog lays itself out
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column)
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+void SizeDialog(QFileDialog& dialog, const QWidget* parent) {
+  const QScreen* screen = parent ? parent->screen() : dialog.screen();
+  QSize size(ScaledToScreen(kDialogSize.width()), ScaledToScreen(kDialogSize.height()));
+  if (screen) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+}
 
 class StandardFileDialog final : public FileNameDialog {
  public:
   explicit StandardFileDialog(FileDialogKind kind) : kind_(kind) {}
 
   bool Execute(QWidget* parent) override {
+    DialogIconProvider icons;  // outlives the dialog that uses it
     QFileDialog dialog(parent);
     dialog.setObjectName(kind_ == FileDialogKind::Open ? "FileOpen1" : "FileSaveAs1");
     if (kind_ == FileDialogKind::Open) {
@@ -21,6 +67,9 @@ class StandardFileDialog final : public FileNameDialog {
       dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     dialog.setSizeGripEnabled(true);
+    dialog.setIconProvider(&icons);
+    FitColumns(dialog);
+    SizeDialog(dialog, parent);
     // Each dialog starts empty and afterwards offers the name last chosen in it.
     if (!file_name_.isEmpty()) dialog.selectFile(file_name_);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

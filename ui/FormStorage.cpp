@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ErrorDisplay.h"
+#include "FrameExtents.h"
 
 namespace tirview::ui {
 namespace {
@@ -30,9 +31,9 @@ QList<ScreenArea> Screens() {
   return screens;
 }
 
-// The decoration around the client area; unknown (zero) while there is no platform window and,
-// under some window managers, until it has been mapped.
-QMargins FrameMargins(const QWidget& window) {
+// What Qt itself knows of the decoration: nothing while there is no platform window and, on X11,
+// nothing until the window manager has framed it.
+QMargins KnownFrameMargins(const QWidget& window) {
   const QWindow* handle = window.windowHandle();
   return handle && handle->handle() ? handle->frameMargins() : QMargins();
 }
@@ -97,18 +98,26 @@ void FormStorage::CloseGranted() {
 }
 
 bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == platform_window_ && event->type() == QEvent::Expose) {
+    // Mapped and framed: the decoration is known now, even when the window manager left the
+    // window exactly where it was asked to be and sent no move.
+    NoteMargins();
+    CorrectFrame();
+    return QObject::eventFilter(watched, event);
+  }
   if (watched != window_) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::Show:
       if (!event->spontaneous()) saved_at_close_ = false;
+      WatchPlatformWindow();
       if (!restored_) RunGuarded([this] { Restore(); });
       ApplyPending();
-      Margins();
+      NoteMargins();
       break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
-      Margins();
+      NoteMargins();
       CorrectFrame();
       break;
     default:
@@ -117,35 +126,57 @@ bool FormStorage::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+void FormStorage::WatchPlatformWindow() {
+  QWindow* handle = window_ ? window_->windowHandle() : nullptr;
+  if (!handle || handle == platform_window_) return;
+  platform_window_ = handle;
+  handle->installEventFilter(this);
+}
+
 void FormStorage::ApplyPending() {
   if (!pending_ || !window_) return;
   const FormPlacement placement = *std::exchange(pending_, std::nullopt);
   const Edges& e = placement.normal;
-  const QRect frame(e.left, e.top, e.right - e.left, e.bottom - e.top);
-  const QMargins margins = FrameMargins(*window_);
-  // The stored rectangle is the outer frame; Qt places the client area inside it.
-  window_->setGeometry(frame.marginsRemoved(margins));
-  if (margins.isNull()) unframed_ = frame;
+  PlaceFrame(QRect(e.left, e.top, e.right - e.left, e.bottom - e.top));
   const Qt::WindowStates states = StatesFor(placement);
   if (states != Qt::WindowNoState) window_->setWindowState(states);
+}
+
+void FormStorage::PlaceFrame(const QRect& frame) {
+  if (!window_) return;
+  // Asked while the window is being shown, before it is mapped: the window manager then frames
+  // it at the right place and size at once, with no visible correction afterwards.
+  const QMargins margins = FrameMarginsOf(*window_);
+  if (!margins.isNull()) margins_ = normal_margins_ = margins;
+  window_->setGeometry(frame.marginsRemoved(margins));
+  if (margins.isNull()) {
+    unframed_ = frame;
+  } else {
+    unframed_.reset();
+  }
 }
 
 void FormStorage::CorrectFrame() {
   // Where the decoration becomes known only after mapping, the client area was given the whole
   // stored frame; it shrinks once, as soon as the window is normal and its margins are known.
   if (!unframed_ || !window_ || !IsNormal(window_->windowState())) return;
-  const QMargins margins = FrameMargins(*window_);
+  const QMargins margins = KnownFrameMargins(*window_);
   if (margins.isNull()) return;
   const QRect frame = *std::exchange(unframed_, std::nullopt);
   window_->setGeometry(frame.marginsRemoved(margins));
 }
 
-QMargins FormStorage::Margins() {
+void FormStorage::NoteMargins() {
   // At destruction the platform window is already gone and takes its margins along; the ones
-  // seen last still describe the frame the user saw.
-  if (window_ && window_->windowHandle() && window_->windowHandle()->handle())
-    margins_ = FrameMargins(*window_);
-  return margins_;
+  // seen last still describe the frame the user saw. Before the window is framed Qt reports
+  // none, which must not overwrite the ones the window manager announced. A maximised window
+  // usually loses its borders, so the normal state's margins are kept apart for the normal
+  // rectangle.
+  const QWindow* handle = window_->windowHandle();
+  const QMargins known = KnownFrameMargins(*window_);
+  if (known.isNull() && !(handle && handle->isExposed())) return;
+  margins_ = known;
+  if (IsNormal(window_->windowState())) normal_margins_ = known;
 }
 
 void FormStorage::Save(bool visible) { WritePlacement(*store_, Current(), PrimarySize(), visible); }
@@ -159,11 +190,12 @@ FormPlacement FormStorage::Current() {
   p.flags = (minimized && maximized) ? kRestoreToMaximized : 0;
   p.pixels_per_inch = Density(*window_);
   // Qt tells where a maximised window sits but not where an icon would; -1 stands for unknown.
-  const QMargins margins = Margins();
-  if (maximized && !minimized) p.max_pos = window_->geometry().marginsAdded(margins).topLeft();
-  QRect normal = IsNormal(states) ? window_->geometry() : window_->normalGeometry();
-  if (normal.isEmpty()) normal = window_->geometry();
-  p.normal = EdgesOf(normal.marginsAdded(margins));
+  NoteMargins();
+  if (maximized && !minimized) p.max_pos = window_->geometry().marginsAdded(margins_).topLeft();
+  const bool normal = IsNormal(states);
+  QRect client = normal ? window_->geometry() : window_->normalGeometry();
+  if (client.isEmpty()) client = window_->geometry();
+  p.normal = EdgesOf(client.marginsAdded(normal ? margins_ : normal_margins_));
   return p;
 }
 

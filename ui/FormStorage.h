@@ -37,6 +37,9 @@ class FormStorage final : public QObject {
   bool Restore();
   /// Whether Restore found a stored position to apply.
   bool Applied() const { return applied_; }
+  /// Gives the window the outer rectangle `frame` (decoration included). Where the decoration is
+  /// not known before the window is framed, the client area is corrected once it is.
+  void PlaceFrame(const QRect& frame);
   /// Saves with "Visible" "0"; call when a request to close the window has been granted.
   /// Throws std::runtime_error when the store cannot keep the values.
   void CloseGranted();
@@ -49,13 +52,16 @@ class FormStorage final : public QObject {
   FormPlacement Current();
   void ApplyPending();
   void CorrectFrame();
-  QMargins Margins();
+  void NoteMargins();
+  void WatchPlatformWindow();
 
   QPointer<QWidget> window_;
   std::unique_ptr<PlacementStore> store_;
   std::optional<FormPlacement> pending_;  // read, not yet given to the window
   std::optional<QRect> unframed_;         // applied before the frame's size was known
   QMargins margins_;                      // the frame's margins when last known
+  QMargins normal_margins_;               // the same, last seen in the normal state
+  QPointer<QObject> platform_window_;     // watched for its first exposure
   bool restored_ = false;
   bool applied_ = false;
   bool saved_at_close_ = false;

@@ -16,11 +16,11 @@
 
 #include "ErrorDisplay.h"
 #include "LinkLabel.h"
-#include "ProgramTitle.h"
 #include "WindowLook.h"
 #include "maker_info.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/platform/system_info.h"
+#include "tirview/program_info.h"
 
 namespace tirview::ui {
 namespace {
@@ -148,7 +148,7 @@ void TdlgAbout::CreateControls() {
   Mem = MakeLabel(this, "Mem", QString());
   Bevel2 = MakeBevel(this, "Bevel2");
   LName = MakeLabel(this, "LName",
-                    ProgramTitle() + QLatin1Char(' ') + QLatin1String(info::kShortVersion),
+                    ApplicationTitle() + QLatin1Char(' ') + QLatin1String(info::kShortVersion),
                     Qt::AlignHCenter);
   Label3 = MakeLabel(this, "Label3", QString::fromUtf8(kMakerCopyright), Qt::AlignHCenter);
   Lwww = new LinkLabel(QString::fromUtf8(kMakerWebHost), this);

@@ -19,7 +19,6 @@
 
 #include "ErrorDisplay.h"
 #include "FormStorage.h"
-#include "ProgramTitle.h"
 #include "SaveText.h"
 #include "UnAbSh.h"
 #include "WindowLook.h"
@@ -57,7 +56,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
       settings_(platform::ReadRegionalSettings()) {
   setObjectName("Form1");
-  setWindowTitle(ProgramTitle());
+  setWindowTitle(ApplicationTitle());
   ApplyWindowLook(this);
   CreateCentralArea();
   CreateActions();
@@ -104,7 +103,8 @@ void TForm1::CreateCentralArea() {
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
   panel_layout->addWidget(ProgressBar);
-  layout->addWidget(Panel);
+  // At the bottom even while the text area is hidden during a load.
+  layout->addWidget(Panel, 0, Qt::AlignBottom);
 
   setCentralWidget(central);
   Memo1->setFocus();
@@ -203,8 +203,6 @@ void TForm1::CreateEditActions() {
 void TForm1::CreateMenus() {
   MainMenuActionBar1 = menuBar();
   MainMenuActionBar1->setObjectName("MainMenuActionBar1");
-  MainMenuActionBar1->setFont(BarFont());
-  ApplyBarLook(MainMenuActionBar1);
 
   QMenu* file = MainMenuActionBar1->addMenu(QStringLiteral("Файл"));
   file->setObjectName("FileMenu");
@@ -216,6 +214,7 @@ void TForm1::CreateMenus() {
   connect(edit_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
 
   MainMenuActionBar1->addAction(Action2);
+  ApplyMenuBarLook(MainMenuActionBar1);
 }
 
 void TForm1::CreateToolBar() {
@@ -260,15 +259,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::PlaceAtStart() {
-  // Outer size 654 x 365 at 96 dpi, centred on the screen.
-  const QSize frame_extra = frameGeometry().size() - size();
-  const QSize outer(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
-  resize(outer - frame_extra);
-  if (const QScreen* s = screen()) {
-    QRect frame(QPoint(0, 0), outer);
-    frame.moveCenter(s->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle.
+  QRect frame(frameGeometry().topLeft(),
+              QSize(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height())));
+  if (const QScreen* s = screen()) frame.moveCenter(s->availableGeometry().center());
+  FormStorage_->PlaceFrame(frame);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

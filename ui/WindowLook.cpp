@@ -1,10 +1,16 @@
 #include "WindowLook.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
+
+#include "tirview/program_info.h"
 
 // Resources compiled into a static library are not registered on their own.
 static void RegisterIconResources() { Q_INIT_RESOURCE(icons); }
@@ -18,6 +24,28 @@ constexpr double kDesignDpi = 96.0;
 double PointsFromPixels(int pixels) { return pixels * 72.0 / kDesignDpi; }
 
 const QColor kBarColour(226, 225, 219);
+
+// The bar's items fill its designed height, so that the highlight of an open menu covers the
+// whole bar instead of its upper part.
+class MenuBarStyle final : public QProxyStyle {
+ public:
+  explicit MenuBarStyle(int bar_height) : bar_height_(bar_height) {}
+
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type != CT_MenuBarItem) return result;
+    const int edges = 2 * (pixelMetric(PM_MenuBarPanelWidth, nullptr, widget) +
+                           pixelMetric(PM_MenuBarVMargin, nullptr, widget));
+    result.setHeight(std::max(result.height(), bar_height_ - edges));
+    return result;
+  }
+
+ private:
+  int bar_height_;
+};
+
+constexpr int kMenuBarHeight = 23;
 
 void EnsureResources() {
   static const bool registered = (RegisterIconResources(), true);
@@ -72,11 +100,26 @@ void ApplyBarLook(QWidget* bar) {
   bar->setAutoFillBackground(true);
 }
 
+void ApplyMenuBarLook(QMenuBar* bar) {
+  const int height = ScaledToScreen(kMenuBarHeight);
+  auto* style = new MenuBarStyle(height);
+  style->setParent(bar);
+  bar->setStyle(style);
+  bar->setFont(BarFont());
+  bar->setFixedHeight(height);
+  ApplyBarLook(bar);
+  // A drop-down menu is a window of its own and would take the application's font.
+  for (QAction* action : bar->actions())
+    if (QMenu* menu = action->menu()) menu->setFont(BarFont());
+}
+
 QIcon CommandIcon(const char* theme_name, const char* name) {
   EnsureResources();
   return QIcon::fromTheme(QLatin1String(theme_name),
                           QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name))));
 }
+
+QString ApplicationTitle() { return QString::fromUtf8(info::kTitle); }
 
 QIcon ApplicationIcon() {
   EnsureResources();

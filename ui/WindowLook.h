@@ -3,7 +3,9 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QString>
 
+class QMenuBar;
 class QWidget;
 
 namespace tirview::ui {
@@ -26,8 +28,15 @@ void ApplyWindowLook(QWidget* window);
 /// The menu bar's and tool bar's colour scheme (highlight and unused colour 226, 225, 219).
 void ApplyBarLook(QWidget* bar);
 
+/// The menu bar's font, colours and height (23 pixels at 96 dpi, its items as tall), and the same
+/// font for its drop-down menus.
+void ApplyMenuBarLook(QMenuBar* bar);
+
 /// The desktop theme's icon `theme_name`, else our bundled image `name` (16 x 16).
 QIcon CommandIcon(const char* theme_name, const char* name);
+
+/// The program's title: the main window's caption and the error display's.
+QString ApplicationTitle();
 
 /// The program's own icon.
 QIcon ApplicationIcon();

@@ -135,6 +135,17 @@ TEST_F(FormStorageTest, RestoreOnAShownWindowAppliesAtOnce) {
   EXPECT_EQ(window->frameGeometry(), QRect(10, 10, 200, 150)) << "read and applied only once";
 }
 
+TEST_F(FormStorageTest, PlaceFrameSetsTheOuterRectangle) {
+  FormStorage* storage = nullptr;
+  const auto window = Watched(&storage);
+  Show(*window);
+  ASSERT_FALSE(window->windowHandle()->frameMargins().isNull()) << "the fixture needs a frame";
+  storage->PlaceFrame(kFrame);
+  QApplication::processEvents();
+  EXPECT_EQ(window->frameGeometry(), kFrame);
+  EXPECT_EQ(window->geometry(), kFrame.marginsRemoved(window->windowHandle()->frameMargins()));
+}
+
 TEST_F(FormStorageTest, MinimisedFromMaximisedComesBackSo) {
   Store("Flags", "2");
   Store("ShowCmd", "2");

@@ -10,10 +10,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 
 #include "ErrorDisplay.h"
@@ -117,6 +120,29 @@ TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
   EXPECT_EQ(tools->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
+TEST_F(MainWindowTest, FirstStartIsCentredByItsOuterRectangle) {
+  const QRect frame = form->frameGeometry();
+  const QPoint centre = form->screen()->availableGeometry().center();
+  EXPECT_LE(std::abs(frame.center().x() - centre.x()), 1);
+  EXPECT_LE(std::abs(frame.center().y() - centre.y()), 1);
+}
+
+TEST_F(MainWindowTest, MenuBarIsTwentyThreeHighAndItsMenusUseItsFont) {
+  QMenuBar* bar = form->findChild<QMenuBar*>("MainMenuActionBar1");
+  ASSERT_NE(bar, nullptr);
+  const int height = static_cast<int>(std::lround(23 * bar->logicalDpiY() / 96.0));
+  EXPECT_EQ(bar->height(), height);
+  for (QAction* item : bar->actions()) {
+    SCOPED_TRACE(item->text().toStdString());
+    // The highlight of an open menu covers the bar from top to bottom.
+    EXPECT_EQ(bar->actionGeometry(item).height(), height);
+    if (item->menu()) {
+      EXPECT_EQ(item->menu()->font(), bar->font());
+    }
+  }
+  EXPECT_NE(bar->font(), QApplication::font());
+}
+
 TEST_F(MainWindowTest, CommandsCarryShortcutsHintsAndStartState) {
   struct Case {
     const char* name;
@@ -168,6 +194,10 @@ TEST_F(MainWindowTest, DuringALoadStopIsEnabledAndTheTextAreaHidden) {
     EXPECT_TRUE(Command("Action1")->isEnabled());
     EXPECT_TRUE(progress->isVisible());
     EXPECT_FALSE(memo->isVisible());
+    // The strip stays at the bottom of the window while the text area above it is hidden.
+    const QWidget* panel = form->findChild<QWidget*>("Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->geometry().bottom(), panel->parentWidget()->rect().bottom());
   });
   Open(path);
   EXPECT_TRUE(seen);

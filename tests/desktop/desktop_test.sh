@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The viewer on a real X server under a window manager (Xvfb and openbox), driven as a person
+# would drive it: what only a window manager shows, from the frame's size to the dialog's title.
+#
+# usage: desktop_test.sh BIN_DIR
+# Exits 77 (skipped) when the X server or the window manager cannot run here, except under CI,
+# where that is a failure.
+set -uo pipefail
+
+bin=${1:?usage: desktop_test.sh BIN_DIR}
+viewer=$bin/tirview
+tirgen=$bin/tirgen
+main_title="Просмотр документации Тирвал"
+about_title="О программе"
+width=1024
+height=768
+
+failures=0
+pids=()
+work=$(mktemp -d)
+
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The tier cannot run: a skip on a developer's machine, a failure in CI.
+cannot_run() {
+  echo "desktop tests cannot run: $*" >&2
+  if [ -n "${CI:-}" ]; then exit 1; fi
+  exit 77
+}
+
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then
+    echo "ok:   $1 ($3)"
+  else
+    echo "FAIL: $1: expected '$2', got '$3'"
+    failures=$((failures + 1))
+  fi
+}
+
+for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
+  command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/deps.sh installs it)"
+done
+[ -x "$viewer" ] && [ -x "$tirgen" ] || cannot_run "$viewer or $tirgen is missing"
+
+# A home and configuration of its own: the user's stored placement is never read or touched.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+export LC_ALL=C.UTF-8
+
+# The X server picks a free display itself and names it on the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || cannot_run "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+export DISPLAY=:$(head -1 "$work/display")
+
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+  cannot_run "openbox did not start: $(tail -3 "$work/openbox.log")"
+echo "X server $DISPLAY with openbox"
+
+viewer_pid=""
+win=""
+
+# Starts the viewer and waits for its main window to be mapped and framed.
+start_viewer() {
+  "$viewer" 2>>"$work/viewer.log" &
+  viewer_pid=$!
+  pids+=("$viewer_pid")
+  win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$viewer_pid" --name . | head -1)
+  [ -n "$win" ] || { echo "FAIL: the main window did not appear"; exit 1; }
+  for _ in $(seq 100); do
+    xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "=" && break
+    sleep 0.05
+  done
+  sleep 0.3  # lets a late correction of the frame show, should there be one
+}
+
+# Closes the main window the way a person does (Alt+F4 reaches the window manager, which asks
+# the program to close) and waits for the program to end.
+close_viewer() {
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  xdotool key alt+F4
+  for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$viewer_pid" 2>/dev/null; then
+    echo "FAIL: the viewer did not close"
+    failures=$((failures + 1))
+    kill "$viewer_pid"
+  fi
+  wait "$viewer_pid" 2>/dev/null
+}
+
+# The outer rectangle of window $1 as "left,top widthxheight": the client area seen by the X
+# server plus the frame the window manager announced.
+outer_rect() {
+  local info cx cy cw ch l r t b
+  info=$(xwininfo -id "$1")
+  cx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  cy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  cw=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+  ch=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  echo "$((cx - l)),$((cy - t)) $((cw + l + r))x$((ch + t + b))"
+}
+
+wm_state() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
+
+# A double click on the title bar maximises a window under openbox and restores it again.
+toggle_maximised() {
+  local rect x y
+  rect=$(outer_rect "$win")
+  x=${rect%%,*}
+  y=${rect#*,}
+  y=${y%% *}
+  xdotool mousemove $((x + 60)) $((y + 8)) click --repeat 2 --delay 60 1
+  sleep 0.6
+}
+
+echo "== first start: outer 654 x 365, centred"
+start_viewer
+check "main window title" "$main_title" "$(xdotool getwindowname "$win")"
+rect=$(outer_rect "$win")
+check "first start outer size" "654x365" "${rect#* }"
+# Centred on the work area, which openbox alone leaves as the whole screen.
+check "first start outer place" "$(((width - 654) / 2)),$(((height - 365) / 2))" "${rect%% *}"
+
+echo "== moved and resized, then three restarts"
+xdotool windowmove "$win" 123 97
+xdotool windowsize "$win" 700 450
+sleep 0.5
+left_at=$(outer_rect "$win")
+close_viewer
+for run in 1 2 3; do
+  start_viewer
+  check "restart $run outer rectangle" "$left_at" "$(outer_rect "$win")"
+  close_viewer
+done
+
+echo "== maximised and back"
+start_viewer
+toggle_maximised
+check "maximised by the window manager" "yes" \
+  "$(wm_state | grep -q MAXIMIZED_VERT && echo yes || echo no)"
+close_viewer
+start_viewer
+check "comes back maximised" "yes" "$(wm_state | grep -q MAXIMIZED_VERT && echo yes || echo no)"
+toggle_maximised
+check "restored to the rectangle left" "$left_at" "$(outer_rect "$win")"
+close_viewer
+
+echo "== About dialog"
+start_viewer
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+# Alt opens the menu bar; About is its third item.
+xdotool key alt
+xdotool key Right Right Return
+about=""
+for _ in $(seq 100); do
+  about=$(xdotool search --onlyvisible --pid "$viewer_pid" --name . | grep -vx "$win" | head -1)
+  [ -n "$about" ] && break
+  sleep 0.05
+done
+if [ -z "$about" ]; then
+  echo "FAIL: the About dialog did not appear"
+  failures=$((failures + 1))
+else
+  check "About title" "$about_title" "$(xdotool getwindowname "$about")"
+  check "About transient for the main window" "$(printf '0x%x' "$win")" \
+    "$(xprop -id "$about" WM_TRANSIENT_FOR | awk '{print $NF}')"
+  check "About modal" "yes" \
+    "$(xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL && echo yes || echo no)"
+  hints=$(xprop -id "$about" WM_NORMAL_HINTS)
+  check "About fixed size" \
+    "$(awk '/minimum size/ {print $NF, $(NF-2)}' <<<"$hints")" \
+    "$(awk '/maximum size/ {print $NF, $(NF-2)}' <<<"$hints")"
+  # Motif hints: functions are the second number; 8 minimises, 16 maximises.
+  functions=$(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
+  check "About asks for no minimise or maximise box" "0" "$((functions & 24))"
+  xdotool key Return
+  sleep 0.3
+fi
+close_viewer
+
+echo "== progress strip during a long load"
+big=$work/big.buf
+"$tirgen" --seed 7 2000000 "$big" >/dev/null
+start_viewer
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+xdotool key ctrl+o
+sleep 1
+xdotool type --delay 2 "$big"
+sleep 0.3
+# The first Enter may only close the name completer's list; the dialog goes once it accepts.
+for _ in 1 2 3; do
+  xdotool key Return
+  sleep 0.5
+  [ "$(xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l)" -le 1 ] && break
+done
+sleep 1
+import -window root "$work/loading.png"
+# The strip is the bottom 18 pixels of the client area; the text area above it is hidden while
+# the load runs. The progress bar's chunk is the only blue there.
+# Client area of the main window on the screen.
+info=$(xwininfo -id "$win")
+cx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+cy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+cw=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+ch=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+blue_pixels() {  # blue_pixels TOP HEIGHT: rows of the client area
+  convert "$work/loading.png" -crop "${cw}x$2+$cx+$((cy + $1))" +repage -depth 8 txt:- |
+    awk -F'[(),]+' 'NR > 1 && $5 > $3 + 60 {n++} END {print n + 0}'
+}
+strip=$(blue_pixels $((ch - 16)) 14)
+above=$(blue_pixels $((ch - 90)) 60)
+check "progress shown in the bottom strip" "yes" "$([ "$strip" -gt 50 ] && echo yes || echo no)"
+check "nothing blue above the strip" "0" "$above"
+close_viewer  # closing stops the load first
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures desktop check(s) failed; the viewer said:"
+  cat "$work/viewer.log"
+  exit 1
+fi
+echo "all desktop checks passed"

@@ -1,0 +1,79 @@
+// The standard Open dialog as Qt's own widgets draw it: its size, its columns and Russian names.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+#include <cmath>
+
+#include "FileDialogs.h"
+#include "test_support.h"
+
+namespace tirview::ui {
+namespace {
+
+int Scaled(const QWidget& widget, int pixels) {
+  return static_cast<int>(std::lround(pixels * widget.logicalDpiX() / 96.0));
+}
+
+TEST(FileDialogsTest, OpenDialogIsLargeFitsItsColumnsAndNamesFoldersInRussian) {
+  QTranslator russian;
+  const bool translated = russian.load(QLocale(QLocale::Russian), "qtbase", "_",
+                                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (translated) QCoreApplication::installTranslator(&russian);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("записи")));
+  testing::WriteFile(dir, "calls.buf", testing::MakeRecords(3));
+
+  bool inspected = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    const auto reject = qScopeGuard([dialog] { dialog->reject(); });
+    inspected = true;
+    const QSize area = dialog->screen()->availableGeometry().size() * 9 / 10;
+    const QSize design(Scaled(*dialog, 760), Scaled(*dialog, 460));
+    EXPECT_EQ(dialog->size(), design.boundedTo(area).expandedTo(dialog->minimumSizeHint()));
+
+    dialog->setDirectory(dir.path());
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto* view = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(view, nullptr);
+    const QModelIndex folder = model->index(dir.filePath(QStringLiteral("записи")));
+    const QModelIndex file = model->index(dir.filePath(QStringLiteral("calls.buf")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->type(folder).isEmpty(); }, 5000));
+    EXPECT_EQ(model->type(folder), QCoreApplication::translate("QFileDialog", "Folder"));
+    if (translated) {
+      EXPECT_EQ(model->type(folder), QStringLiteral("Папка"));
+    }
+
+    // Size, type and date take what their texts need; the name takes the rest.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->data(file.siblingAtColumn(3)).isNull(); }));
+    QApplication::processEvents();
+    QHeaderView* header = view->header();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+      SCOPED_TRACE(column);
+      EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents);
+      EXPECT_GE(header->sectionSize(column),
+                static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column));
+    }
+  });
+  const auto dialog = MakeStandardFileDialog(FileDialogKind::Open);
+  EXPECT_FALSE(dialog->Execute(nullptr));
+  EXPECT_TRUE(inspected);
+  if (translated) QCoreApplication::removeTranslator(&russian);
+}
+
+}  // namespace
+}  // namespace tirview::ui
