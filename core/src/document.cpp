@@ -69,7 +69,7 @@ void TextDocument::AppendRecord(const RawRecord& raw, std::string_view line,
                                 const SharedLineFormatter& formatter) {
   const auto length = static_cast<std::int64_t>(Utf16Length(line));
   impl_->store.Append(raw, length, formatter);
-  impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store.Size() - 1));
+  impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store.Size() - 1), length);
   impl_->longest = std::max(impl_->longest, length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;

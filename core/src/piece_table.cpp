@@ -70,25 +70,22 @@ PieceList PieceTable::Swap(std::int64_t first, std::int64_t count, PieceList pie
 
 // Loads land here once per record: the piece of records in front of the last line
 // grows by one and only the last piece's sums move.
-void PieceTable::AppendRecordLine(std::int64_t record) {
+void PieceTable::AppendRecordLine(std::int64_t record, std::int64_t length) {
   if (pieces_.back().count > 1) SplitAt(LineCount() - 1);
-  const std::size_t last = pieces_.size() - 1;
-  if (last > 0) {
-    Piece& before = pieces_[last - 1];
+  if (pieces_.size() > 1) {
+    Piece& before = pieces_.end()[-2];
     if (before.IsRecords() && before.first + before.count == record) {
-      const std::int64_t chars = store_.Length(static_cast<std::uint64_t>(record)) + 1;
       ++before.count;
-      before.chars += chars;
-      for (const std::size_t k : {last, last + 1}) {
-        ++line_starts_[k];
-        char_starts_[k] += chars;
+      before.chars += length + 1;
+      for (const std::ptrdiff_t k : {-2, -1}) {
+        ++line_starts_.end()[k];
+        char_starts_.end()[k] += length + 1;
       }
       return;
     }
   }
-  pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(last),
-                 RecordPiece(store_, record, 1));
-  Recount(last);
+  pieces_.insert(pieces_.end() - 1, RecordPiece(store_, record, 1));
+  Recount(pieces_.size() - 2);
 }
 
 std::size_t PieceTable::SplitAt(std::int64_t line) {

@@ -39,8 +39,9 @@ class PieceTable {
   /// Replaces lines [first, first + count) by the lines of `pieces`; returns the pieces of
   /// the lines taken out.
   PieceList Swap(std::int64_t first, std::int64_t count, PieceList pieces);
-  /// Puts the line of store record `record`, the last stored, in front of the last line.
-  void AppendRecordLine(std::int64_t record);
+  /// Puts the line of store record `record`, the last stored, `length` units long, in
+  /// front of the last line.
+  void AppendRecordLine(std::int64_t record, std::int64_t length);
 
   const RecordStore& Store() const { return store_; }
   const Piece& PieceAt(std::size_t index) const { return pieces_[index]; }

@@ -1,5 +1,6 @@
 #include "tirview/core/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -94,14 +95,19 @@ std::size_t Utf16Length(std::string_view utf8) {
   return units;
 }
 
-// Record lines are nearly always ASCII: those widen byte by byte in one tight loop.
+// Record lines are nearly always ASCII: those widen in a tight loop on the stack and are
+// appended whole, which spares the zero fill a resize would do first.
 void AppendUtf16(std::string_view utf8, std::u16string& out) {
   if (IsAscii(utf8)) {
-    const std::size_t old = out.size();
-    out.resize(old + utf8.size());
-    char16_t* dest = out.data() + old;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-      dest[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8[i]));
+    constexpr std::size_t kBatch = 256;
+    char16_t wide[kBatch];
+    while (!utf8.empty()) {
+      const std::size_t n = std::min(utf8.size(), kBatch);
+      for (std::size_t i = 0; i < n; ++i) {
+        wide[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8[i]));
+      }
+      out.append(wide, n);
+      utf8.remove_prefix(n);
     }
     return;
   }
