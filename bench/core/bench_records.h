@@ -27,7 +27,7 @@ class SplitMix64 {
 };
 
 inline void PutDigits(RawRecord& raw, std::size_t offset, std::size_t positions, std::size_t digits,
-               SplitMix64& rng) {
+                      SplitMix64& rng) {
   for (std::size_t i = 0; i < positions; ++i) {
     const std::uint8_t nibble = i < digits ? static_cast<std::uint8_t>(rng.Below(10)) : 0x0F;
     std::uint8_t& byte = raw.bytes[offset + i / 2];

@@ -26,7 +26,8 @@ constexpr std::size_t kDistinctRecords = 1 << 14;
 
 const LoadedRecords& Loaded() {
   static const LoadedRecords loaded = [] {
-    LoadedRecords l{bench::MakeRecords(kDistinctRecords), {},
+    LoadedRecords l{bench::MakeRecords(kDistinctRecords),
+                    {},
                     std::make_shared<const RecordLineFormatter>(bench::RussianLike())};
     for (const RawRecord& raw : l.raw) l.lines.push_back(l.formatter->Line(DecodeRecord(raw)));
     return l;
@@ -121,10 +122,9 @@ void BM_DocumentLastScreen10M(benchmark::State& state) {
   for (auto _ : state) {
     const TextPosition end = document.End();
     std::int64_t units = 0;
-    document.ForEachLine(end.line - 60, end.line + 1,
-                         [&](std::int64_t, std::u16string_view line) {
-                           units += static_cast<std::int64_t>(line.size());
-                         });
+    document.ForEachLine(end.line - 60, end.line + 1, [&](std::int64_t, std::u16string_view line) {
+      units += static_cast<std::int64_t>(line.size());
+    });
     benchmark::DoNotOptimize(units);
   }
 }

@@ -76,11 +76,12 @@ int main(int argc, char** argv) {
   std::printf("load (decode+format+add): %.0f ms\n", load_ms);
   std::printf("peak memory:              %.1f MiB (document: %.1f bytes a record)\n",
               static_cast<double>(peak_kb) / 1024.0,
-              count == 0 ? 0.0 : static_cast<double>(peak_kb - before_kb) * 1024.0 /
-                                     static_cast<double>(count));
+              count == 0
+                  ? 0.0
+                  : static_cast<double>(peak_kb - before_kb) * 1024.0 / static_cast<double>(count));
   std::printf("end + last 61 lines:      %.3f ms (%lld units)\n", jump_ms,
               static_cast<long long>(units));
-  std::printf("delete all, then undo:    %.3f ms, %.3f ms (peak grew %ld KiB)\n", erase_ms,
-              undo_ms, after_kb - peak_kb);
+  std::printf("delete all, then undo:    %.3f ms, %.3f ms (peak grew %ld KiB)\n", erase_ms, undo_ms,
+              after_kb - peak_kb);
   return 0;
 }

@@ -62,8 +62,7 @@ std::int64_t RecordStore::Start(std::uint64_t i) const {
 
 // Halving over the groups' starts finds the group; a walk of at most one group finds the
 // record.
-std::uint64_t RecordStore::Find(std::uint64_t first, std::uint64_t last,
-                                std::int64_t start) const {
+std::uint64_t RecordStore::Find(std::uint64_t first, std::uint64_t last, std::int64_t start) const {
   std::uint64_t low = first / kGroupRecords;
   std::uint64_t high = (last - 1) / kGroupRecords;
   while (low < high) {
@@ -83,16 +82,16 @@ std::uint64_t RecordStore::Find(std::uint64_t first, std::uint64_t last,
 
 RawRecord RecordStore::Raw(std::uint64_t i) const {
   RawRecord raw;
-  std::memcpy(raw.bytes.data(), chunks_[i / kChunkRecords].bytes.get() + i % kChunkRecords * kRecordSize,
+  std::memcpy(raw.bytes.data(),
+              chunks_[i / kChunkRecords].bytes.get() + i % kChunkRecords * kRecordSize,
               kRecordSize);
   return raw;
 }
 
 RecordStore::Run RecordStore::RunOf(std::uint64_t i) const {
-  const auto next = std::upper_bound(runs_.begin(), runs_.end(), i,
-                                     [](std::uint64_t at, const FormatterRun& run) {
-                                       return at < run.first;
-                                     });
+  const auto next =
+      std::upper_bound(runs_.begin(), runs_.end(), i,
+                       [](std::uint64_t at, const FormatterRun& run) { return at < run.first; });
   const std::uint64_t last = next == runs_.end() ? size_ : next->first;
   return {std::prev(next)->first, last, std::prev(next)->formatter.get()};
 }

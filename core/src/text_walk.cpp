@@ -85,7 +85,6 @@ class StringSink : public TextSink {
 // The lines of one piece within `range`: only the range's first and last lines are cut at
 // a column, and only its last line goes without a break.
 struct PieceWalk {
-  const PieceTable& table;
   TextRange range;
   TextSink& sink;
 
@@ -94,10 +93,12 @@ struct PieceWalk {
     std::int64_t begin = starts[piece.first + from];
     if (first_line + from == range.begin.line) begin += range.begin.column;
     std::int64_t end = starts[piece.first + to];
-    if (first_line + to - 1 == range.end.line) end = starts[piece.first + to - 1] + range.end.column;
+    if (first_line + to - 1 == range.end.line)
+      end = starts[piece.first + to - 1] + range.end.column;
     if (end > begin) {
-      sink.Append(std::u16string_view(piece.block->text)
-                      .substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+      sink.Append(
+          std::u16string_view(piece.block->text)
+              .substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
     }
   }
 
@@ -112,16 +113,17 @@ struct PieceWalk {
       }
       const std::u16string_view text = renderer.Utf16(record);
       const std::int64_t begin = line == range.begin.line ? range.begin.column : 0;
-      const auto end = line == range.end.line ? range.end.column
-                                              : static_cast<std::int64_t>(text.size());
-      sink.Append(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+      const auto end =
+          line == range.end.line ? range.end.column : static_cast<std::int64_t>(text.size());
+      sink.Append(
+          text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
       if (line != range.end.line) sink.Append(u"\n");
     }
   }
 };
 
 void WalkRange(const PieceTable& table, TextRange range, TextSink& sink) {
-  PieceWalk walk{table, range, sink};
+  PieceWalk walk{range, sink};
   RecordRenderer renderer(table.Store());
   std::int64_t line = range.begin.line;
   for (std::size_t k = table.Locate(line).piece; line <= range.end.line; ++k) {

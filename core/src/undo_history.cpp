@@ -25,7 +25,8 @@ UndoStep Compose(const RecordStore& store, UndoStep last, UndoStep step) {
   AppendLines(store, step.stash, last_end - step.first_line, taken, stash);
   UndoStep merged;
   merged.first_line = std::min(last.first_line, step.first_line);
-  merged.line_count = step.line_count + std::max<std::int64_t>(0, step.first_line - last.first_line) +
+  merged.line_count = step.line_count +
+                      std::max<std::int64_t>(0, step.first_line - last.first_line) +
                       std::max<std::int64_t>(0, last_end - step_end);
   merged.stash = std::move(stash);
   merged.begin = std::min(last.begin, step.begin);

@@ -27,8 +27,8 @@ constexpr std::size_t kChunkBound = std::size_t{1} << 16;
 const std::u16string kPhone = u"\U0001F4DE";  // one character, a surrogate pair in UTF-16
 
 FormatSettings Cyrillic() {
-  FormatSettings s{.ShortDateFormat = "d mmm yyyy", .DateSeparator = ".",
-                   .LongTimeFormat = "hh:mm:ss"};
+  FormatSettings s{
+      .ShortDateFormat = "d mmm yyyy", .DateSeparator = ".", .LongTimeFormat = "hh:mm:ss"};
   s.ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн",
                        "июл", "авг", "сен", "окт", "ноя", "дек"};
   return s;
@@ -71,9 +71,8 @@ TextRange Whole(const TextDocument& document) { return {{0, 0}, document.End()};
 ::testing::AssertionResult SameText(const std::u16string& actual, const std::u16string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
   const auto diff = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
-  return ::testing::AssertionFailure()
-         << "sizes " << actual.size() << " and " << expected.size() << ", first difference at "
-         << (diff.first - actual.begin());
+  return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                       << ", first difference at " << (diff.first - actual.begin());
 }
 
 // The chunks of `range`, checked as they come: none empty, none past the bound, no pair cut.
@@ -172,7 +171,8 @@ class DifferentialRun {
       case 2:
         return {plain_.LineCount() + 4, -3};  // outside: both clamp it
       default: {
-        const auto line = static_cast<std::int64_t>(Below(static_cast<std::uint64_t>(plain_.LineCount())));
+        const auto line =
+            static_cast<std::int64_t>(Below(static_cast<std::uint64_t>(plain_.LineCount())));
         const auto length = static_cast<std::uint64_t>(plain_.LineLength(line));
         if (OneIn(4)) return {line, OneIn(2) ? 0 : plain_.LineLength(line)};
         return {line, static_cast<std::int64_t>(Below(length + 1))};
@@ -183,9 +183,9 @@ class DifferentialRun {
   // Mostly short ranges near one another, sometimes anything up to the whole text.
   TextRange RandomRange() {
     TextPosition a = plain_.Clamp(RandomPosition());
-    TextPosition b = plain_.Clamp(OneIn(3) ? RandomPosition()
-                                           : plain_.PositionOf(plain_.OffsetOf(a) +
-                                                               static_cast<std::int64_t>(Below(90))));
+    TextPosition b = plain_.Clamp(
+        OneIn(3) ? RandomPosition()
+                 : plain_.PositionOf(plain_.OffsetOf(a) + static_cast<std::int64_t>(Below(90))));
     if (b < a) std::swap(a, b);
     return {a, b};
   }
@@ -203,7 +203,8 @@ class DifferentialRun {
     if (OneIn(20)) caret_ = RandomPosition();
     TextRange range{caret_, caret_};
     if (OneIn(10)) {
-      range.end = plain_.PositionOf(plain_.OffsetOf(caret_) + 1 + static_cast<std::int64_t>(Below(5)));
+      range.end =
+          plain_.PositionOf(plain_.OffsetOf(caret_) + 1 + static_cast<std::int64_t>(Below(5)));
     }
     return Edit(range, OneIn(4) ? RandomText() : u"q", EditKind::kTyping);
   }
@@ -268,8 +269,9 @@ class DifferentialRun {
       const TextPosition p = RandomPosition();
       ASSERT_EQ(document_.Clamp(p), plain_.Clamp(p)) << ::testing::PrintToString(p);
       ASSERT_EQ(document_.OffsetOf(p), plain_.OffsetOf(p)) << ::testing::PrintToString(p);
-      const auto offset =
-          static_cast<std::int64_t>(Below(static_cast<std::uint64_t>(plain_.CharacterCount()) + 5)) - 2;
+      const auto offset = static_cast<std::int64_t>(
+                              Below(static_cast<std::uint64_t>(plain_.CharacterCount()) + 5)) -
+                          2;
       ASSERT_EQ(document_.PositionOf(offset), plain_.PositionOf(offset)) << offset;
       const std::int64_t line = p.line % plain_.LineCount();
       ASSERT_EQ(document_.LineLength(line), plain_.LineLength(line)) << line;

@@ -110,13 +110,13 @@ TEST(Utf16Test, ConvertsAndCountsTheSameUnits) {
       {"", u""},
       {"abc", u"abc"},
       {"ёж", u"ёж"},
-      {"a\xF0\x9F\x93\x9Ez", u"a\U0001F4DEz"},     // past U+FFFF: a surrogate pair
-      {"\xEF\xBF\xBD", u"\uFFFD"},                // U+FFFD itself
-      {"\x80z", u"\uFFFDz"},                      // a stray continuation byte
-      {"z\xD0", u"z\uFFFD"},                      // cut short at the end
-      {"\xE2\x82z", u"\uFFFD\uFFFDz"},            // cut short before a letter
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},              // overlong
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},    // an encoded surrogate
+      {"a\xF0\x9F\x93\x9Ez", u"a\U0001F4DEz"},            // past U+FFFF: a surrogate pair
+      {"\xEF\xBF\xBD", u"\uFFFD"},                        // U+FFFD itself
+      {"\x80z", u"\uFFFDz"},                              // a stray continuation byte
+      {"z\xD0", u"z\uFFFD"},                              // cut short at the end
+      {"\xE2\x82z", u"\uFFFD\uFFFDz"},                    // cut short before a letter
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
       {"\xFF", u"\uFFFD"},
   };
