@@ -10,8 +10,11 @@ build=${TIRVIEW_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
 
-echo "== core: decode + format, one core"
+echo "== core: decode + format, one core; the text area's document"
 "$build"/bin/core_bench
+
+echo "== core: a document of 10,000,000 records made in memory"
+"$build"/bin/document_load_bench 10000000
 
 records=1000000
 input="$build"/bench/records-$records.buf

@@ -2,111 +2,54 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
+#include "piece_table.h"
+#include "record_store.h"
+#include "text_walk.h"
 #include "tirview/core/text.h"
+#include "undo_history.h"
 
-// A first, plain model: every line held as UTF-16. Correct and simple; the compact piece
-// structure replaces it.
+// The document is a sequence of whole-line pieces (piece_table.h): runs of loaded records,
+// kept as their 44 bytes and rendered on demand with the formatter of their load, and
+// blocks of typed text. An edit turns the lines it touches into one new block; the pieces
+// of the lines it replaced go to the undo step as they are, so even deleting every line of
+// a huge load copies no text.
 
 namespace tirview {
-namespace {
 
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  if (IsAscii(utf8)) {
-    for (const char c : utf8) out.push_back(static_cast<char16_t>(c));
-    return out;
-  }
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t n = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b >> 5) == 0x6 && i + 1 < utf8.size()) {
-      cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-      n = 2;
-    } else if ((b >> 4) == 0xE && i + 2 < utf8.size()) {
-      cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-      n = 3;
-    } else if ((b >> 3) == 0x1E && i + 3 < utf8.size()) {
-      cp = ((b & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
-      n = 4;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += n;
-  }
-  return out;
-}
-
-struct Step {
-  TextPosition begin;
-  std::u16string removed;
-  std::u16string inserted;
-  EditKind kind = EditKind::kOther;
-};
-
-// The position just past `text` inserted at `begin`.
-TextPosition PositionAfter(TextPosition begin, std::u16string_view text) {
-  const auto last_break = text.rfind(u'\n');
-  if (last_break == std::u16string_view::npos)
-    return {begin.line, begin.column + static_cast<std::int64_t>(text.size())};
-  const auto breaks = std::count(text.begin(), text.end(), u'\n');
-  return {begin.line + breaks, static_cast<std::int64_t>(text.size() - last_break - 1)};
-}
-
-}  // namespace
+using detail::PieceList;
+using detail::UndoStep;
 
 struct TextDocument::Impl {
-  std::vector<std::u16string> lines{std::u16string()};
-  std::vector<Step> undo;
-  std::vector<Step> redo;
-  bool merge_open = false;
+  detail::RecordStore store;
+  detail::PieceTable table{store};
+  detail::UndoHistory history;
+  std::int64_t longest = 0;
   std::uint64_t revision = 0;
 
-  std::u16string TextOf(TextRange r) const {
-    std::u16string out;
-    for (std::int64_t l = r.begin.line; l <= r.end.line; ++l) {
-      const auto& s = lines[static_cast<std::size_t>(l)];
-      const std::int64_t from = l == r.begin.line ? r.begin.column : 0;
-      const std::int64_t to = l == r.end.line ? r.end.column : static_cast<std::int64_t>(s.size());
-      out.append(s, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
-      if (l != r.end.line) out.push_back(u'\n');
-    }
-    return out;
+  TextRange Ordered(TextRange range, const TextDocument& document) const {
+    range = {document.Clamp(range.begin), document.Clamp(range.end)};
+    if (range.end < range.begin) std::swap(range.begin, range.end);
+    return range;
   }
 
-  TextPosition RawReplace(TextRange r, std::u16string_view text) {
-    const auto& first = lines[static_cast<std::size_t>(r.begin.line)];
-    const auto& last = lines[static_cast<std::size_t>(r.end.line)];
-    std::u16string joined = first.substr(0, static_cast<std::size_t>(r.begin.column));
-    joined.append(text);
-    const std::u16string tail = last.substr(static_cast<std::size_t>(r.end.column));
-    std::vector<std::u16string> fresh;
-    std::size_t start = 0;
-    for (;;) {
-      const auto brk = joined.find(u'\n', start);
-      if (brk == std::u16string::npos) break;
-      fresh.push_back(joined.substr(start, brk - start));
-      start = brk + 1;
-    }
-    fresh.push_back(joined.substr(start) + tail);
-    lines.erase(lines.begin() + r.begin.line, lines.begin() + r.end.line + 1);
-    lines.insert(lines.begin() + r.begin.line, fresh.begin(), fresh.end());
+  // Appends columns [from, to) of line `line` to `out`.
+  void AppendLinePart(std::int64_t line, std::int64_t from, std::int64_t to,
+                      std::u16string& out) const {
+    detail::WalkLines(table, line, line + 1, [&](std::int64_t, std::u16string_view text) {
+      out.append(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+    });
+  }
+
+  // Undo and Redo alike: the lines of the stash go back in, the lines they replace become
+  // the stash, and the step now leads the other way.
+  TextRange SwapBack(UndoStep& step, const TextDocument& document) {
+    const std::int64_t count = detail::LineCountOf(step.stash);
+    step.stash = table.Swap(step.first_line, step.line_count, std::move(step.stash));
+    step.line_count = count;
+    std::swap(step.removed, step.inserted);
     ++revision;
-    return PositionAfter(r.begin, text);
+    return {document.PositionOf(step.begin), document.PositionOf(step.begin + step.inserted)};
   }
 };
 
@@ -114,46 +57,41 @@ TextDocument::TextDocument() : impl_(std::make_unique<Impl>()) {}
 TextDocument::~TextDocument() = default;
 
 void TextDocument::Clear() {
-  impl_->lines.assign(1, std::u16string());
-  impl_->undo.clear();
-  impl_->redo.clear();
-  impl_->merge_open = false;
+  impl_->table.Reset();
+  impl_->store.Clear();
+  impl_->history.Clear();
+  impl_->longest = 0;
   ++impl_->revision;
 }
 
+// The line itself is not kept: the 44 bytes and its length are enough to render it again.
 void TextDocument::AppendRecord(const RawRecord& raw, std::string_view line,
                                 const SharedLineFormatter& formatter) {
-  (void)raw;
-  (void)formatter;
-  impl_->lines.insert(impl_->lines.end() - 1, Utf8ToUtf16(line));
+  const auto length = static_cast<std::int64_t>(Utf16Length(line));
+  impl_->store.Append(raw, length, formatter);
+  impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store.Size() - 1), length);
+  impl_->longest = std::max(impl_->longest, length);
+  if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
 }
 
-std::int64_t TextDocument::LineCount() const {
-  return static_cast<std::int64_t>(impl_->lines.size());
-}
+std::int64_t TextDocument::LineCount() const { return impl_->table.LineCount(); }
 
 std::u16string TextDocument::Line(std::int64_t line) const {
-  return impl_->lines[static_cast<std::size_t>(line)];
+  std::u16string text;
+  impl_->AppendLinePart(line, 0, LineLength(line), text);
+  return text;
 }
 
 std::int64_t TextDocument::LineLength(std::int64_t line) const {
-  return static_cast<std::int64_t>(impl_->lines[static_cast<std::size_t>(line)].size());
+  return impl_->table.LineLength(line);
 }
 
-std::int64_t TextDocument::LongestLineLength() const {
-  std::size_t longest = 0;
-  for (const auto& l : impl_->lines) longest = std::max(longest, l.size());
-  return static_cast<std::int64_t>(longest);
-}
+std::int64_t TextDocument::LongestLineLength() const { return impl_->longest; }
 
-std::int64_t TextDocument::CharacterCount() const {
-  std::int64_t n = LineCount() - 1;
-  for (const auto& l : impl_->lines) n += static_cast<std::int64_t>(l.size());
-  return n;
-}
+std::int64_t TextDocument::CharacterCount() const { return impl_->table.CharCount() - 1; }
 
-bool TextDocument::IsEmpty() const { return LineCount() == 1 && impl_->lines[0].empty(); }
+bool TextDocument::IsEmpty() const { return LineCount() == 1 && LineLength(0) == 0; }
 
 TextPosition TextDocument::End() const { return {LineCount() - 1, LineLength(LineCount() - 1)}; }
 
@@ -165,81 +103,78 @@ TextPosition TextDocument::Clamp(TextPosition p) const {
 
 std::int64_t TextDocument::OffsetOf(TextPosition p) const {
   p = Clamp(p);
-  std::int64_t n = 0;
-  for (std::int64_t l = 0; l < p.line; ++l) n += LineLength(l) + 1;
-  return n + p.column;
+  return impl_->table.LineStart(p.line) + p.column;
 }
 
 TextPosition TextDocument::PositionOf(std::int64_t offset) const {
-  offset = std::max<std::int64_t>(offset, 0);
-  for (std::int64_t l = 0; l < LineCount(); ++l) {
-    if (offset <= LineLength(l)) return {l, offset};
-    offset -= LineLength(l) + 1;
-  }
-  return End();
+  return impl_->table.PositionOf(std::clamp<std::int64_t>(offset, 0, CharacterCount()));
 }
 
 void TextDocument::ForEachChunk(TextRange range,
                                 const std::function<void(std::u16string_view)>& sink) const {
-  const std::u16string text = Text(range);
-  if (!text.empty()) sink(text);
+  range = impl_->Ordered(range, *this);
+  if (!range.IsEmpty()) detail::ChunksOf(impl_->table, range, sink);
+}
+
+void TextDocument::ForEachLine(
+    std::int64_t first, std::int64_t last,
+    const std::function<void(std::int64_t, std::u16string_view)>& sink) const {
+  detail::WalkLines(impl_->table, std::max<std::int64_t>(first, 0), std::min(last, LineCount()),
+                    sink);
 }
 
 std::u16string TextDocument::Text(TextRange range) const {
-  return impl_->TextOf({Clamp(range.begin), Clamp(range.end)});
+  range = impl_->Ordered(range, *this);
+  return detail::TextOf(impl_->table, range, OffsetOf(range.end) - OffsetOf(range.begin));
 }
 
 std::uint64_t TextDocument::Revision() const { return impl_->revision; }
 
+// The lines from the range's first to its last become one new block: the head of the
+// first, the text, the tail of the last.
 TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, EditKind kind) {
-  range = {Clamp(range.begin), Clamp(range.end)};
-  Step step{range.begin, impl_->TextOf(range), std::u16string(text), kind};
-  const TextPosition after = impl_->RawReplace(range, text);
-  impl_->redo.clear();
-  auto& undo = impl_->undo;
-  const bool open = impl_->merge_open && !undo.empty() && undo.back().kind == kind;
-  if (open && kind == EditKind::kTyping && step.removed.empty() &&
-      PositionAfter(undo.back().begin, undo.back().inserted) == range.begin) {
-    undo.back().inserted += step.inserted;
-  } else if (open && kind == EditKind::kBackspace && step.inserted.empty() &&
-             range.end == undo.back().begin) {
-    undo.back().begin = range.begin;
-    undo.back().removed = step.removed + undo.back().removed;
-  } else if (open && kind == EditKind::kDelete && step.inserted.empty() &&
-             range.begin == undo.back().begin) {
-    undo.back().removed += step.removed;
-  } else {
-    undo.push_back(std::move(step));
-  }
-  impl_->merge_open = kind != EditKind::kOther;
+  range = impl_->Ordered(range, *this);
+  const std::int64_t begin = OffsetOf(range.begin);
+  const std::int64_t end = OffsetOf(range.end);
+  const std::int64_t tail = LineLength(range.end.line) - range.end.column;
+  std::u16string joined;
+  joined.reserve(static_cast<std::size_t>(range.begin.column) + text.size() +
+                 static_cast<std::size_t>(tail) + 1);
+  impl_->AppendLinePart(range.begin.line, 0, range.begin.column, joined);
+  joined.append(text);
+  impl_->AppendLinePart(range.end.line, range.end.column, LineLength(range.end.line), joined);
+  joined.push_back(u'\n');
+  auto block = detail::TextBlock::Make(std::move(joined));
+  const std::int64_t lines = block->LineCount();
+  const TextPosition after{range.begin.line + lines - 1, block->LineLength(lines - 1) - tail};
+  impl_->longest = std::max(impl_->longest, block->longest);
+  PieceList stash = impl_->table.Swap(range.begin.line, range.end.line - range.begin.line + 1,
+                                      {detail::TextPiece(std::move(block))});
+  impl_->history.Record(impl_->store, {range.begin.line, lines, std::move(stash), begin,
+                                       end - begin, static_cast<std::int64_t>(text.size()), kind});
+  ++impl_->revision;
   return after;
 }
 
-void TextDocument::BreakUndoMerge() { impl_->merge_open = false; }
+void TextDocument::BreakUndoMerge() { impl_->history.BreakMerge(); }
 
-bool TextDocument::CanUndo() const { return !impl_->undo.empty(); }
-bool TextDocument::CanRedo() const { return !impl_->redo.empty(); }
+bool TextDocument::CanUndo() const { return impl_->history.CanUndo(); }
+bool TextDocument::CanRedo() const { return impl_->history.CanRedo(); }
 
 std::optional<TextRange> TextDocument::Undo() {
-  if (impl_->undo.empty()) return std::nullopt;
-  Step step = std::move(impl_->undo.back());
-  impl_->undo.pop_back();
-  const TextPosition end = PositionAfter(step.begin, step.inserted);
-  const TextPosition back = impl_->RawReplace({step.begin, end}, step.removed);
-  impl_->redo.push_back(std::move(step));
-  impl_->merge_open = false;
-  return TextRange{impl_->redo.back().begin, back};
+  std::optional<UndoStep> step = impl_->history.TakeUndo();
+  if (!step) return std::nullopt;
+  const TextRange put_back = impl_->SwapBack(*step, *this);
+  impl_->history.PushRedo(std::move(*step));
+  return put_back;
 }
 
 std::optional<TextRange> TextDocument::Redo() {
-  if (impl_->redo.empty()) return std::nullopt;
-  Step step = std::move(impl_->redo.back());
-  impl_->redo.pop_back();
-  const TextPosition end = PositionAfter(step.begin, step.removed);
-  const TextPosition back = impl_->RawReplace({step.begin, end}, step.inserted);
-  impl_->undo.push_back(std::move(step));
-  impl_->merge_open = false;
-  return TextRange{impl_->undo.back().begin, back};
+  std::optional<UndoStep> step = impl_->history.TakeRedo();
+  if (!step) return std::nullopt;
+  const TextRange put_back = impl_->SwapBack(*step, *this);
+  impl_->history.PushUndo(std::move(*step));
+  return put_back;
 }
 
 }  // namespace tirview

@@ -100,5 +100,33 @@ TEST(IsAscii, FindsAHighByteAnywhere) {
   }
 }
 
+// Malformed bytes each become one U+FFFD, so a line's length and its conversion agree.
+TEST(Utf16Test, ConvertsAndCountsTheSameUnits) {
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  };
+  const std::vector<Case> cases = {
+      {"", u""},
+      {"abc", u"abc"},
+      {"ёж", u"ёж"},
+      {"a\xF0\x9F\x93\x9Ez", u"a\U0001F4DEz"},            // past U+FFFF: a surrogate pair
+      {"\xEF\xBF\xBD", u"\uFFFD"},                        // U+FFFD itself
+      {"\x80z", u"\uFFFDz"},                              // a stray continuation byte
+      {"z\xD0", u"z\uFFFD"},                              // cut short at the end
+      {"\xE2\x82z", u"\uFFFD\uFFFDz"},                    // cut short before a letter
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+      {"\xFF", u"\uFFFD"},
+  };
+  for (const Case& c : cases) {
+    std::u16string out = u"<";
+    AppendUtf16(c.utf8, out);
+    EXPECT_EQ(out, u"<" + c.utf16) << c.utf8;
+    EXPECT_EQ(Utf16Length(c.utf8), c.utf16.size()) << c.utf8;
+  }
+}
+
 }  // namespace
 }  // namespace tirview

@@ -56,7 +56,7 @@ class TextDocument {
   void Clear();
   /// Appends the line of `raw` followed by a line break, in front of the last line (which is
   /// empty after Clear). `line` is its rendering by `formatter` (UTF-8), used for its length.
-  /// Not recorded for undo.
+  /// Not recorded for undo: it forgets the undo history, whose steps no longer fit the text.
   void AppendRecord(const RawRecord& raw, std::string_view line,
                     const SharedLineFormatter& formatter);
 
@@ -85,6 +85,10 @@ class TextDocument {
   /// Calls `sink` with the text of `range` in order, in chunks that never split a surrogate
   /// pair; line breaks come as u'\n'. Never builds the whole range at once.
   void ForEachChunk(TextRange range, const std::function<void(std::u16string_view)>& sink) const;
+  /// Calls `sink` with the number and the text of each line from `first` up to, not
+  /// including, `last` (both clamped to the lines); the text lasts until `sink` returns.
+  void ForEachLine(std::int64_t first, std::int64_t last,
+                   const std::function<void(std::int64_t, std::u16string_view)>& sink) const;
   /// The text of `range` as one string (for selections and small ranges).
   std::u16string Text(TextRange range) const;
   /// A counter that changes with every change of the text (loads included).

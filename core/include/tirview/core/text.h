@@ -19,4 +19,10 @@ std::string PadRight(std::string_view pad, std::string value, int width);
 /// Appends spaces to `out` until the part written since `start` is `width` characters long.
 void PadSpacesSince(std::string& out, std::size_t start, std::size_t width);
 
+/// Number of UTF-16 code units `utf8` takes once converted by AppendUtf16.
+std::size_t Utf16Length(std::string_view utf8);
+
+/// Appends `utf8` converted to UTF-16 to `out`; each malformed byte becomes U+FFFD.
+void AppendUtf16(std::string_view utf8, std::u16string& out);
+
 }  // namespace tirview

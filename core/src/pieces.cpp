@@ -1,0 +1,87 @@
+#include "pieces.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tirview::detail {
+
+std::shared_ptr<const TextBlock> TextBlock::Make(std::u16string text) {
+  auto block = std::make_shared<TextBlock>();
+  block->starts.push_back(0);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != u'\n') continue;
+    const auto next = static_cast<std::int64_t>(at + 1);
+    block->longest = std::max(block->longest, next - block->starts.back() - 1);
+    block->starts.push_back(next);
+  }
+  block->text = std::move(text);
+  return block;
+}
+
+std::u16string_view TextBlock::Line(std::int64_t j) const {
+  return std::u16string_view(text).substr(static_cast<std::size_t>(starts[j]),
+                                          static_cast<std::size_t>(LineLength(j)));
+}
+
+std::u16string_view TextBlock::Lines(std::int64_t from, std::int64_t to) const {
+  return std::u16string_view(text).substr(static_cast<std::size_t>(starts[from]),
+                                          static_cast<std::size_t>(starts[to] - starts[from]));
+}
+
+Piece RecordPiece(const RecordStore& store, std::int64_t first, std::int64_t count) {
+  const auto from = static_cast<std::uint64_t>(first);
+  const auto to = static_cast<std::uint64_t>(first + count);
+  return {nullptr, first, count, store.Start(to) - store.Start(from)};
+}
+
+Piece TextPiece(std::shared_ptr<const TextBlock> block) {
+  const std::int64_t count = block->LineCount();
+  const auto chars = static_cast<std::int64_t>(block->text.size());
+  return {std::move(block), 0, count, chars};
+}
+
+std::int64_t StartInPiece(const RecordStore& store, const Piece& piece, std::int64_t j) {
+  if (piece.IsRecords()) {
+    return store.Start(static_cast<std::uint64_t>(piece.first + j)) -
+           store.Start(static_cast<std::uint64_t>(piece.first));
+  }
+  return piece.block->starts[piece.first + j] - piece.block->starts[piece.first];
+}
+
+Piece SubPiece(const RecordStore& store, const Piece& piece, std::int64_t from, std::int64_t to) {
+  Piece part = piece;
+  part.first = piece.first + from;
+  part.count = to - from;
+  part.chars = (to == piece.count ? piece.chars : StartInPiece(store, piece, to)) -
+               (from == 0 ? 0 : StartInPiece(store, piece, from));
+  return part;
+}
+
+bool TryJoin(Piece& piece, const Piece& next) {
+  if (piece.block != next.block || piece.first + piece.count != next.first) return false;
+  piece.count += next.count;
+  piece.chars += next.chars;
+  return true;
+}
+
+std::int64_t LineCountOf(const PieceList& pieces) {
+  std::int64_t lines = 0;
+  for (const Piece& piece : pieces) lines += piece.count;
+  return lines;
+}
+
+void AppendLines(const RecordStore& store, const PieceList& pieces, std::int64_t from,
+                 std::int64_t to, PieceList& out) {
+  std::int64_t at = 0;
+  for (const Piece& piece : pieces) {
+    const std::int64_t begin = std::max(from, at);
+    const std::int64_t end = std::min(to, at + piece.count);
+    if (begin < end) {
+      Piece part = SubPiece(store, piece, begin - at, end - at);
+      if (out.empty() || !TryJoin(out.back(), part)) out.push_back(std::move(part));
+    }
+    at += piece.count;
+  }
+}
+
+}  // namespace tirview::detail

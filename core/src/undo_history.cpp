@@ -1,0 +1,93 @@
+#include "undo_history.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tirview::detail {
+namespace {
+
+void AppendPieces(PieceList pieces, PieceList& out) {
+  for (Piece& piece : pieces) {
+    if (out.empty() || !TryJoin(out.back(), piece)) out.push_back(std::move(piece));
+  }
+}
+
+// `step` made right after `last` on lines that meet its lines: one step that leads from
+// the text before `last` to the text after `step`. The lines `step` took out that `last`
+// had put in are dropped; those it took from either side join `last`'s stash.
+UndoStep Compose(const RecordStore& store, UndoStep last, UndoStep step) {
+  const std::int64_t taken = LineCountOf(step.stash);
+  const std::int64_t last_end = last.first_line + last.line_count;
+  const std::int64_t step_end = step.first_line + taken;
+  PieceList stash;
+  AppendLines(store, step.stash, 0, last.first_line - step.first_line, stash);
+  AppendPieces(std::move(last.stash), stash);
+  AppendLines(store, step.stash, last_end - step.first_line, taken, stash);
+  UndoStep merged;
+  merged.first_line = std::min(last.first_line, step.first_line);
+  merged.line_count = step.line_count +
+                      std::max<std::int64_t>(0, step.first_line - last.first_line) +
+                      std::max<std::int64_t>(0, last_end - step_end);
+  merged.stash = std::move(stash);
+  merged.begin = std::min(last.begin, step.begin);
+  merged.removed = last.removed + step.removed;
+  merged.inserted = last.inserted + step.inserted;
+  merged.kind = step.kind;
+  return merged;
+}
+
+}  // namespace
+
+void UndoHistory::Clear() {
+  undo_.clear();
+  redo_.clear();
+  merge_open_ = false;
+}
+
+// Typing joins the typing that ended where it begins; a Backspace joins the run that
+// began where it ends; a Del joins the run that began where it begins. Each time the new
+// edit's lines meet the lines the last step put in, as Compose needs.
+bool UndoHistory::Merges(const UndoStep& step) const {
+  if (!merge_open_ || undo_.empty() || undo_.back().kind != step.kind) return false;
+  const UndoStep& last = undo_.back();
+  switch (step.kind) {
+    case EditKind::kTyping:
+      return step.removed == 0 && step.begin == last.begin + last.inserted;
+    case EditKind::kBackspace:
+      return step.inserted == 0 && step.begin + step.removed == last.begin;
+    case EditKind::kDelete:
+      return step.inserted == 0 && step.begin == last.begin;
+    case EditKind::kOther:
+      break;
+  }
+  return false;
+}
+
+void UndoHistory::Record(const RecordStore& store, UndoStep step) {
+  redo_.clear();
+  const EditKind kind = step.kind;
+  if (Merges(step)) {
+    undo_.back() = Compose(store, std::move(undo_.back()), std::move(step));
+  } else {
+    undo_.push_back(std::move(step));
+  }
+  merge_open_ = kind != EditKind::kOther;
+}
+
+std::optional<UndoStep> UndoHistory::TakeUndo() {
+  if (undo_.empty()) return std::nullopt;
+  merge_open_ = false;
+  UndoStep step = std::move(undo_.back());
+  undo_.pop_back();
+  return step;
+}
+
+std::optional<UndoStep> UndoHistory::TakeRedo() {
+  if (redo_.empty()) return std::nullopt;
+  merge_open_ = false;
+  UndoStep step = std::move(redo_.back());
+  redo_.pop_back();
+  return step;
+}
+
+}  // namespace tirview::detail
