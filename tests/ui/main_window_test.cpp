@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include <functional>
 
 #include "ErrorDisplay.h"
+#include "TextArea.h"
 #include "UnMain.h"
 #include "memory_placement_store.h"
 #include "test_support.h"
@@ -43,7 +43,7 @@ class MainWindowTest : public ::testing::Test {
                                     std::make_unique<testing::MemoryStore>(placement));
     form->show();
     QApplication::setActiveWindow(form.get());
-    memo = form->findChild<QPlainTextEdit*>("Memo1");
+    memo = form->findChild<TextArea*>("Memo1");
     progress = form->findChild<QProgressBar*>("ProgressBar");
     ASSERT_NE(memo, nullptr);
     ASSERT_NE(progress, nullptr);
@@ -77,14 +77,14 @@ class MainWindowTest : public ::testing::Test {
     EXPECT_TRUE(memo->isVisible());
   }
 
-  int LinesShown() const { return memo->document()->blockCount() - 1; }
+  int LinesShown() const { return static_cast<int>(memo->Document().LineCount()) - 1; }
 
   QTemporaryDir dir;
   std::shared_ptr<testing::StoreLog> placement = std::make_shared<testing::StoreLog>();
   ScriptedDialog* open = nullptr;
   ScriptedDialog* save = nullptr;
   std::unique_ptr<TForm1> form;
-  QPlainTextEdit* memo = nullptr;
+  TextArea* memo = nullptr;
   QProgressBar* progress = nullptr;
 };
 
@@ -99,7 +99,8 @@ TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
   EXPECT_EQ(form->frameGeometry().size(), QSize(654, 365));
   ExpectIdle();
   EXPECT_TRUE(memo->hasFocus());
-  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
 
   const QMenuBar* bar = form->findChild<QMenuBar*>("MainMenuActionBar1");
@@ -153,9 +154,9 @@ TEST_F(MainWindowTest, LoadShowsExactlyTheLinesAndEndsIdle) {
   const std::string bytes = MakeRecords(50) + std::string(10, '\x7f');
   const QString path = WriteFile(dir, "calls.buf", bytes);
   Open(path);
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
   EXPECT_EQ(LinesShown(), 50);
-  EXPECT_FALSE(memo->document()->isUndoAvailable());
+  EXPECT_FALSE(memo->Document().CanUndo());
   ExpectIdle();
 }
 
@@ -179,7 +180,7 @@ TEST_F(MainWindowTest, StopAtTheFirstHandoverLeavesOneLine) {
   const QString path = WriteFile(dir, "calls.buf", bytes);
   QTimer::singleShot(0, form.get(), [&] { Command("Action1")->trigger(); });
   Open(path);
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes.substr(0, 44)));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes.substr(0, 44)));
   ExpectIdle();
 }
 
@@ -191,14 +192,14 @@ TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
   AtEachHandover([&] {
     if (++handovers != 3 || !form->IsLoading()) return;
     // The text area holds every line read so far, the current record's included.
-    lines_when_stopped = memo->document()->blockCount() - 1;
+    lines_when_stopped = static_cast<int>(memo->Document().LineCount()) - 1;
     Command("Action1")->trigger();
   });
   Open(path);
   ASSERT_GT(lines_when_stopped, 0);
   EXPECT_LT(lines_when_stopped, 200000);
   EXPECT_EQ(LinesShown(), lines_when_stopped);
-  EXPECT_EQ(memo->toPlainText(),
+  EXPECT_EQ(memo->PlainText(),
             ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_stopped) * 44)));
   ExpectIdle();
 }
@@ -214,7 +215,7 @@ TEST_F(MainWindowTest, OpenDuringALoadStopsItAndLoadsTheNewFile) {
   });
   Open(first);
   EXPECT_TRUE(reopened);
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(second_bytes));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(second_bytes));
   ExpectIdle();
 }
 
@@ -234,7 +235,7 @@ TEST_F(MainWindowTest, MissingFileKeepsThePreviousLinesAndSaysSo) {
   Open(dir.filePath("no-such.buf"));
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], QStringLiteral("Файл не найден."));
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
   ExpectIdle();
 }
 
@@ -252,7 +253,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheTextInCp1251WithCrLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    memo->setPlainText(c.text);
+    memo->ReplaceAll(c.text);
     const QString path = dir.filePath(QString::fromUtf8(c.name) + ".txt");
     SaveAs(path);
     EXPECT_EQ(ReadFile(path), c.bytes);
@@ -279,7 +280,7 @@ TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
   for (const QString& target : targets) {
     SCOPED_TRACE(target.toStdString());
     CapturedErrors errors;
-    memo->setPlainText("text");
+    memo->ReplaceAll("text");
     SaveAs(target);
     ASSERT_EQ(errors.texts.size(), 1u);
     const QString text = errors.texts[0];
@@ -293,7 +294,7 @@ TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
 
 TEST_F(MainWindowTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
   const QString path = WriteFile(dir, "old.txt", "old contents");
-  memo->setPlainText(QString(100000, QLatin1Char('x')));
+  memo->ReplaceAll(QString(100000, QLatin1Char('x')));
   // A file size limit makes writes fail as a full disk does, even for root.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old_limit{};
@@ -365,10 +366,7 @@ class EditCommandsTest : public MainWindowTest {
     return Command(name)->isEnabled();
   }
   void Select(int from, int to) {
-    QTextCursor cursor = memo->textCursor();
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
+    memo->Select(memo->Document().PositionOf(from), memo->Document().PositionOf(to));
   }
 };
 
@@ -389,40 +387,40 @@ TEST_F(EditCommandsTest, FollowTheSelectionTextClipboardAndUndo) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "ab");
   EXPECT_TRUE(Enabled("EditPaste2"));
   Command("EditDelete2")->trigger();
-  EXPECT_EQ(memo->toPlainText(), "c");
+  EXPECT_EQ(memo->PlainText(), "c");
   Command("EditUndo2")->trigger();
-  EXPECT_EQ(memo->toPlainText(), "abc");
+  EXPECT_EQ(memo->PlainText(), "abc");
 }
 
 TEST_F(EditCommandsTest, DelWithoutASelectionReachesTheTextAreaAsAKey) {
-  memo->setPlainText("abc");
+  memo->ReplaceAll("abc");
   Select(0, 0);
   QTest::keyClick(memo, Qt::Key_Delete);
-  EXPECT_EQ(memo->toPlainText(), "bc");
+  EXPECT_EQ(memo->PlainText(), "bc");
   Select(0, 1);
   QTest::keyClick(memo, Qt::Key_Delete);
-  EXPECT_EQ(memo->toPlainText(), "c");
+  EXPECT_EQ(memo->PlainText(), "c");
 }
 
 TEST_F(EditCommandsTest, ShortcutsCopyCutAndSelectAll) {
-  memo->setPlainText("hello");
+  memo->ReplaceAll("hello");
   QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(memo->textCursor().selectedText(), "hello");
+  EXPECT_EQ(memo->SelectedText(), "hello");
   QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(memo->toPlainText(), "");
+  EXPECT_EQ(memo->PlainText(), "");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
   QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(memo->toPlainText(), "hello");
+  EXPECT_EQ(memo->PlainText(), "hello");
 }
 
 TEST_F(EditCommandsTest, WithoutTheTextAreaFocusedTheyAreDisabledAndDoNothing) {
-  memo->setPlainText("abc");
+  memo->ReplaceAll("abc");
   Select(0, 3);
   memo->clearFocus();
   form->setFocus();
   EXPECT_FALSE(Enabled("EditCopy2"));
   Command("EditDelete2")->trigger();
-  EXPECT_EQ(memo->toPlainText(), "abc");
+  EXPECT_EQ(memo->PlainText(), "abc");
 }
 
 }  // namespace
