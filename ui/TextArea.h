@@ -63,6 +63,9 @@ class TextArea : public QAbstractScrollArea {
   /// Deletes the selection.
   void DeleteSelection();
 
+  /// What an input method asks of the caret: its rectangle, its line, the selection.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
  signals:
   /// The selection changed (it appeared, went or moved).
   void selectionChanged();
@@ -78,7 +81,6 @@ class TextArea : public QAbstractScrollArea {
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -175,6 +175,22 @@ TEST_F(MainWindowTest, DuringALoadStopIsEnabledAndTheTextAreaHidden) {
   ExpectIdle();
 }
 
+TEST_F(MainWindowTest, DuringALoadTheProgressStripStaysAtTheBottom) {
+  const QString path = WriteFile(dir, "calls.buf", MakeRecords(20));
+  const QFrame* panel = form->findChild<QFrame*>("Panel");
+  ASSERT_NE(panel, nullptr);
+  const QRect idle = panel->geometry();
+  QRect loading;
+  QTimer::singleShot(0, form.get(), [&] {
+    loading = panel->geometry();
+    EXPECT_FALSE(memo->isVisible());
+    EXPECT_FALSE(Command("EditSelectAll2")->isEnabled());
+  });
+  Open(path);
+  EXPECT_EQ(loading, idle);
+  EXPECT_EQ(idle.bottom(), form->centralWidget()->rect().bottom());
+}
+
 TEST_F(MainWindowTest, StopAtTheFirstHandoverLeavesOneLine) {
   const std::string bytes = MakeRecords(1000);
   const QString path = WriteFile(dir, "calls.buf", bytes);
@@ -421,6 +437,78 @@ TEST_F(EditCommandsTest, WithoutTheTextAreaFocusedTheyAreDisabledAndDoNothing) {
   EXPECT_FALSE(Enabled("EditCopy2"));
   Command("EditDelete2")->trigger();
   EXPECT_EQ(memo->PlainText(), "abc");
+}
+
+TEST_F(EditCommandsTest, TheEditMenuOpenedFromTheKeyboardActsOnTheTextArea) {
+  memo->ReplaceAll("hello");
+  Select(0, 3);
+  // Alt gives the menu bar the focus; Right goes to "Правка", Down opens it.
+  QTest::keyClick(memo, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "EditMenu");
+  for (const char* name :
+       {"EditCut2", "EditCopy2", "EditSelectAll2", "EditUndo2", "EditDelete2"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Command(name)->isEnabled());
+  }
+  EXPECT_FALSE(Command("EditPaste2")->isEnabled());
+  Command("EditCopy2")->trigger();
+  menu->close();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "hel");
+}
+
+TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
+  memo->ReplaceAll("hello world");
+  Select(6, 11);
+  QGuiApplication::clipboard()->setText("there");
+  const QPoint at(30, 10);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, memo->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(memo->viewport(), &click);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Captions(menu->actions()), (QStringList{"Вырезать", "Копировать", "Вставить",
+                                                    "Выделить все", "Назад", "Удалить"}));
+  for (QAction* action : menu->actions()) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+  menu->actions()[2]->trigger();  // Вставить
+  menu->close();
+  EXPECT_EQ(memo->PlainText(), "hello there");
+}
+
+TEST_F(EditCommandsTest, SaveAsWritesTheTextAsEditedFromTheKeyboard) {
+  const std::string bytes = MakeRecords(2);
+  Open(WriteFile(dir, "calls.buf", bytes));
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  for (const QChar c : QStringLiteral("Привет"))
+    QTest::sendKeyEvent(QTest::Click, memo, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClick(memo, Qt::Key_Tab);
+  QTest::keyClicks(memo, "x");
+  QTest::keyClick(memo, Qt::Key_Return);
+  // The first line loses its first character and its line break.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  QTest::keyClick(memo, Qt::Key_End);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  const QString path = dir.filePath("edited.txt");
+  SaveAs(path);
+  QString lines = ExpectedText(bytes);
+  lines.remove(0, 1);
+  lines.remove(lines.indexOf('\n'), 1);
+  QByteArray expected = lines.replace("\n", "\r\n").toLatin1();
+  expected += QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\tx\r\n");
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(MainWindowTest, SaveAfterALoadWritesWhatTirdumpWrites) {
+  Open(QStringLiteral(CLI_FIXTURE_DIR "/fixture.buf"));
+  const QString path = dir.filePath("fixture.txt");
+  SaveAs(path);
+  EXPECT_EQ(ReadFile(path), ReadFile(QStringLiteral(CLI_FIXTURE_DIR "/fixture.expected.txt")));
 }
 
 }  // namespace

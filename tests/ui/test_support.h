@@ -6,10 +6,21 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "FileDialogs.h"
+#include "tirview/core/document.h"
+
+namespace tirview {
+
+/// Shows a position in test failures as (line,column).
+inline void PrintTo(const TextPosition& p, std::ostream* os) {
+  *os << "(" << p.line << "," << p.column << ")";
+}
+
+}  // namespace tirview
 
 namespace tirview::ui::testing {
 
