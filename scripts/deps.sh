@@ -6,7 +6,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick xxd
+  xvfb xauth x11-utils xdotool imagemagick xxd openbox
   fonts-liberation fonts-dejavu-core
 )
 

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringView>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "tirview/platform/cp1251.h"
@@ -60,38 +61,44 @@ class SavedBytesEncoder {
   static constexpr qsizetype kBlockBytes = 64 * 1024;
 
   void AddSlice(QStringView slice) {
-    const bool ascii = std::all_of(slice.begin(), slice.end(), [](QChar c) { return c.unicode() < 0x80; });
-    // ASCII reads the same in code page 1251: no converter is needed for the usual lines.
-    if (ascii)
-      AppendWithCrLf(slice);
-    else
+    // ASCII reads the same in code page 1251: the usual lines need no converter, only
+    // narrowing (both loops below are simple enough for the compiler to vectorise).
+    char16_t seen = 0;
+    for (const QChar c : slice) seen |= c.unicode();
+    if (seen < 0x80) {
+      narrow_.resize(slice.size());
+      char* out = narrow_.data();
+      for (const QChar c : slice) *out++ = static_cast<char>(c.unicode());
+      AppendWithCrLf(narrow_);
+    } else {
       AppendWithCrLf(platform::EncodeCp1251(slice));
+    }
     if (block_.size() >= kBlockBytes) {
       sink_(block_);
       block_.truncate(0);
     }
   }
 
-  // Appends `units` (code page 1251 bytes, or ASCII in UTF-16) with each '\n' as CR LF; in
-  // code page 1251 the byte 0x0A is only ever the line break.
-  static char ByteOf(QChar unit) { return static_cast<char>(unit.unicode()); }
-  static char ByteOf(char unit) { return unit; }
-
-  template <typename Units>
-  void AppendWithCrLf(const Units& units) {
-    const qsizetype start = block_.size();
-    block_.resize(start + 2 * units.size());
-    char* out = block_.data() + start;
-    for (const auto unit : units) {
-      const char c = ByteOf(unit);
-      if (c == '\n') *out++ = '\r';
-      *out++ = c;
+  // Appends code page 1251 `bytes` with each '\n' as CR LF; in code page 1251 the byte 0x0A is
+  // only ever the line break.
+  void AppendWithCrLf(QByteArrayView bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+      const auto* line_end = static_cast<const char*>(std::memchr(at, '\n', end - at));
+      if (!line_end) {
+        block_.append(at, end - at);
+        break;
+      }
+      block_.append(at, line_end - at);
+      block_.append("\r\n", 2);
+      at = line_end + 1;
     }
-    block_.truncate(out - block_.constData());
   }
 
   const ByteSink& sink_;
   QByteArray block_;
+  QByteArray narrow_;
 };
 
 // The one write loop: `produce` hands blocks to a QSaveFile, which replaces `path` only when

@@ -375,6 +375,8 @@ void TForm1::SetLinesVisible(bool visible) {
   if (visible) Memo1->CatchUp();
   Memo1->setVisible(visible);
   if (visible) Memo1->setFocus();
+  // The commands follow the text area's coming and going, focus change or not.
+  UpdateEditCommands();
 }
 
 void TForm1::SetProgress(int percent) {

@@ -157,6 +157,8 @@ TEST_F(MainWindowTest, LoadShowsExactlyTheLinesAndEndsIdle) {
   EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
   EXPECT_EQ(LinesShown(), 50);
   EXPECT_FALSE(memo->Document().CanUndo());
+  // Kept current without the menu being opened, so Ctrl+A works as the command.
+  EXPECT_TRUE(Command("EditSelectAll2")->isEnabled());
   ExpectIdle();
 }
 
