@@ -75,8 +75,7 @@ double LineLayout::XOf(QStringView line, qsizetype column) const {
 
 qsizetype LineLayout::ColumnAt(QStringView line, double x) const {
   if (IsPlain(line))
-    return std::clamp<qsizetype>(static_cast<qsizetype>(std::lround(x / advance_)), 0,
-                                 line.size());
+    return std::clamp<qsizetype>(static_cast<qsizetype>(std::lround(x / advance_)), 0, line.size());
   QTextLayout layout(line.toString(), font_);
   LayOut(layout, advance_);
   return layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
@@ -103,8 +102,7 @@ void LineLayout::DrawPlain(QPainter& painter, double left, double top, QStringVi
   const qsizetype last =
       std::clamp<qsizetype>(static_cast<qsizetype>((clip_right - left) / advance_) + 2, 0, n);
   const double baseline = top + ascent_;
-  const qsizetype cuts[] = {first,
-                            std::clamp(marks.selection_begin, first, last),
+  const qsizetype cuts[] = {first, std::clamp(marks.selection_begin, first, last),
                             std::clamp(marks.selection_end, first, last), last};
   for (int part = 0; part < 3; ++part) {
     const qsizetype b = cuts[part];

@@ -38,7 +38,9 @@ QString TrimmedSystemText(QString text) {
 // CR LF) and hands them on in blocks of about kBlockBytes.
 class SavedBytesEncoder {
  public:
-  explicit SavedBytesEncoder(const ByteSink& sink) : sink_(sink) { block_.reserve(2 * kBlockBytes); }
+  explicit SavedBytesEncoder(const ByteSink& sink) : sink_(sink) {
+    block_.reserve(2 * kBlockBytes);
+  }
 
   // `text` must not end inside a surrogate pair.
   void Add(QStringView text) {

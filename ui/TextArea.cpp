@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QInputMethod>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
@@ -31,7 +31,6 @@ TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoF
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
-  setAttribute(Qt::WA_KeyCompression, false);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   UpdateScrollRanges();
@@ -89,7 +88,7 @@ void TextArea::Paste() {
 void TextArea::SelectAll() {
   const Before before = Snapshot();
   editor_.SelectAll();
-  Finish(before);
+  Finish(before, Follow::kNothing);
 }
 
 void TextArea::Undo() {
@@ -106,12 +105,12 @@ void TextArea::DeleteSelection() {
 
 // Every change ends here: the view follows the text and the caret, and the window hears of
 // what changed.
-void TextArea::Finish(const Before& before, bool vertical_move) {
+void TextArea::Finish(const Before& before, Follow follow) {
   const Caret& now = editor_.CaretState();
   const bool text_changed = Document().Revision() != before.revision;
-  if (!vertical_move) desired_x_ = -1;
+  if (follow != Follow::kCaretKeepingAim) desired_x_ = -1;
   if (text_changed) UpdateScrollRanges();
-  if (text_changed || now != before.caret) EnsureCaretVisible();
+  if (follow != Follow::kNothing && (text_changed || now != before.caret)) EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
@@ -232,8 +231,8 @@ void TextArea::paintEvent(QPaintEvent* event) {
     std::int64_t caret_column = caret.position.column;
     if (line >= selection.begin.line && line <= selection.end.line && !selection.IsEmpty()) {
       marks.selection_begin = line == selection.begin.line ? selection.begin.column : 0;
-      marks.selection_end = line == selection.end.line ? selection.end.column
-                                                       : static_cast<qsizetype>(text.size());
+      marks.selection_end =
+          line == selection.end.line ? selection.end.column : static_cast<qsizetype>(text.size());
       marks.break_selected = line < selection.end.line;
     }
     if (line == caret.position.line && !preedit_.isEmpty()) {

@@ -100,11 +100,14 @@ class TextArea : public QAbstractScrollArea {
     Caret caret;
     std::uint64_t revision;
   };
+  // What the view does after a change: bring the caret into sight, the same while keeping the
+  // x that Up and Down aim at, or stay where it is (Select All, as plain text editors do).
+  enum class Follow { kCaret, kCaretKeepingAim, kNothing };
   // How a drag extends the selection: by characters, or by the words or lines it began on.
   enum class DragUnit { kCharacter, kWord, kLine };
 
   Before Snapshot() const { return {editor_.CaretState(), Document().Revision()}; }
-  void Finish(const Before& before, bool vertical_move = false);
+  void Finish(const Before& before, Follow follow = Follow::kCaret);
   void RunKey(TextKeyAction action);
   void MoveCaret(TextKey key, bool extend);
   TextPosition VerticalTarget(TextKey key);

@@ -57,21 +57,46 @@ void TextArea::RunKey(TextKeyAction action) {
   if (IsCaretMove(action.key)) return MoveCaret(action.key, action.extend);
   const Before before = Snapshot();
   switch (action.key) {
-    case TextKey::kSelectAll: editor_.SelectAll(); break;
-    case TextKey::kCopy: editor_.Copy(); break;
-    case TextKey::kCut: editor_.Cut(); break;
-    case TextKey::kPaste: editor_.Paste(); break;
-    case TextKey::kUndo: editor_.Undo(); break;
-    case TextKey::kRedo: editor_.Redo(); break;
-    case TextKey::kDeleteNext: editor_.DeleteNext(); break;
-    case TextKey::kDeletePrevious: editor_.DeletePrevious(); break;
-    case TextKey::kDeleteWordBack: editor_.DeleteWordBack(); break;
-    case TextKey::kDeleteWordForward: editor_.DeleteWordForward(); break;
-    case TextKey::kNewLine: editor_.Insert(u"\n", EditKind::kTyping); break;
-    case TextKey::kTab: editor_.Insert(u"\t", EditKind::kTyping); break;
-    default: break;
+    case TextKey::kSelectAll:
+      editor_.SelectAll();
+      break;
+    case TextKey::kCopy:
+      editor_.Copy();
+      break;
+    case TextKey::kCut:
+      editor_.Cut();
+      break;
+    case TextKey::kPaste:
+      editor_.Paste();
+      break;
+    case TextKey::kUndo:
+      editor_.Undo();
+      break;
+    case TextKey::kRedo:
+      editor_.Redo();
+      break;
+    case TextKey::kDeleteNext:
+      editor_.DeleteNext();
+      break;
+    case TextKey::kDeletePrevious:
+      editor_.DeletePrevious();
+      break;
+    case TextKey::kDeleteWordBack:
+      editor_.DeleteWordBack();
+      break;
+    case TextKey::kDeleteWordForward:
+      editor_.DeleteWordForward();
+      break;
+    case TextKey::kNewLine:
+      editor_.Insert(u"\n", EditKind::kTyping);
+      break;
+    case TextKey::kTab:
+      editor_.Insert(u"\t", EditKind::kTyping);
+      break;
+    default:
+      break;
   }
-  Finish(before);
+  Finish(before, action.key == TextKey::kSelectAll ? Follow::kNothing : Follow::kCaret);
 }
 
 void TextArea::MoveCaret(TextKey key, bool extend) {
@@ -89,19 +114,31 @@ void TextArea::MoveCaret(TextKey key, bool extend) {
     case TextKey::kPreviousCharacter:
       to = caret.HasSelection() && !extend ? caret.Selection().begin : PreviousCharacter(doc, at);
       break;
-    case TextKey::kNextWord: to = NextWordStart(doc, at); break;
-    case TextKey::kPreviousWord: to = PreviousWordStart(doc, at); break;
-    case TextKey::kLineStart: to = {at.line, 0}; break;
-    case TextKey::kLineEnd: to = {at.line, doc.LineLength(at.line)}; break;
-    case TextKey::kDocumentStart: to = {0, 0}; break;
-    case TextKey::kDocumentEnd: to = doc.End(); break;
+    case TextKey::kNextWord:
+      to = NextWordStart(doc, at);
+      break;
+    case TextKey::kPreviousWord:
+      to = PreviousWordStart(doc, at);
+      break;
+    case TextKey::kLineStart:
+      to = {at.line, 0};
+      break;
+    case TextKey::kLineEnd:
+      to = {at.line, doc.LineLength(at.line)};
+      break;
+    case TextKey::kDocumentStart:
+      to = {0, 0};
+      break;
+    case TextKey::kDocumentEnd:
+      to = doc.End();
+      break;
     default:
       to = VerticalTarget(key);
       vertical = true;
       break;
   }
   editor_.MoveCaret(to, extend);
-  Finish(before, vertical);
+  Finish(before, vertical ? Follow::kCaretKeepingAim : Follow::kCaret);
 }
 
 // Up, Down and the page keys keep aiming at the x where the run of them began; the page keys
@@ -112,18 +149,27 @@ TextPosition TextArea::VerticalTarget(TextKey key) {
   const std::int64_t page = VisibleLines();
   std::int64_t step = 0;
   switch (key) {
-    case TextKey::kNextLine: step = 1; break;
-    case TextKey::kPreviousLine: step = -1; break;
-    case TextKey::kNextPage: step = page; break;
-    case TextKey::kPreviousPage: step = -page; break;
-    default: break;
+    case TextKey::kNextLine:
+      step = 1;
+      break;
+    case TextKey::kPreviousLine:
+      step = -1;
+      break;
+    case TextKey::kNextPage:
+      step = page;
+      break;
+    case TextKey::kPreviousPage:
+      step = -page;
+      break;
+    default:
+      break;
   }
   const std::int64_t last = Document().LineCount() - 1;
   const std::int64_t line = std::clamp<std::int64_t>(at.line + step, 0, last);
   if (key == TextKey::kNextPage || key == TextKey::kPreviousPage) {
     QScrollBar* v = verticalScrollBar();
-    v->setValue(static_cast<int>(std::clamp<std::int64_t>(v->value() + (line - at.line), 0,
-                                                          v->maximum())));
+    v->setValue(
+        static_cast<int>(std::clamp<std::int64_t>(v->value() + (line - at.line), 0, v->maximum())));
   }
   const std::u16string text = Document().Line(line);
   const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
@@ -138,7 +184,8 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   if (event->replacementLength() > 0) {
     // The method rewrites text around the caret, within the caret's line.
     const std::int64_t length = Document().LineLength(at.line);
-    const std::int64_t from = std::clamp<std::int64_t>(at.column + event->replacementStart(), 0, length);
+    const std::int64_t from =
+        std::clamp<std::int64_t>(at.column + event->replacementStart(), 0, length);
     const std::int64_t to = std::clamp<std::int64_t>(from + event->replacementLength(), 0, length);
     editor_.Select({at.line, from}, {at.line, to});
   }
@@ -147,7 +194,8 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   preedit_ = event->preeditString();
   preedit_cursor_ = static_cast<int>(preedit_.size());
   for (const QInputMethodEvent::Attribute& a : event->attributes())
-    if (a.type == QInputMethodEvent::Cursor) preedit_cursor_ = std::clamp(a.start, 0, int(preedit_.size()));
+    if (a.type == QInputMethodEvent::Cursor)
+      preedit_cursor_ = std::clamp(a.start, 0, int(preedit_.size()));
   Finish(before);
   event->accept();
 }
@@ -157,12 +205,17 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
   const TextRange selection = caret.Selection();
   const bool one_line = selection.begin.line == selection.end.line;
   switch (query) {
-    case Qt::ImEnabled: return true;
-    case Qt::ImHints: return int(Qt::ImhMultiLine);
-    case Qt::ImFont: return font();
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImHints:
+      return int(Qt::ImhMultiLine);
+    case Qt::ImFont:
+      return font();
     case Qt::ImCursorRectangle:
-    case Qt::ImAnchorRectangle: return QRectF(CaretRect().translated(viewport()->pos()));
-    case Qt::ImCursorPosition: return qlonglong(caret.position.column);
+    case Qt::ImAnchorRectangle:
+      return QRectF(CaretRect().translated(viewport()->pos()));
+    case Qt::ImCursorPosition:
+      return qlonglong(caret.position.column);
     case Qt::ImAnchorPosition:
       return qlonglong(caret.anchor.line == caret.position.line ? caret.anchor.column
                                                                 : caret.position.column);
@@ -173,7 +226,8 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImCurrentSelection:
       // Only a selection within one line: the method asks often, a selection may be huge.
       return one_line ? editor_.SelectedText() : QString();
-    default: return QAbstractScrollArea::inputMethodQuery(query);
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
   }
 }
 
@@ -244,8 +298,8 @@ void TextArea::ExtendDrag(QPoint viewport_point) {
   if (drag_unit_ == DragUnit::kCharacter) {
     editor_.MoveCaret(at, true);
   } else {
-    const TextRange unit = drag_unit_ == DragUnit::kWord ? WordAt(Document(), at)
-                                                         : LineWithBreak(Document(), at.line);
+    const TextRange unit =
+        drag_unit_ == DragUnit::kWord ? WordAt(Document(), at) : LineWithBreak(Document(), at.line);
     if (unit.begin < drag_origin_.begin)
       editor_.Select(drag_origin_.end, unit.begin);
     else

@@ -42,7 +42,8 @@ TextPosition NextCharacter(const TextDocument& doc, TextPosition at) {
 }
 
 TextPosition PreviousCharacter(const TextDocument& doc, TextPosition at) {
-  if (at.column == 0) return at.line == 0 ? at : TextPosition{at.line - 1, doc.LineLength(at.line - 1)};
+  if (at.column == 0)
+    return at.line == 0 ? at : TextPosition{at.line - 1, doc.LineLength(at.line - 1)};
   const std::u16string line = doc.Line(at.line);
   QTextBoundaryFinder finder = GraphemeFinder(line, at.column);
   const qsizetype previous = finder.toPreviousBoundary();
@@ -50,11 +51,12 @@ TextPosition PreviousCharacter(const TextDocument& doc, TextPosition at) {
 }
 
 TextPosition PreviousCodePoint(const TextDocument& doc, TextPosition at) {
-  if (at.column == 0) return at.line == 0 ? at : TextPosition{at.line - 1, doc.LineLength(at.line - 1)};
+  if (at.column == 0)
+    return at.line == 0 ? at : TextPosition{at.line - 1, doc.LineLength(at.line - 1)};
   const std::u16string line = doc.Line(at.line);
   const std::int64_t c = at.column;
-  const bool pair = c >= 2 && QChar::isLowSurrogate(At(line, c - 1)) &&
-                    QChar::isHighSurrogate(At(line, c - 2));
+  const bool pair =
+      c >= 2 && QChar::isLowSurrogate(At(line, c - 1)) && QChar::isHighSurrogate(At(line, c - 2));
   return {at.line, c - (pair ? 2 : 1)};
 }
 
@@ -71,7 +73,8 @@ TextPosition NextWordStart(const TextDocument& doc, TextPosition at) {
 }
 
 TextPosition PreviousWordStart(const TextDocument& doc, TextPosition at) {
-  if (at.column == 0) return at.line == 0 ? at : TextPosition{at.line - 1, doc.LineLength(at.line - 1)};
+  if (at.column == 0)
+    return at.line == 0 ? at : TextPosition{at.line - 1, doc.LineLength(at.line - 1)};
   const std::u16string line = doc.Line(at.line);
   std::int64_t i = std::min(at.column, Size(line));
   while (i > 0 && RunOf(At(line, i - 1)) == Run::kSpace) --i;

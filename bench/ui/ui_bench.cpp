@@ -276,9 +276,10 @@ int main(int argc, char** argv) {
     if (Complete(large, 5, "large window load")) {
       std::printf("== %.0f records\n", large.values[4]);
       const double budget = plain.values.empty() ? 0 : 0.2 * plain.values[0];
-      std::printf("window load:       %8.1f ms, peak %6.1f MiB (goal: <= %.1f ms, a fifth of "
-                  "setPlainText above; peak <= 600 MiB)\n",
-                  large.values[0], MiB(large.peak_kb), budget);
+      std::printf(
+          "window load:       %8.1f ms, peak %6.1f MiB (goal: <= %.1f ms, a fifth of "
+          "setPlainText above; peak <= 600 MiB)\n",
+          large.values[0], MiB(large.peak_kb), budget);
       std::printf("Ctrl+End + paint:  %8.1f ms (goal <= 50)\n", large.values[3]);
       PrintGap(large);
     }

@@ -451,8 +451,7 @@ TEST_F(EditCommandsTest, TheEditMenuOpenedFromTheKeyboardActsOnTheTextArea) {
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->objectName(), "EditMenu");
-  for (const char* name :
-       {"EditCut2", "EditCopy2", "EditSelectAll2", "EditUndo2", "EditDelete2"}) {
+  for (const char* name : {"EditCut2", "EditCopy2", "EditSelectAll2", "EditUndo2", "EditDelete2"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(Command(name)->isEnabled());
   }
@@ -473,7 +472,8 @@ TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Captions(menu->actions()), (QStringList{"Вырезать", "Копировать", "Вставить",
                                                     "Выделить все", "Назад", "Удалить"}));
-  for (QAction* action : menu->actions()) EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+  for (QAction* action : menu->actions())
+    EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
   menu->actions()[2]->trigger();  // Вставить
   menu->close();
   EXPECT_EQ(memo->PlainText(), "hello there");

@@ -13,6 +13,11 @@
 #include "FileDialogs.h"
 #include "tirview/core/document.h"
 
+/// Shows a text in test failures as its UTF-8 characters rather than its code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
 namespace tirview {
 
 /// Shows a position in test failures as (line,column).

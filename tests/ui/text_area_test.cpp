@@ -30,6 +30,33 @@ class TextAreaTest : public ::testing::Test {
 
   void SetText(const QString& text) { area.ReplaceAll(text); }
 
+  // Marked text: the caret is '|' and, when something is selected, the selection's other end
+  // is '['; neither sign occurs in the texts themselves.
+  void SetMarked(QString marked) {
+    const qsizetype anchor_mark = marked.indexOf('[');
+    if (anchor_mark >= 0) marked.remove(anchor_mark, 1);
+    const qsizetype caret = marked.indexOf('|');
+    marked.remove(caret, 1);
+    const qsizetype anchor = anchor_mark < 0       ? caret
+                             : anchor_mark > caret ? anchor_mark - 1
+                                                   : anchor_mark;
+    SetText(marked);
+    const TextDocument& doc = area.Document();
+    area.Select(doc.PositionOf(anchor), doc.PositionOf(caret));
+  }
+
+  // The text with its caret and selection marked.
+  QString MarkedText() const {
+    QString text = area.PlainText();
+    const TextDocument& doc = area.Document();
+    const qsizetype caret = doc.OffsetOf(area.CaretState().position);
+    const qsizetype anchor = doc.OffsetOf(area.CaretState().anchor);
+    if (anchor > caret) text.insert(anchor, '[');
+    text.insert(caret, '|');
+    if (anchor < caret) text.insert(anchor, '[');
+    return text;
+  }
+
   // The viewport point in the middle of the caret place before `column` of `line`.
   QPoint PointAt(std::int64_t line, std::int64_t column) {
     area.Select({line, column}, {line, column});
@@ -50,13 +77,9 @@ struct KeyStroke {
 
 struct KeyCase {
   const char* name;
-  QString text;
-  TextPosition anchor;
-  TextPosition caret;
+  const char16_t* before;  // marked text
   std::vector<KeyStroke> keys;
-  TextPosition expected_anchor;
-  TextPosition expected_caret;
-  QString expected_text;  // empty: unchanged
+  const char16_t* after;
 };
 
 // Types `text` as a keyboard of its layout would: one key per character, the key code being
@@ -73,71 +96,68 @@ const QString kLines = QStringLiteral("alpha beta\ngamma  delta\n\nzeta");
 TEST_F(TextAreaTest, KeysMoveTheCaretSelectAndEditAsAPlainTextEditorDoes) {
   const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
   const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+  const Qt::Key kRight = Qt::Key_Right;
+  const Qt::Key kLeft = Qt::Key_Left;
+  const Qt::Key kDown = Qt::Key_Down;
+  const Qt::Key kUp = Qt::Key_Up;
   const KeyCase cases[] = {
-      {"right", kLines, {0, 0}, {0, 0}, {{Qt::Key_Right}}, {0, 1}, {0, 1}, {}},
-      {"left from a line's start", kLines, {1, 0}, {1, 0}, {{Qt::Key_Left}}, {0, 10}, {0, 10}, {}},
-      {"right at the end stays", kLines, {3, 4}, {3, 4}, {{Qt::Key_Right}}, {3, 4}, {3, 4}, {}},
-      {"ctrl+right to the next word", kLines, {0, 0}, {0, 0}, {{Qt::Key_Right, kCtrl}}, {0, 6}, {0, 6}, {}},
-      {"ctrl+right past the last word", kLines, {0, 6}, {0, 6}, {{Qt::Key_Right, kCtrl}}, {0, 10}, {0, 10}, {}},
-      {"ctrl+right from a line's end", kLines, {0, 10}, {0, 10}, {{Qt::Key_Right, kCtrl}}, {1, 0}, {1, 0}, {}},
-      {"ctrl+left over two spaces", kLines, {1, 7}, {1, 7}, {{Qt::Key_Left, kCtrl}}, {1, 0}, {1, 0}, {}},
-      {"ctrl+left inside a word", kLines, {0, 8}, {0, 8}, {{Qt::Key_Left, kCtrl}}, {0, 6}, {0, 6}, {}},
-      {"shift+right twice", kLines, {0, 0}, {0, 0}, {{Qt::Key_Right, kShift}, {Qt::Key_Right, kShift}}, {0, 0}, {0, 2}, {}},
-      {"ctrl+shift+right", kLines, {0, 0}, {0, 0}, {{Qt::Key_Right, kCtrl | kShift}}, {0, 0}, {0, 6}, {}},
-      {"right collapses a selection to its end", kLines, {0, 3}, {0, 0}, {{Qt::Key_Right}}, {0, 3}, {0, 3}, {}},
-      {"left collapses a selection to its start", kLines, {0, 0}, {0, 3}, {{Qt::Key_Left}}, {0, 0}, {0, 0}, {}},
-      {"home", kLines, {1, 5}, {1, 5}, {{Qt::Key_Home}}, {1, 0}, {1, 0}, {}},
-      {"end", kLines, {1, 5}, {1, 5}, {{Qt::Key_End}}, {1, 12}, {1, 12}, {}},
-      {"shift+end", kLines, {1, 2}, {1, 2}, {{Qt::Key_End, kShift}}, {1, 2}, {1, 12}, {}},
-      {"shift+home", kLines, {1, 2}, {1, 2}, {{Qt::Key_Home, kShift}}, {1, 2}, {1, 0}, {}},
-      {"down keeps the column over a short line", kLines, {0, 8}, {0, 8},
-       {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Down}}, {3, 4}, {3, 4}, {}},
-      {"down then up comes back", kLines, {0, 8}, {0, 8}, {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Up}, {Qt::Key_Up}}, {0, 8}, {0, 8}, {}},
-      {"up on the first line stays", kLines, {0, 3}, {0, 3}, {{Qt::Key_Up}}, {0, 3}, {0, 3}, {}},
-      {"shift+down", kLines, {0, 2}, {0, 2}, {{Qt::Key_Down, kShift}}, {0, 2}, {1, 2}, {}},
-      {"page down to the last line", kLines, {0, 2}, {0, 2}, {{Qt::Key_PageDown}}, {3, 2}, {3, 2}, {}},
-      {"page up to the first line", kLines, {3, 2}, {3, 2}, {{Qt::Key_PageUp}}, {0, 2}, {0, 2}, {}},
-      {"ctrl+end", kLines, {0, 2}, {0, 2}, {{Qt::Key_End, kCtrl}}, {3, 4}, {3, 4}, {}},
-      {"ctrl+home", kLines, {2, 0}, {2, 0}, {{Qt::Key_Home, kCtrl}}, {0, 0}, {0, 0}, {}},
-      {"ctrl+shift+end", kLines, {1, 1}, {1, 1}, {{Qt::Key_End, kCtrl | kShift}}, {1, 1}, {3, 4}, {}},
-      {"ctrl+a", kLines, {1, 1}, {1, 1}, {{Qt::Key_A, kCtrl}}, {0, 0}, {3, 4}, {}},
-      {"backspace joins lines", kLines, {1, 0}, {1, 0}, {{Qt::Key_Backspace}}, {0, 10}, {0, 10},
-       "alpha betagamma  delta\n\nzeta"},
-      {"shift+backspace is backspace", kLines, {0, 5}, {0, 5}, {{Qt::Key_Backspace, kShift}}, {0, 4}, {0, 4},
-       "alph beta\ngamma  delta\n\nzeta"},
-      {"backspace deletes a selection", kLines, {0, 0}, {0, 6}, {{Qt::Key_Backspace}}, {0, 0}, {0, 0},
-       "beta\ngamma  delta\n\nzeta"},
-      {"del joins lines", kLines, {0, 10}, {0, 10}, {{Qt::Key_Delete}}, {0, 10}, {0, 10},
-       "alpha betagamma  delta\n\nzeta"},
-      {"del at the very end does nothing", kLines, {3, 4}, {3, 4}, {{Qt::Key_Delete}}, {3, 4}, {3, 4}, {}},
-      {"ctrl+backspace deletes a word", kLines, {0, 10}, {0, 10}, {{Qt::Key_Backspace, kCtrl}}, {0, 6}, {0, 6},
-       "alpha \ngamma  delta\n\nzeta"},
-      {"ctrl+del deletes to the next word", kLines, {1, 0}, {1, 0}, {{Qt::Key_Delete, kCtrl}}, {1, 0}, {1, 0},
-       "alpha beta\ndelta\n\nzeta"},
-      {"enter breaks the line", kLines, {0, 5}, {0, 5}, {{Qt::Key_Return}}, {1, 0}, {1, 0},
-       "alpha\n beta\ngamma  delta\n\nzeta"},
-      {"shift+enter breaks the line the same way", kLines, {0, 5}, {0, 5}, {{Qt::Key_Return, kShift}}, {1, 0}, {1, 0},
-       "alpha\n beta\ngamma  delta\n\nzeta"},
-      {"keypad enter", kLines, {0, 5}, {0, 5}, {{Qt::Key_Enter, Qt::KeypadModifier}}, {1, 0}, {1, 0},
-       "alpha\n beta\ngamma  delta\n\nzeta"},
-      {"enter replaces a selection", kLines, {0, 5}, {0, 6}, {{Qt::Key_Return}}, {1, 0}, {1, 0},
-       "alpha\nbeta\ngamma  delta\n\nzeta"},
-      {"tab types a tab", kLines, {0, 0}, {0, 0}, {{Qt::Key_Tab}}, {0, 1}, {0, 1},
-       "\talpha beta\ngamma  delta\n\nzeta"},
-      {"right over a surrogate pair", QStringLiteral("a😀b"), {0, 1}, {0, 1}, {{Qt::Key_Right}}, {0, 3}, {0, 3}, {}},
-      {"left over a surrogate pair", QStringLiteral("a😀b"), {0, 3}, {0, 3}, {{Qt::Key_Left}}, {0, 1}, {0, 1}, {}},
-      {"right over a letter with its accent", QStringLiteral("е\u0301x"), {0, 0}, {0, 0}, {{Qt::Key_Right}}, {0, 2}, {0, 2}, {}},
-      {"backspace erases a whole surrogate pair", QStringLiteral("a😀b"), {0, 3}, {0, 3}, {{Qt::Key_Backspace}}, {0, 1}, {0, 1}, "ab"},
-      {"del erases a letter with its accent", QStringLiteral("е\u0301x"), {0, 0}, {0, 0}, {{Qt::Key_Delete}}, {0, 0}, {0, 0}, "x"},
+      {"right", u"|ab cd", {{kRight}}, u"a|b cd"},
+      {"left from a line's start", u"ab\n|cd", {{kLeft}}, u"ab|\ncd"},
+      {"right at the end stays", u"ab|", {{kRight}}, u"ab|"},
+      {"ctrl+right to the next word", u"|ab cd", {{kRight, kCtrl}}, u"ab |cd"},
+      {"ctrl+right past the last word", u"ab |cd", {{kRight, kCtrl}}, u"ab cd|"},
+      {"ctrl+right from a line's end", u"ab|\ncd", {{kRight, kCtrl}}, u"ab\n|cd"},
+      {"ctrl+right stops at signs", u"|15:00", {{kRight, kCtrl}}, u"15|:00"},
+      {"ctrl+left over two spaces", u"ab  |cd", {{kLeft, kCtrl}}, u"|ab  cd"},
+      {"ctrl+left inside a word", u"ab cd|e", {{kLeft, kCtrl}}, u"ab |cde"},
+      {"ctrl+left from a line's start", u"ab\n|cd", {{kLeft, kCtrl}}, u"ab|\ncd"},
+      {"shift+right twice", u"|abc", {{kRight, kShift}, {kRight, kShift}}, u"[ab|c"},
+      {"ctrl+shift+right", u"|ab cd", {{kRight, kCtrl | kShift}}, u"[ab |cd"},
+      {"right ends a selection at its end", u"|ab[c", {{kRight}}, u"ab|c"},
+      {"left ends a selection at its start", u"[ab|c", {{kLeft}}, u"|abc"},
+      {"home", u"ab\ncd|e", {{Qt::Key_Home}}, u"ab\n|cde"},
+      {"end", u"ab\nc|de", {{Qt::Key_End}}, u"ab\ncde|"},
+      {"shift+end", u"c|de", {{Qt::Key_End, kShift}}, u"c[de|"},
+      {"shift+home", u"cd|e", {{Qt::Key_Home, kShift}}, u"|cd[e"},
+      {"down keeps its column past a short line",
+       u"abcd|e\nab\n\nabcdefg",
+       {{kDown}, {kDown}, {kDown}},
+       u"abcde\nab\n\nabcd|efg"},
+      {"down and up come back",
+       u"abcd|e\nab\nabcdef",
+       {{kDown}, {kDown}, {kUp}, {kUp}},
+       u"abcd|e\nab\nabcdef"},
+      {"up on the first line stays", u"ab|c\nd", {{kUp}}, u"ab|c\nd"},
+      {"shift+down", u"a|bc\ndef", {{kDown, kShift}}, u"a[bc\nd|ef"},
+      {"page down to the last line", u"a|b\ncd\nef", {{Qt::Key_PageDown}}, u"ab\ncd\ne|f"},
+      {"page up to the first line", u"ab\ncd\ne|f", {{Qt::Key_PageUp}}, u"a|b\ncd\nef"},
+      {"ctrl+end", u"a|b\ncd", {{Qt::Key_End, kCtrl}}, u"ab\ncd|"},
+      {"ctrl+home", u"ab\nc|d", {{Qt::Key_Home, kCtrl}}, u"|ab\ncd"},
+      {"ctrl+shift+end", u"a|b\ncd", {{Qt::Key_End, kCtrl | kShift}}, u"a[b\ncd|"},
+      {"ctrl+a", u"a|b\ncd", {{Qt::Key_A, kCtrl}}, u"[ab\ncd|"},
+      {"backspace joins lines", u"ab\n|cd", {{Qt::Key_Backspace}}, u"ab|cd"},
+      {"shift+backspace is backspace", u"ab|c", {{Qt::Key_Backspace, kShift}}, u"a|c"},
+      {"backspace deletes a selection", u"[ab |cd", {{Qt::Key_Backspace}}, u"|cd"},
+      {"del joins lines", u"ab|\ncd", {{Qt::Key_Delete}}, u"ab|cd"},
+      {"del at the very end does nothing", u"ab|", {{Qt::Key_Delete}}, u"ab|"},
+      {"ctrl+backspace deletes a word", u"ab cd|", {{Qt::Key_Backspace, kCtrl}}, u"ab |"},
+      {"ctrl+del deletes to the next word", u"|ab  cd", {{Qt::Key_Delete, kCtrl}}, u"|cd"},
+      {"enter breaks the line", u"ab| cd", {{Qt::Key_Return}}, u"ab\n| cd"},
+      {"shift+enter breaks it the same way", u"ab| cd", {{Qt::Key_Return, kShift}}, u"ab\n| cd"},
+      {"keypad enter", u"ab| cd", {{Qt::Key_Enter, Qt::KeypadModifier}}, u"ab\n| cd"},
+      {"enter replaces a selection", u"ab[ |cd", {{Qt::Key_Return}}, u"ab\n|cd"},
+      {"tab types a tab", u"|ab", {{Qt::Key_Tab}}, u"\t|ab"},
+      {"right over a surrogate pair", u"a|😀b", {{kRight}}, u"a😀|b"},
+      {"left over a surrogate pair", u"a😀|b", {{kLeft}}, u"a|😀b"},
+      {"right over a letter with its accent", u"|е\u0301x", {{kRight}}, u"е\u0301|x"},
+      {"backspace erases a whole pair", u"a😀|b", {{Qt::Key_Backspace}}, u"a|b"},
+      {"del erases a letter with its accent", u"|е\u0301x", {{Qt::Key_Delete}}, u"|x"},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SetText(c.text);
-    area.Select(c.anchor, c.caret);
+    SetMarked(QString::fromUtf16(c.before));
     for (const KeyStroke& k : c.keys) QTest::keyClick(&area, k.key, k.modifiers);
-    EXPECT_EQ(area.CaretState().anchor, c.expected_anchor);
-    EXPECT_EQ(area.CaretState().position, c.expected_caret);
-    EXPECT_EQ(area.PlainText(), c.expected_text.isEmpty() ? c.text : c.expected_text);
+    EXPECT_EQ(MarkedText(), QString::fromUtf16(c.after));
   }
 }
 
@@ -214,10 +234,8 @@ TEST_F(TextAreaTest, ACaretAfterTypedCyrillicAndTabsSitsAtItsColumn) {
     double columns_from_left;
   };
   const Case cases[] = {
-      {QStringLiteral("привет"), 6, 6},
-      {QStringLiteral("ab\tc"), 3, 8},
-      {QStringLiteral("\t"), 1, 8},
-      {QStringLiteral("abcdefgh\tx"), 9, 16},
+      {QStringLiteral("привет"), 6, 6}, {QStringLiteral("ab\tc"), 3, 8},
+      {QStringLiteral("\t"), 1, 8},     {QStringLiteral("abcdefgh\tx"), 9, 16},
       {QStringLiteral("при\tx"), 4, 8},
   };
   for (const Case& c : cases) {
@@ -298,6 +316,9 @@ TEST_F(TextAreaTest, TheCaretStaysInViewAndTheWheelScrolls) {
   lines[500] = QString(600, QLatin1Char('w'));
   SetText(lines.join('\n'));
   area.Select({0, 0}, {0, 0});
+  // Select All leaves the view where it is, as plain text editors do.
+  QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(area.FirstVisibleLine(), 0);
   QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
   EXPECT_GT(area.FirstVisibleLine(), 900);
   EXPECT_TRUE(View()->rect().contains(area.CaretRect()));
@@ -326,7 +347,8 @@ TEST_F(TextAreaTest, PaintsTheSelectionOnlyWhereItLies) {
   // The spaces between the words: one inside the selection, one outside it.
   const QPoint selected(static_cast<int>(4 + 3.5 * advance), 4 + line_height / 2);
   const QPoint plain(static_cast<int>(4 + 3.5 * advance), 4 + line_height + line_height / 2);
-  EXPECT_EQ(image.pixelColor(selected), area.palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_EQ(image.pixelColor(selected),
+            area.palette().color(QPalette::Active, QPalette::Highlight));
   EXPECT_EQ(image.pixelColor(plain), area.palette().color(QPalette::Base));
 }
 
