@@ -143,7 +143,9 @@ TextPosition TextArea::PositionAt(QPoint p) const {
 
 QRect TextArea::CaretRect() const {
   const TextPosition at = editor_.CaretState().position;
-  const int row = ToInt(at.line - FirstVisibleLine());
+  // A caret out of sight lies just above or below the view.
+  const int row = static_cast<int>(
+      std::clamp<std::int64_t>(at.line - FirstVisibleLine(), -1, VisibleLines() + 1));
   const double x = LineX(at.line, at.column) - horizontalScrollBar()->value();
   return QRect(static_cast<int>(std::floor(x)), kMargin + row * layout_.LineHeight(), kCaretWidth,
                layout_.LineHeight());
