@@ -222,6 +222,25 @@ TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
   ExpectIdle();
 }
 
+TEST_F(MainWindowTest, SaveAsDuringALoadWritesEveryLineReadSoFar) {
+  const std::string bytes = MakeRecords(200000);
+  const QString path = WriteFile(dir, "calls.buf", bytes);
+  const QString saved = dir.filePath("during.txt");
+  int handovers = 0;
+  int lines_when_saved = -1;
+  AtEachHandover([&] {
+    if (++handovers != 3 || !form->IsLoading()) return;
+    lines_when_saved = LinesShown();
+    SaveAs(saved);
+  });
+  Open(path);
+  ASSERT_GT(lines_when_saved, 0);
+  EXPECT_LT(lines_when_saved, 200000);
+  QString expected = ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_saved) * 44));
+  EXPECT_EQ(ReadFile(saved), expected.replace("\n", "\r\n").toLatin1());
+  EXPECT_EQ(LinesShown(), 200000);
+}
+
 TEST_F(MainWindowTest, OpenDuringALoadStopsItAndLoadsTheNewFile) {
   const QString first = WriteFile(dir, "first.buf", MakeRecords(200000));
   const std::string second_bytes = MakeRecords(7);
