@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Benchmarks: core's decode and format throughput, then tirdump against xxd over one file.
+# Benchmarks: core's decode and format throughput, tirdump against xxd over one file, then the
+# viewer's window over 1,000,000 and 10,000,000 records.
 # Figures only; nothing here passes or fails on speed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,14 +17,20 @@ echo "== core: decode + format, one core; the text area's document"
 echo "== core: a document of 10,000,000 records made in memory"
 "$build"/bin/document_load_bench 10000000
 
-records=1000000
-input="$build"/bench/records-$records.buf
 mkdir -p "$build"/bench
-if [ ! -f "$input" ]; then
-  echo "== making $input"
-  "$build"/bin/tirgen --seed 1 "$records" "$input.part"
-  mv "$input.part" "$input"
-fi
+# The input file of $1 records, made once and kept in the build folder.
+records_file() {
+  local file="$build"/bench/records-$1.buf
+  if [ ! -f "$file" ]; then
+    echo "== making $file" >&2
+    "$build"/bin/tirgen --seed 1 "$1" "$file.part"
+    mv "$file.part" "$file"
+  fi
+  echo "$file"
+}
+
+records=1000000
+input=$(records_file $records)
 
 # The best of three runs of a command, in milliseconds.
 best_of_3() {
@@ -55,8 +62,10 @@ awk -v x="$xxd_ms" -v t="$tirdump_ms" 'BEGIN {
   printf "ratio xxd/tirdump:          %.1f (goal: at least 10)\n", x / t
 }'
 
-# The viewer: a load through the real window against setPlainText of the same text.
+# The viewer: loads through the real window against setPlainText of the same text, the
+# longest gap between hand-overs, Ctrl+End, Select All + Copy and Save As.
 if [ -x "$build"/bin/ui_bench ]; then
-  echo "== viewer, $records records, offscreen"
-  LC_ALL=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" 2>/dev/null
+  large=$(records_file 10000000)
+  echo "== viewer, offscreen"
+  LC_ALL=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" "$large" 2>/dev/null
 fi

@@ -1,13 +1,20 @@
 #include "SaveText.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringView>
+#include <algorithm>
+#include <cstring>
+#include <functional>
 
 #include "tirview/platform/cp1251.h"
 
 namespace tirview::ui {
 namespace {
+
+using ByteSink = std::function<void(QByteArrayView bytes)>;
 
 // The system's text for an error, without the trailing spaces, line breaks and full stops
 // that would clash with the sentence it is put into.
@@ -27,34 +34,125 @@ QString TrimmedSystemText(QString text) {
 
 [[noreturn]] void ThrowWriteFailed() { throw SaveError("Ошибка записи потока"); }
 
-}  // namespace
+// Turns text, chunk by chunk, into the bytes of the saved file (code page 1251, each '\n' as
+// CR LF) and hands them on in blocks of about kBlockBytes.
+class SavedBytesEncoder {
+ public:
+  explicit SavedBytesEncoder(const ByteSink& sink) : sink_(sink) {
+    block_.reserve(2 * kBlockBytes);
+  }
 
-QByteArray TextFileBytes(const QString& text) {
-  QString crlf = text;
-  crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  return platform::EncodeCp1251(crlf);
-}
+  // `text` must not end inside a surrogate pair.
+  void Add(QStringView text) {
+    while (!text.isEmpty()) {
+      qsizetype n = std::min(text.size(), kSliceUnits);
+      // A pair stays whole, so each slice encodes on its own.
+      if (n < text.size() && text[n - 1].isHighSurrogate()) --n;
+      AddSlice(text.first(n));
+      text = text.sliced(n);
+    }
+  }
 
-void SaveTextFile(const QString& path, const QString& text) {
-  const QByteArray bytes = TextFileBytes(text);
+  void Finish() {
+    if (!block_.isEmpty()) sink_(block_);
+    block_.clear();
+  }
+
+ private:
+  static constexpr qsizetype kSliceUnits = 32 * 1024;
+  static constexpr qsizetype kBlockBytes = 64 * 1024;
+
+  void AddSlice(QStringView slice) {
+    // ASCII reads the same in code page 1251: the usual lines need no converter, only
+    // narrowing (both loops below are simple enough for the compiler to vectorise).
+    char16_t seen = 0;
+    for (const QChar c : slice) seen |= c.unicode();
+    if (seen < 0x80) {
+      narrow_.resize(slice.size());
+      char* out = narrow_.data();
+      for (const QChar c : slice) *out++ = static_cast<char>(c.unicode());
+      AppendWithCrLf(narrow_);
+    } else {
+      AppendWithCrLf(platform::EncodeCp1251(slice));
+    }
+    if (block_.size() >= kBlockBytes) {
+      sink_(block_);
+      block_.truncate(0);
+    }
+  }
+
+  // Appends code page 1251 `bytes` with each '\n' as CR LF; in code page 1251 the byte 0x0A is
+  // only ever the line break.
+  void AppendWithCrLf(QByteArrayView bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+      const auto* line_end = static_cast<const char*>(std::memchr(at, '\n', end - at));
+      if (!line_end) {
+        block_.append(at, end - at);
+        break;
+      }
+      block_.append(at, line_end - at);
+      block_.append("\r\n", 2);
+      at = line_end + 1;
+    }
+  }
+
+  const ByteSink& sink_;
+  QByteArray block_;
+  QByteArray narrow_;
+};
+
+// The one write loop: `produce` hands blocks to a QSaveFile, which replaces `path` only when
+// every byte was written; an old file survives any failure.
+void WriteSavedFile(const QString& path, const std::function<void(const ByteSink&)>& produce) {
   QSaveFile file(path);
   // Unbuffered, so a short write (a full disk) shows at the write that failed rather than as
   // a vague commit failure.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     ThrowCannotCreate(path, file.errorString());
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-    if (n <= 0) {
-      file.cancelWriting();
-      ThrowWriteFailed();
+  const ByteSink write = [&file](QByteArrayView bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+      const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
+      if (n <= 0) {
+        file.cancelWriting();
+        ThrowWriteFailed();
+      }
+      done += n;
     }
-    done += n;
-  }
+  };
+  produce(write);
   if (!file.commit()) {
     if (file.error() == QFileDevice::WriteError) ThrowWriteFailed();
     ThrowCannotCreate(path, file.errorString());
   }
+}
+
+}  // namespace
+
+QByteArray TextFileBytes(const QString& text) {
+  QByteArray bytes;
+  const ByteSink collect = [&bytes](QByteArrayView block) { bytes.append(block); };
+  SavedBytesEncoder encoder(collect);
+  encoder.Add(text);
+  encoder.Finish();
+  return bytes;
+}
+
+void SaveTextFile(const QString& path, const QString& text) {
+  const QByteArray bytes = TextFileBytes(text);
+  WriteSavedFile(path, [&bytes](const ByteSink& write) { write(bytes); });
+}
+
+void SaveTextFile(const QString& path, const TextDocument& doc) {
+  WriteSavedFile(path, [&doc](const ByteSink& write) {
+    SavedBytesEncoder encoder(write);
+    doc.ForEachChunk({{0, 0}, doc.End()}, [&encoder](std::u16string_view chunk) {
+      encoder.Add(QStringView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+    });
+    encoder.Finish();
+  });
 }
 
 }  // namespace tirview::ui

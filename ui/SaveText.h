@@ -5,6 +5,8 @@
 #include <QString>
 #include <stdexcept>
 
+#include "tirview/core/document.h"
+
 namespace tirview::ui {
 
 /// A failed save; what() is the UTF-8 text the user sees.
@@ -19,5 +21,9 @@ QByteArray TextFileBytes(const QString& text);
 
 /// Writes `text` to `path`, creating or replacing it; an old file survives any failure.
 void SaveTextFile(const QString& path, const QString& text);
+
+/// Writes the whole text of `doc` to `path` as the QString form writes the same text, streamed
+/// chunk by chunk: the memory it takes stays the same whatever the size of the text.
+void SaveTextFile(const QString& path, const TextDocument& doc);
 
 }  // namespace tirview::ui

@@ -9,10 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,17 +18,13 @@
 #include "ErrorDisplay.h"
 #include "FormStorage.h"
 #include "SaveText.h"
+#include "TextArea.h"
 #include "UnAbSh.h"
 #include "WindowLook.h"
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui {
 namespace {
-
-// A load hands control to the event loop about this often; in between, waiting events are
-// left waiting (a person cannot tell 10 ms apart, a million records can). The interval counts
-// the insertion of the buffered lines too, which costs far more than making them.
-constexpr qint64 kHandoverIntervalNs = 10'000'000;
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
@@ -60,6 +54,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   ApplyWindowLook(this);
   CreateCentralArea();
   CreateActions();
+  CreateTextMenu();
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
@@ -73,6 +68,7 @@ TForm1::~TForm1() {
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
   disconnect(Memo1, nullptr, this, nullptr);
   if (edit_menu_) disconnect(edit_menu_, nullptr, this, nullptr);
+  if (text_menu_) disconnect(text_menu_, nullptr, this, nullptr);
 }
 
 void TForm1::CreateCentralArea() {
@@ -81,15 +77,14 @@ void TForm1::CreateCentralArea() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  Memo1 = new QPlainTextEdit(central);
+  Memo1 = new TextArea(central);
   Memo1->setObjectName("Memo1");
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setTabChangesFocus(false);
-  Memo1->setFont(MemoFont());
+  // Hidden during a load, the text area keeps its place, so the progress strip stays at the
+  // bottom of the window.
+  QSizePolicy keep_place = Memo1->sizePolicy();
+  keep_place.setRetainSizeWhenHidden(true);
+  Memo1->setSizePolicy(keep_place);
   layout->addWidget(Memo1, 1);
-  lines_ = std::make_unique<LineBuffer>(Memo1);
 
   Panel = new QFrame(central);
   Panel->setObjectName("Panel");
@@ -154,50 +149,60 @@ void TForm1::CreateEditActions() {
                          CommandIcon("edit-cut", "cut"));
   EditCut2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
   connect(EditCut2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditCut2, &QPlainTextEdit::cut); });
+          [this] { RunEditCommand(EditCut2, &TextArea::Cut); });
 
   EditCopy2 = MakeCommand(this, "EditCopy2", QStringLiteral("Копировать"), edit,
                           "Copy|Copies the selection and puts it on the Clipboard",
                           CommandIcon("edit-copy", "copy"));
   EditCopy2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   connect(EditCopy2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditCopy2, &QPlainTextEdit::copy); });
+          [this] { RunEditCommand(EditCopy2, &TextArea::Copy); });
 
   EditPaste2 = MakeCommand(this, "EditPaste2", QStringLiteral("Вставить"), edit,
                            "Paste|Inserts Clipboard contents", CommandIcon("edit-paste", "paste"));
   EditPaste2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
   connect(EditPaste2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditPaste2, &QPlainTextEdit::paste); });
+          [this] { RunEditCommand(EditPaste2, &TextArea::Paste); });
 
   EditSelectAll2 = MakeCommand(this, "EditSelectAll2", QStringLiteral("Выделить все"), edit,
                                "Select All|Selects the entire document", QIcon());
   EditSelectAll2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
   connect(EditSelectAll2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditSelectAll2, &QPlainTextEdit::selectAll); });
+          [this] { RunEditCommand(EditSelectAll2, &TextArea::SelectAll); });
 
   EditUndo2 = MakeCommand(this, "EditUndo2", QStringLiteral("Назад"), edit,
                           "Undo|Reverts the last action", CommandIcon("edit-undo", "undo"));
   EditUndo2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
   connect(EditUndo2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditUndo2, &QPlainTextEdit::undo); });
+          [this] { RunEditCommand(EditUndo2, &TextArea::Undo); });
 
   EditDelete2 = MakeCommand(this, "EditDelete2", QStringLiteral("Удалить"), edit,
                             "Delete|Erases the selection", CommandIcon("edit-delete", "delete"));
   EditDelete2->setShortcut(QKeySequence(Qt::Key_Delete));
-  connect(EditDelete2, &QAction::triggered, this, [this] {
-    UpdateEditCommands();
-    if (EditDelete2->isEnabled()) Memo1->textCursor().removeSelectedText();
-  });
+  connect(EditDelete2, &QAction::triggered, this,
+          [this] { RunEditCommand(EditDelete2, &TextArea::DeleteSelection); });
 
   // The state is kept current, so a shortcut is consumed only when its command can act; a
   // disabled one lets the key reach the text area (Del without a selection deletes the next
   // character).
-  connect(Memo1, &QPlainTextEdit::selectionChanged, this, &TForm1::UpdateEditCommands);
-  connect(Memo1, &QPlainTextEdit::undoAvailable, this, &TForm1::UpdateEditCommands);
-  connect(Memo1, &QPlainTextEdit::textChanged, this, &TForm1::UpdateEditCommands);
+  connect(Memo1, &TextArea::selectionChanged, this, &TForm1::UpdateEditCommands);
+  connect(Memo1, &TextArea::textChanged, this, &TForm1::UpdateEditCommands);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           &TForm1::UpdateEditCommands);
-  connect(qApp, &QApplication::focusChanged, this, &TForm1::UpdateEditCommands);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    NoteFocus(old, now);
+    UpdateEditCommands();
+  });
+}
+
+void TForm1::CreateTextMenu() {
+  // The right button's menu in the text area holds the commands of "Правка" themselves.
+  text_menu_ = new QMenu(Memo1);
+  text_menu_->setObjectName("TextMenu");
+  text_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
+  connect(text_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
+  connect(Memo1, &TextArea::contextMenuRequested, text_menu_,
+          [this](const QPoint& at) { text_menu_->popup(at); });
 }
 
 void TForm1::CreateMenus() {
@@ -268,9 +273,8 @@ void TForm1::PlaceAtStart() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing during a load stops it first; the window closes once the load has returned.
-  if (loading_) {
-    stop_requested_ = true;
-    close_pending_ = true;
+  if (load_.IsRunning()) {
+    load_.RequestClose();
     event->ignore();
     return;
   }
@@ -283,66 +287,60 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FileOpen1Accept() {
   // Open during a load: the running load stops, then the newly chosen file loads, instead of a
   // second load running inside the first and mixing their lines.
-  if (loading_) {
-    open_pending_ = true;
-    stop_requested_ = true;
+  if (load_.IsRunning()) {
+    load_.RequestReopen();
     return;
   }
   do {
-    open_pending_ = false;
     RunGuarded([this] { RunLoad(); });
-  } while (open_pending_ && !close_pending_);
-  if (close_pending_) {
-    close_pending_ = false;
-    close();
-  }
+  } while (load_.TakeReopen() && !load_.ClosePending());
+  if (load_.TakeClose()) close();
 }
 
 void TForm1::RunLoad() {
-  loading_ = true;
-  since_handover_.invalidate();
+  const LoadState::Running running(load_);
   shown_progress_ = -1;
-  struct Done {
-    TForm1* form;
-    ~Done() {
-      form->FlushTimed();
-      form->Memo1->document()->setUndoRedoEnabled(true);
-      form->loading_ = false;
-    }
-  } done{this};
   LoadBufferFile(*this);
 }
 
 void TForm1::FileSaveAs1Accept() {
-  // Lines buffered by a running load belong to the text being saved.
-  FlushTimed();
-  SaveTextFile(FileSaveAs1->FileName(), Memo1->document()->toRawText().replace(
-                                            QChar::ParagraphSeparator, QLatin1Char('\n')));
+  // During a load the document already holds every record read so far.
+  SaveTextFile(FileSaveAs1->FileName(), Memo1->Document());
 }
 
-void TForm1::StopExecute() { stop_requested_ = true; }
+void TForm1::StopExecute() { load_.SetStopRequested(true); }
 
 void TForm1::Action2Execute() { ShowAboutDialog(this); }
 
 // --- Edit commands --------------------------------------------------------------------------
 
-bool TForm1::EditTargetFocused() const { return focusWidget() == Memo1 && Memo1->isVisible(); }
+// The menu bar takes the focus while it is worked from the keyboard (Alt, then the arrows);
+// the commands still act on the text area that had the focus before.
+void TForm1::NoteFocus(QWidget* old, QWidget* now) {
+  if (now == MainMenuActionBar1) memo_before_menu_ = old == Memo1;
+}
+
+bool TForm1::EditTargetFocused() const {
+  const QWidget* focus = focusWidget();
+  return Memo1->isVisible() &&
+         (focus == Memo1 || (focus == MainMenuActionBar1 && memo_before_menu_));
+}
 
 void TForm1::UpdateEditCommands() {
   const bool focused = EditTargetFocused();
-  const bool selection = focused && Memo1->textCursor().hasSelection();
+  const bool selection = focused && Memo1->HasSelection();
   EditCut2->setEnabled(selection);
   EditCopy2->setEnabled(selection);
   EditDelete2->setEnabled(selection);
   const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
   EditPaste2->setEnabled(focused && clip && clip->hasText());
-  EditSelectAll2->setEnabled(focused && !Memo1->document()->isEmpty());
-  EditUndo2->setEnabled(focused && Memo1->document()->isUndoAvailable());
+  EditSelectAll2->setEnabled(focused && !Memo1->Document().IsEmpty());
+  EditUndo2->setEnabled(focused && Memo1->Document().CanUndo());
 }
 
-void TForm1::RunEditCommand(QAction* action, void (QPlainTextEdit::*slot)()) {
+void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
   UpdateEditCommands();
-  if (action->isEnabled()) (Memo1->*slot)();
+  if (action->isEnabled()) (Memo1->*command)();
 }
 
 // --- The loader's window operations ----------------------------------------------------------
@@ -358,19 +356,23 @@ std::filesystem::path TForm1::OpenFileName() {
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
 void TForm1::ClearLines() {
-  lines_->Clear();
-  // No undo history is kept for a load: it would double the memory of a large file.
-  Memo1->document()->setUndoRedoEnabled(false);
+  Memo1->Document().Clear();
+  Memo1->ResetView();
 }
 
-void TForm1::AppendLine(const RawRecord&, std::string_view line, const SharedLineFormatter&) {
-  lines_->Append(line);
+void TForm1::AppendLine(const RawRecord& raw, std::string_view line,
+                        const SharedLineFormatter& formatter) {
+  // The document keeps the record itself; the text area hears of the new lines once, when
+  // it is shown again.
+  Memo1->Document().AppendRecord(raw, line, formatter);
 }
 
 void TForm1::SetLinesVisible(bool visible) {
-  if (visible) FlushTimed();
+  if (visible) Memo1->CatchUp();
   Memo1->setVisible(visible);
   if (visible) Memo1->setFocus();
+  // The commands follow the text area's coming and going, focus change or not.
+  UpdateEditCommands();
 }
 
 void TForm1::SetProgress(int percent) {
@@ -382,23 +384,10 @@ void TForm1::SetProgress(int percent) {
 void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
 
 void TForm1::ProcessEvents() {
-  const qint64 insertion = lines_->PendingLines() * insert_ns_per_line_;
-  if (since_handover_.isValid() && since_handover_.nsecsElapsed() + insertion < kHandoverIntervalNs)
-    return;
-  // Whatever runs now (Save As, Stop, another Open) sees every line read so far.
-  FlushTimed();
+  if (!load_.HandoverDue()) return;
+  // Whatever runs now (Save As, Stop, another Open) sees every record read so far.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  since_handover_.start();
-}
-
-void TForm1::FlushTimed() {
-  const qsizetype lines = lines_->PendingLines();
-  if (lines == 0) return;
-  QElapsedTimer clock;
-  clock.start();
-  lines_->Flush();
-  // The cost grows with the font and the machine; the last measure predicts the next.
-  insert_ns_per_line_ = std::max<qint64>(1, clock.nsecsElapsed() / lines);
+  load_.HandedOver();
 }
 
 }  // namespace tirview::ui

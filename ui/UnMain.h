@@ -1,12 +1,11 @@
 #pragma once
 // The main window: menu bar, tool bar, text area, progress strip and their commands.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <memory>
 
 #include "FileDialogs.h"
-#include "LineBuffer.h"
+#include "LoadState.h"
 #include "PlacementStore.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
@@ -14,13 +13,13 @@
 class QAction;
 class QFrame;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QToolBar;
 
 namespace tirview::ui {
 
 class FormStorage;
+class TextArea;
 
 /// The main window `Form1`; it is also the loader's window.
 class TForm1 : public QMainWindow, public LoadWindow {
@@ -35,7 +34,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   ~TForm1() override;
 
   /// Whether a load is running.
-  bool IsLoading() const { return loading_; }
+  bool IsLoading() const { return load_.IsRunning(); }
 
   // LoadWindow
   std::filesystem::path OpenFileName() override;
@@ -46,8 +45,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void SetLinesVisible(bool visible) override;
   void SetProgress(int percent) override;
   void SetProgressVisible(bool visible) override;
-  void SetStopRequested(bool requested) override { stop_requested_ = requested; }
-  bool StopRequested() const override { return stop_requested_; }
+  void SetStopRequested(bool requested) override { load_.SetStopRequested(requested); }
+  bool StopRequested() const override { return load_.StopRequested(); }
   void ProcessEvents() override;
   const FormatSettings& Settings() const override { return settings_; }
 
@@ -69,24 +68,25 @@ class TForm1 : public QMainWindow, public LoadWindow {
  private:
   void CreateActions();
   void CreateEditActions();
+  void CreateTextMenu();
   void CreateMenus();
   void CreateToolBar();
   void CreateCentralArea();
   void FormCreate();
   void RunLoad();
-  void FlushTimed();
   void UpdateEditCommands();
+  void NoteFocus(QWidget* old, QWidget* now);
   bool EditTargetFocused() const;
-  void RunEditCommand(QAction* action, void (QPlainTextEdit::*slot)());
-  void DeleteSelection();
+  void RunEditCommand(QAction* action, void (TextArea::*command)());
   void PlaceAtStart();
 
   QMenuBar* MainMenuActionBar1 = nullptr;
   QToolBar* ActionToolBar1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  TextArea* Memo1 = nullptr;
   QFrame* Panel = nullptr;
   QProgressBar* ProgressBar = nullptr;
   QMenu* edit_menu_ = nullptr;
+  QMenu* text_menu_ = nullptr;  // the text area's context menu
 
   QAction* FileOpen2 = nullptr;
   QAction* FileSaveAs2 = nullptr;
@@ -105,14 +105,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
   FormStorage* FormStorage_ = nullptr;
 
   FormatSettings settings_;
-  std::unique_ptr<LineBuffer> lines_;
-  QElapsedTimer since_handover_;
-  qint64 insert_ns_per_line_ = 4'000;  // a guess until the first insertion is timed
+  LoadState load_;
   int shown_progress_ = -1;
-  bool stop_requested_ = false;
-  bool loading_ = false;
-  bool open_pending_ = false;
-  bool close_pending_ = false;
+  bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
   bool placed_ = false;
 };
 

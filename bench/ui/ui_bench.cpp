@@ -1,23 +1,30 @@
-// Loads a buffer file through the real window and, in a separate process, sets the identical
-// text with QPlainTextEdit::setPlainText; prints times, peak memories and the longest gap
-// between two hand-overs to the event loop during the load.
+// The viewer through its real window, each measure in a process of its own so its peak memory
+// is its own: a load against QPlainTextEdit::setPlainText of the same text, the longest gap
+// between two hand-overs to the event loop during the load, Ctrl+End with the paint after it,
+// Select All + Copy, and Save As. Figures only; nothing here passes or fails.
 //
-//   ui_bench FILE
+//   ui_bench FILE [LARGE_FILE]
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "TextArea.h"
 #include "UnMain.h"
+#include "WindowLook.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
 #include "tirview/platform/regional_settings.h"
@@ -26,16 +33,55 @@ extern char** environ;
 
 namespace {
 
+using tirview::ui::TForm1;
+
 class FixedDialog final : public tirview::ui::FileNameDialog {
  public:
   explicit FixedDialog(QString name) { file_name_ = std::move(name); }
   bool Execute(QWidget*) override { return true; }
 };
 
-struct ChildResult {
-  double ms = 0;
-  double gap_ms = 0;
-  long peak_kb = 0;
+double MsSince(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+
+// Sees every hand-over to the event loop: a posted event is delivered at each one and posts
+// the next. The longest wait, from the start of the load to its end, is the worst freeze.
+class HandoverProbe final : public QObject {
+ public:
+  void Start() {
+    running_ = true;
+    since_.start();
+    Post();
+  }
+  void Stop() {
+    Note();
+    running_ = false;
+  }
+  int Handovers() const { return handovers_; }
+  double LongestGapMs() const { return longest_ms_; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != kType) return QObject::event(e);
+    if (running_) {
+      ++handovers_;
+      Note();
+      Post();
+    }
+    return true;
+  }
+
+ private:
+  static constexpr QEvent::Type kType = QEvent::User;
+  void Post() { QCoreApplication::postEvent(this, new QEvent(kType)); }
+  void Note() {
+    longest_ms_ = std::max(longest_ms_, MsSince(since_));
+    since_.start();
+  }
+
+  bool running_ = false;
+  int handovers_ = 0;
+  double longest_ms_ = 0;
+  QElapsedTimer since_;
 };
 
 // The window's text as the core makes it, built before anything is timed.
@@ -59,79 +105,184 @@ QString TextOf(const QString& path) {
   return text;
 }
 
-int RunChild(const char* mode, const QString& path, int argc, char** argv) {
-  QApplication app(argc, argv);
-  tirview::ui::TForm1 form(nullptr, std::make_unique<FixedDialog>(path));
+// Loads `path` through the Open command; the time includes the first paint.
+double Load(TForm1& form, HandoverProbe* probe = nullptr) {
+  QElapsedTimer clock;
+  clock.start();
+  if (probe) probe->Start();
+  form.findChild<QAction*>("FileOpen2")->trigger();
+  if (probe) probe->Stop();
+  QCoreApplication::processEvents();
+  return MsSince(clock);
+}
+
+// load: the load, its hand-overs, then Ctrl+End and the paint it takes.
+int RunLoadChild(const QString& path) {
+  TForm1 form(nullptr, std::make_unique<FixedDialog>(path));
   form.show();
   QCoreApplication::processEvents();
+  HandoverProbe probe;
+  const double load_ms = Load(form, &probe);
+  auto* memo = form.findChild<tirview::ui::TextArea*>("Memo1");
   QElapsedTimer clock;
-  double gap = 0;
-  if (std::strcmp(mode, "load") == 0) {
-    // A zero timer fires at every hand-over; the longest wait between two is the worst freeze.
-    QElapsedTimer since;
-    QTimer ticker;
-    ticker.setInterval(0);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      if (since.isValid()) gap = std::max(gap, since.nsecsElapsed() / 1e6);
-      since.start();
-    });
-    ticker.start();
-    clock.start();
-    since.start();
-    form.findChild<QAction*>("FileOpen2")->trigger();
-    ticker.stop();
-  } else {
-    const QString text = TextOf(path);
-    auto* memo = form.findChild<QPlainTextEdit*>("Memo1");
-    clock.start();
-    memo->setPlainText(text);
-  }
-  QCoreApplication::processEvents();
-  std::printf("%.1f %.1f\n", clock.nsecsElapsed() / 1e6, gap);
+  clock.start();
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+  QApplication::sendEvent(memo, &end);
+  memo->viewport()->repaint();
+  const double end_ms = MsSince(clock);
+  std::printf("%.1f %.1f %d %.1f %lld\n", load_ms, probe.LongestGapMs(), probe.Handovers(), end_ms,
+              static_cast<long long>(memo->Document().LineCount() - 1));
   return 0;
 }
 
-ChildResult Spawn(const char* self, const char* mode, const char* file) {
+// plain: QPlainTextEdit::setPlainText of the same text in a window of the same size.
+int RunPlainChild(const QString& path) {
+  const QString text = TextOf(path);
+  QPlainTextEdit edit;
+  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit.setFont(tirview::ui::MemoFont());
+  edit.resize(640, 260);
+  edit.show();
+  QCoreApplication::processEvents();
+  QElapsedTimer clock;
+  clock.start();
+  edit.setPlainText(text);
+  QCoreApplication::processEvents();
+  std::printf("%.1f\n", MsSince(clock));
+  return 0;
+}
+
+// ops: after a load, Select All + Copy through the commands, then Save As to `out`.
+int RunOpsChild(const QString& path, const QString& out) {
+  TForm1 form(nullptr, std::make_unique<FixedDialog>(path), std::make_unique<FixedDialog>(out));
+  form.show();
+  QCoreApplication::processEvents();
+  Load(form);
+  QElapsedTimer clock;
+  clock.start();
+  form.findChild<QAction*>("EditSelectAll2")->trigger();
+  form.findChild<QAction*>("EditCopy2")->trigger();
+  const double copy_ms = MsSince(clock);
+  const qsizetype copied = QGuiApplication::clipboard()->text().size();
+  clock.start();
+  form.findChild<QAction*>("FileSaveAs2")->trigger();
+  const double save_ms = MsSince(clock);
+  std::printf("%.1f %lld %.1f %lld\n", copy_ms, static_cast<long long>(copied), save_ms,
+              static_cast<long long>(QFileInfo(out).size()));
+  QFile::remove(out);
+  return 0;
+}
+
+struct ChildResult {
+  std::vector<double> values;
+  long peak_kb = 0;
+  bool ok = false;
+};
+
+ChildResult Spawn(const char* self, std::vector<std::string> args) {
   int out[2];
   if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  char* args[] = {const_cast<char*>(self), const_cast<char*>("--child"), const_cast<char*>(mode),
-                  const_cast<char*>(file), nullptr};
+  args.insert(args.begin(), {self, "--child"});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
   ChildResult result;
-  if (posix_spawn(&pid, self, &actions, nullptr, args, environ) != 0) return result;
+  const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
-  char buffer[128] = {};
-  const ssize_t n = read(out[0], buffer, sizeof buffer - 1);
+  if (spawned != 0) {
+    close(out[0]);
+    return result;
+  }
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
   close(out[0]);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);
-  if (n > 0) std::sscanf(buffer, "%lf %lf", &result.ms, &result.gap_ms);
   result.peak_kb = usage.ru_maxrss;
+  result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  char* at = text.data();
+  for (char* end = nullptr;; at = end) {
+    const double v = std::strtod(at, &end);
+    if (end == at) break;
+    result.values.push_back(v);
+  }
   return result;
+}
+
+double MiB(long kb) { return kb / 1024.0; }
+
+void PrintGap(const ChildResult& load) {
+  const int handovers = static_cast<int>(load.values[2]);
+  if (handovers == 0)
+    std::printf("longest gap:       FAILED: no hand-over to the event loop was seen\n");
+  else
+    std::printf("longest gap:       %8.1f ms between %d hand-overs (goal <= 50)\n", load.values[1],
+                handovers);
+}
+
+bool Complete(const ChildResult& r, std::size_t values, const char* what) {
+  if (r.ok && r.values.size() >= values) return true;
+  std::printf("%s: FAILED (the measuring process did not finish)\n", what);
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-    return RunChild(argv[2], QString::fromLocal8Bit(argv[3]), argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ui_bench FILE\n");
+  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) {
+    QApplication app(argc, argv);
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const QString path = QString::fromLocal8Bit(argv[3]);
+    if (mode == "load") return RunLoadChild(path);
+    if (mode == "plain") return RunPlainChild(path);
+    if (mode == "ops" && argc == 5) return RunOpsChild(path, QString::fromLocal8Bit(argv[4]));
     return 2;
   }
-  const ChildResult load = Spawn(argv[0], "load", argv[1]);
-  const ChildResult plain = Spawn(argv[0], "plain", argv[1]);
-  std::printf("window load:   %8.1f ms, peak %7.1f MiB, longest gap %.1f ms (goal <= 50)\n",
-              load.ms, load.peak_kb / 1024.0, load.gap_ms);
-  std::printf("setPlainText:  %8.1f ms, peak %7.1f MiB\n", plain.ms, plain.peak_kb / 1024.0);
-  std::printf("time ratio %.2f (goal <= 1.25), memory ratio %.2f (goal <= 1.15)\n",
-              plain.ms > 0 ? load.ms / plain.ms : 0.0,
-              plain.peak_kb > 0 ? double(load.peak_kb) / plain.peak_kb : 0.0);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: ui_bench FILE [LARGE_FILE]\n");
+    return 2;
+  }
+  const std::string file = argv[1];
+  const ChildResult load = Spawn(argv[0], {"load", file});
+  const ChildResult plain = Spawn(argv[0], {"plain", file});
+  const ChildResult ops = Spawn(argv[0], {"ops", file, file + ".saved.txt"});
+  if (Complete(load, 5, "window load") && Complete(plain, 1, "setPlainText")) {
+    std::printf("== %.0f records\n", load.values[4]);
+    std::printf("window load:       %8.1f ms, peak %6.1f MiB (goal: peak <= 120 MiB)\n",
+                load.values[0], MiB(load.peak_kb));
+    std::printf("setPlainText:      %8.1f ms, peak %6.1f MiB\n", plain.values[0],
+                MiB(plain.peak_kb));
+    std::printf("speed-up:          %8.1f x (goal >= 30)\n",
+                load.values[0] > 0 ? plain.values[0] / load.values[0] : 0.0);
+    PrintGap(load);
+  }
+  if (Complete(ops, 4, "select all + copy, save as")) {
+    std::printf("select all + copy: %8.1f ms, %.0f characters (goal <= 1000)\n", ops.values[0],
+                ops.values[1]);
+    std::printf("save as:           %8.1f ms, %.0f bytes (goal <= 500)\n", ops.values[2],
+                ops.values[3]);
+  }
+  if (argc == 3) {
+    const ChildResult large = Spawn(argv[0], {"load", argv[2]});
+    if (Complete(large, 5, "large window load")) {
+      std::printf("== %.0f records\n", large.values[4]);
+      const double budget = plain.values.empty() ? 0 : 0.2 * plain.values[0];
+      std::printf(
+          "window load:       %8.1f ms, peak %6.1f MiB (goal: <= %.1f ms, a fifth of "
+          "setPlainText above; peak <= 600 MiB)\n",
+          large.values[0], MiB(large.peak_kb), budget);
+      std::printf("Ctrl+End + paint:  %8.1f ms (goal <= 50)\n", large.values[3]);
+      PrintGap(large);
+    }
+  }
   return 0;
 }

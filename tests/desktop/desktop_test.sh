@@ -197,7 +197,9 @@ close_viewer
 
 echo "== progress strip during a long load"
 big=$work/big.buf
-"$tirgen" --seed 7 2000000 "$big" >/dev/null
+# Loads are fast now: a sparse file of 30,000,000 records (holes read as zero records) keeps
+# the load running for seconds without taking that much room on the disk.
+truncate -s $((44 * 30000000)) "$big"
 start_viewer
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 xdotool key ctrl+o

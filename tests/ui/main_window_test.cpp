@@ -8,7 +8,6 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include <functional>
 
 #include "ErrorDisplay.h"
+#include "TextArea.h"
 #include "UnMain.h"
 #include "memory_placement_store.h"
 #include "test_support.h"
@@ -46,7 +46,7 @@ class MainWindowTest : public ::testing::Test {
                                     std::make_unique<testing::MemoryStore>(placement));
     form->show();
     QApplication::setActiveWindow(form.get());
-    memo = form->findChild<QPlainTextEdit*>("Memo1");
+    memo = form->findChild<TextArea*>("Memo1");
     progress = form->findChild<QProgressBar*>("ProgressBar");
     ASSERT_NE(memo, nullptr);
     ASSERT_NE(progress, nullptr);
@@ -80,14 +80,14 @@ class MainWindowTest : public ::testing::Test {
     EXPECT_TRUE(memo->isVisible());
   }
 
-  int LinesShown() const { return memo->document()->blockCount() - 1; }
+  int LinesShown() const { return static_cast<int>(memo->Document().LineCount()) - 1; }
 
   QTemporaryDir dir;
   std::shared_ptr<testing::StoreLog> placement = std::make_shared<testing::StoreLog>();
   ScriptedDialog* open = nullptr;
   ScriptedDialog* save = nullptr;
   std::unique_ptr<TForm1> form;
-  QPlainTextEdit* memo = nullptr;
+  TextArea* memo = nullptr;
   QProgressBar* progress = nullptr;
 };
 
@@ -102,7 +102,8 @@ TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
   EXPECT_EQ(form->frameGeometry().size(), QSize(654, 365));
   ExpectIdle();
   EXPECT_TRUE(memo->hasFocus());
-  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
 
   const QMenuBar* bar = form->findChild<QMenuBar*>("MainMenuActionBar1");
@@ -179,9 +180,11 @@ TEST_F(MainWindowTest, LoadShowsExactlyTheLinesAndEndsIdle) {
   const std::string bytes = MakeRecords(50) + std::string(10, '\x7f');
   const QString path = WriteFile(dir, "calls.buf", bytes);
   Open(path);
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
   EXPECT_EQ(LinesShown(), 50);
-  EXPECT_FALSE(memo->document()->isUndoAvailable());
+  EXPECT_FALSE(memo->Document().CanUndo());
+  // Kept current without the menu being opened, so Ctrl+A works as the command.
+  EXPECT_TRUE(Command("EditSelectAll2")->isEnabled());
   ExpectIdle();
 }
 
@@ -204,12 +207,28 @@ TEST_F(MainWindowTest, DuringALoadStopIsEnabledAndTheTextAreaHidden) {
   ExpectIdle();
 }
 
+TEST_F(MainWindowTest, DuringALoadTheProgressStripStaysAtTheBottom) {
+  const QString path = WriteFile(dir, "calls.buf", MakeRecords(20));
+  const QFrame* panel = form->findChild<QFrame*>("Panel");
+  ASSERT_NE(panel, nullptr);
+  const QRect idle = panel->geometry();
+  QRect loading;
+  QTimer::singleShot(0, form.get(), [&] {
+    loading = panel->geometry();
+    EXPECT_FALSE(memo->isVisible());
+    EXPECT_FALSE(Command("EditSelectAll2")->isEnabled());
+  });
+  Open(path);
+  EXPECT_EQ(loading, idle);
+  EXPECT_EQ(idle.bottom(), form->centralWidget()->rect().bottom());
+}
+
 TEST_F(MainWindowTest, StopAtTheFirstHandoverLeavesOneLine) {
   const std::string bytes = MakeRecords(1000);
   const QString path = WriteFile(dir, "calls.buf", bytes);
   QTimer::singleShot(0, form.get(), [&] { Command("Action1")->trigger(); });
   Open(path);
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes.substr(0, 44)));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes.substr(0, 44)));
   ExpectIdle();
 }
 
@@ -221,16 +240,35 @@ TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
   AtEachHandover([&] {
     if (++handovers != 3 || !form->IsLoading()) return;
     // The text area holds every line read so far, the current record's included.
-    lines_when_stopped = memo->document()->blockCount() - 1;
+    lines_when_stopped = static_cast<int>(memo->Document().LineCount()) - 1;
     Command("Action1")->trigger();
   });
   Open(path);
   ASSERT_GT(lines_when_stopped, 0);
   EXPECT_LT(lines_when_stopped, 200000);
   EXPECT_EQ(LinesShown(), lines_when_stopped);
-  EXPECT_EQ(memo->toPlainText(),
+  EXPECT_EQ(memo->PlainText(),
             ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_stopped) * 44)));
   ExpectIdle();
+}
+
+TEST_F(MainWindowTest, SaveAsDuringALoadWritesEveryLineReadSoFar) {
+  const std::string bytes = MakeRecords(200000);
+  const QString path = WriteFile(dir, "calls.buf", bytes);
+  const QString saved = dir.filePath("during.txt");
+  int handovers = 0;
+  int lines_when_saved = -1;
+  AtEachHandover([&] {
+    if (++handovers != 3 || !form->IsLoading()) return;
+    lines_when_saved = LinesShown();
+    SaveAs(saved);
+  });
+  Open(path);
+  ASSERT_GT(lines_when_saved, 0);
+  EXPECT_LT(lines_when_saved, 200000);
+  QString expected = ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_saved) * 44));
+  EXPECT_EQ(ReadFile(saved), expected.replace("\n", "\r\n").toLatin1());
+  EXPECT_EQ(LinesShown(), 200000);
 }
 
 TEST_F(MainWindowTest, OpenDuringALoadStopsItAndLoadsTheNewFile) {
@@ -244,7 +282,7 @@ TEST_F(MainWindowTest, OpenDuringALoadStopsItAndLoadsTheNewFile) {
   });
   Open(first);
   EXPECT_TRUE(reopened);
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(second_bytes));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(second_bytes));
   ExpectIdle();
 }
 
@@ -264,7 +302,7 @@ TEST_F(MainWindowTest, MissingFileKeepsThePreviousLinesAndSaysSo) {
   Open(dir.filePath("no-such.buf"));
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], QStringLiteral("Файл не найден."));
-  EXPECT_EQ(memo->toPlainText(), ExpectedText(bytes));
+  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
   ExpectIdle();
 }
 
@@ -282,7 +320,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheTextInCp1251WithCrLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    memo->setPlainText(c.text);
+    memo->ReplaceAll(c.text);
     const QString path = dir.filePath(QString::fromUtf8(c.name) + ".txt");
     SaveAs(path);
     EXPECT_EQ(ReadFile(path), c.bytes);
@@ -309,7 +347,7 @@ TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
   for (const QString& target : targets) {
     SCOPED_TRACE(target.toStdString());
     CapturedErrors errors;
-    memo->setPlainText("text");
+    memo->ReplaceAll("text");
     SaveAs(target);
     ASSERT_EQ(errors.texts.size(), 1u);
     const QString text = errors.texts[0];
@@ -323,7 +361,7 @@ TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
 
 TEST_F(MainWindowTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
   const QString path = WriteFile(dir, "old.txt", "old contents");
-  memo->setPlainText(QString(100000, QLatin1Char('x')));
+  memo->ReplaceAll(QString(100000, QLatin1Char('x')));
   // A file size limit makes writes fail as a full disk does, even for root.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old_limit{};
@@ -395,10 +433,7 @@ class EditCommandsTest : public MainWindowTest {
     return Command(name)->isEnabled();
   }
   void Select(int from, int to) {
-    QTextCursor cursor = memo->textCursor();
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
+    memo->Select(memo->Document().PositionOf(from), memo->Document().PositionOf(to));
   }
 };
 
@@ -419,40 +454,112 @@ TEST_F(EditCommandsTest, FollowTheSelectionTextClipboardAndUndo) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "ab");
   EXPECT_TRUE(Enabled("EditPaste2"));
   Command("EditDelete2")->trigger();
-  EXPECT_EQ(memo->toPlainText(), "c");
+  EXPECT_EQ(memo->PlainText(), "c");
   Command("EditUndo2")->trigger();
-  EXPECT_EQ(memo->toPlainText(), "abc");
+  EXPECT_EQ(memo->PlainText(), "abc");
 }
 
 TEST_F(EditCommandsTest, DelWithoutASelectionReachesTheTextAreaAsAKey) {
-  memo->setPlainText("abc");
+  memo->ReplaceAll("abc");
   Select(0, 0);
   QTest::keyClick(memo, Qt::Key_Delete);
-  EXPECT_EQ(memo->toPlainText(), "bc");
+  EXPECT_EQ(memo->PlainText(), "bc");
   Select(0, 1);
   QTest::keyClick(memo, Qt::Key_Delete);
-  EXPECT_EQ(memo->toPlainText(), "c");
+  EXPECT_EQ(memo->PlainText(), "c");
 }
 
 TEST_F(EditCommandsTest, ShortcutsCopyCutAndSelectAll) {
-  memo->setPlainText("hello");
+  memo->ReplaceAll("hello");
   QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(memo->textCursor().selectedText(), "hello");
+  EXPECT_EQ(memo->SelectedText(), "hello");
   QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(memo->toPlainText(), "");
+  EXPECT_EQ(memo->PlainText(), "");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
   QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(memo->toPlainText(), "hello");
+  EXPECT_EQ(memo->PlainText(), "hello");
 }
 
 TEST_F(EditCommandsTest, WithoutTheTextAreaFocusedTheyAreDisabledAndDoNothing) {
-  memo->setPlainText("abc");
+  memo->ReplaceAll("abc");
   Select(0, 3);
   memo->clearFocus();
   form->setFocus();
   EXPECT_FALSE(Enabled("EditCopy2"));
   Command("EditDelete2")->trigger();
-  EXPECT_EQ(memo->toPlainText(), "abc");
+  EXPECT_EQ(memo->PlainText(), "abc");
+}
+
+TEST_F(EditCommandsTest, TheEditMenuOpenedFromTheKeyboardActsOnTheTextArea) {
+  memo->ReplaceAll("hello");
+  Select(0, 3);
+  // Alt gives the menu bar the focus; Right goes to "Правка", Down opens it.
+  QTest::keyClick(memo, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "EditMenu");
+  for (const char* name : {"EditCut2", "EditCopy2", "EditSelectAll2", "EditUndo2", "EditDelete2"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Command(name)->isEnabled());
+  }
+  EXPECT_FALSE(Command("EditPaste2")->isEnabled());
+  Command("EditCopy2")->trigger();
+  menu->close();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "hel");
+}
+
+TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
+  memo->ReplaceAll("hello world");
+  Select(6, 11);
+  QGuiApplication::clipboard()->setText("there");
+  const QPoint at(30, 10);
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, memo->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(memo->viewport(), &click);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Captions(menu->actions()), (QStringList{"Вырезать", "Копировать", "Вставить",
+                                                    "Выделить все", "Назад", "Удалить"}));
+  for (QAction* action : menu->actions())
+    EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+  menu->actions()[2]->trigger();  // Вставить
+  menu->close();
+  EXPECT_EQ(memo->PlainText(), "hello there");
+}
+
+TEST_F(EditCommandsTest, SaveAsWritesTheTextAsEditedFromTheKeyboard) {
+  const std::string bytes = MakeRecords(2);
+  Open(WriteFile(dir, "calls.buf", bytes));
+  memo->setFocus();
+  QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+  for (const QChar c : QStringLiteral("Привет"))
+    QTest::sendKeyEvent(QTest::Click, memo, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+  QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClick(memo, Qt::Key_Tab);
+  QTest::keyClicks(memo, "x");
+  QTest::keyClick(memo, Qt::Key_Return);
+  // The first line loses its first character and its line break.
+  QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  QTest::keyClick(memo, Qt::Key_End);
+  QTest::keyClick(memo, Qt::Key_Delete);
+  const QString path = dir.filePath("edited.txt");
+  SaveAs(path);
+  QString lines = ExpectedText(bytes);
+  lines.remove(0, 1);
+  lines.remove(lines.indexOf('\n'), 1);
+  QByteArray expected = lines.replace("\n", "\r\n").toLatin1();
+  expected += QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2\r\n\tx\r\n");
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(MainWindowTest, SaveAfterALoadWritesWhatTirdumpWrites) {
+  Open(QStringLiteral(CLI_FIXTURE_DIR "/fixture.buf"));
+  const QString path = dir.filePath("fixture.txt");
+  SaveAs(path);
+  EXPECT_EQ(ReadFile(path), ReadFile(QStringLiteral(CLI_FIXTURE_DIR "/fixture.expected.txt")));
 }
 
 }  // namespace

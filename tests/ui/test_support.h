@@ -6,10 +6,26 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "FileDialogs.h"
+#include "tirview/core/document.h"
+
+/// Shows a text in test failures as its UTF-8 characters rather than its code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
+namespace tirview {
+
+/// Shows a position in test failures as (line,column).
+inline void PrintTo(const TextPosition& p, std::ostream* os) {
+  *os << "(" << p.line << "," << p.column << ")";
+}
+
+}  // namespace tirview
 
 namespace tirview::ui::testing {
 

@@ -1,0 +1,72 @@
+#pragma once
+// The main window's load: whether one runs, what was asked of it meanwhile, and when it hands
+// control to the event loop next.
+
+#include <QElapsedTimer>
+
+namespace tirview::ui {
+
+/// The state of the window's load. Open and Exit chosen during a load do not run inside it:
+/// they stop it and are carried out once it has returned.
+class LoadState {
+ public:
+  /// Marks a load as running for as long as it lives.
+  class Running {
+   public:
+    /// The load starts running; its first hand-over is due at once.
+    explicit Running(LoadState& state) : state_(state) {
+      state_.running_ = true;
+      state_.since_handover_.invalidate();
+    }
+    ~Running() { state_.running_ = false; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+   private:
+    LoadState& state_;
+  };
+
+  /// Whether a load is running.
+  bool IsRunning() const { return running_; }
+  /// Whether Stop was chosen (or Open or Exit, which stop the load too).
+  bool StopRequested() const { return stop_requested_; }
+  /// Sets or clears the stop request.
+  void SetStopRequested(bool requested) { stop_requested_ = requested; }
+
+  /// Open was chosen during the load: stop it, then load the newly chosen file.
+  void RequestReopen() { reopen_ = stop_requested_ = true; }
+  /// Takes the pending reopen: true once after RequestReopen.
+  bool TakeReopen() { return Take(reopen_); }
+  /// The window was asked to close during the load: stop it, then close.
+  void RequestClose() { close_ = stop_requested_ = true; }
+  /// Whether a close waits for the load to return.
+  bool ClosePending() const { return close_; }
+  /// Takes the pending close: true once after RequestClose.
+  bool TakeClose() { return Take(close_); }
+
+  /// Whether the load should hand control to the event loop now: at its start, then about
+  /// every 10 ms. A person cannot tell 10 ms apart; handling events after every record would
+  /// cost more than the whole load.
+  bool HandoverDue() const {
+    return !since_handover_.isValid() || since_handover_.nsecsElapsed() >= kHandoverIntervalNs;
+  }
+  /// The load has just handed control over.
+  void HandedOver() { since_handover_.start(); }
+
+ private:
+  static constexpr qint64 kHandoverIntervalNs = 10'000'000;
+
+  static bool Take(bool& flag) {
+    const bool was = flag;
+    flag = false;
+    return was;
+  }
+
+  bool running_ = false;
+  bool stop_requested_ = false;
+  bool reopen_ = false;
+  bool close_ = false;
+  QElapsedTimer since_handover_;
+};
+
+}  // namespace tirview::ui

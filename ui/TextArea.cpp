@@ -1,0 +1,259 @@
+#include "TextArea.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QInputMethod>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "WindowLook.h"
+
+namespace tirview::ui {
+namespace {
+
+constexpr int kCaretWidth = 1;
+
+int ToInt(std::int64_t n) { return static_cast<int>(std::clamp<std::int64_t>(n, 0, INT_MAX)); }
+
+QStringView View(const std::u16string& s) {
+  return QStringView(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoFont()) {
+  setFont(MemoFont());
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setBackgroundRole(QPalette::Base);
+  UpdateScrollRanges();
+}
+
+void TextArea::ResetView() {
+  editor_.MoveCaret({0, 0}, false);
+  preedit_.clear();
+  desired_x_ = -1;
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  CatchUp();
+  emit selectionChanged();
+}
+
+void TextArea::CatchUp() {
+  editor_.ClampCaret();
+  UpdateScrollRanges();
+  viewport()->update();
+  emit textChanged();
+}
+
+QString TextArea::PlainText() const { return editor_.TextOf({{0, 0}, Document().End()}); }
+
+void TextArea::ReplaceAll(const QString& text) {
+  const Before before = Snapshot();
+  editor_.SelectAll();
+  editor_.Insert(WithPlainLineBreaks(text));
+  editor_.MoveCaret({0, 0}, false);
+  Finish(before);
+}
+
+void TextArea::Select(TextPosition anchor, TextPosition position) {
+  const Before before = Snapshot();
+  editor_.Select(anchor, position);
+  Finish(before);
+}
+
+std::int64_t TextArea::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+void TextArea::Cut() {
+  const Before before = Snapshot();
+  editor_.Cut();
+  Finish(before);
+}
+
+void TextArea::Copy() { editor_.Copy(); }
+
+void TextArea::Paste() {
+  const Before before = Snapshot();
+  editor_.Paste();
+  Finish(before);
+}
+
+void TextArea::SelectAll() {
+  const Before before = Snapshot();
+  editor_.SelectAll();
+  Finish(before, Follow::kNothing);
+}
+
+void TextArea::Undo() {
+  const Before before = Snapshot();
+  editor_.Undo();
+  Finish(before);
+}
+
+void TextArea::DeleteSelection() {
+  const Before before = Snapshot();
+  editor_.DeleteSelection();
+  Finish(before);
+}
+
+// Every change ends here: the view follows the text and the caret, and the window hears of
+// what changed.
+void TextArea::Finish(const Before& before, Follow follow) {
+  const Caret& now = editor_.CaretState();
+  const bool text_changed = Document().Revision() != before.revision;
+  if (follow != Follow::kCaretKeepingAim) desired_x_ = -1;
+  if (text_changed) UpdateScrollRanges();
+  if (follow != Follow::kNothing && (text_changed || now != before.caret)) EnsureCaretVisible();
+  RestartBlink();
+  viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+  if (text_changed) emit textChanged();
+  if (now.Selection() != before.caret.Selection() &&
+      (now.HasSelection() || before.caret.HasSelection()))
+    emit selectionChanged();
+}
+
+// --- Geometry -------------------------------------------------------------------------------
+
+int TextArea::VisibleLines() const {
+  return std::max(1, (viewport()->height() - kMargin) / layout_.LineHeight());
+}
+
+double TextArea::LineX(std::int64_t line, std::int64_t column) const {
+  const std::u16string text = Document().Line(line);
+  return kMargin + layout_.XOf(View(text), static_cast<qsizetype>(column));
+}
+
+TextPosition TextArea::PositionAt(QPoint p) const {
+  const TextDocument& doc = Document();
+  const int row = static_cast<int>(std::floor(double(p.y() - kMargin) / layout_.LineHeight()));
+  const std::int64_t line =
+      std::clamp<std::int64_t>(FirstVisibleLine() + row, 0, doc.LineCount() - 1);
+  const std::u16string text = doc.Line(line);
+  const double x = p.x() - kMargin + horizontalScrollBar()->value();
+  return {line, layout_.ColumnAt(View(text), x)};
+}
+
+QRect TextArea::CaretRect() const {
+  const TextPosition at = editor_.CaretState().position;
+  // A caret out of sight lies just above or below the view.
+  const int row = static_cast<int>(
+      std::clamp<std::int64_t>(at.line - FirstVisibleLine(), -1, VisibleLines() + 1));
+  const double x = LineX(at.line, at.column) - horizontalScrollBar()->value();
+  return QRect(static_cast<int>(std::floor(x)), kMargin + row * layout_.LineHeight(), kCaretWidth,
+               layout_.LineHeight());
+}
+
+void TextArea::UpdateScrollRanges() {
+  const TextDocument& doc = Document();
+  // The longest line is asked of the document once per change of the text, not per paint.
+  if (longest_revision_ != doc.Revision()) {
+    longest_line_ = doc.LongestLineLength();
+    longest_revision_ = doc.Revision();
+  }
+  const int visible = VisibleLines();
+  QScrollBar* v = verticalScrollBar();
+  v->setRange(0, ToInt(doc.LineCount() - visible));
+  v->setPageStep(visible);
+  v->setSingleStep(1);
+  const double width = 2 * kMargin + kCaretWidth + double(longest_line_) * layout_.Advance();
+  QScrollBar* h = horizontalScrollBar();
+  h->setRange(0, std::max(0, static_cast<int>(std::min(std::ceil(width), double(INT_MAX))) -
+                                 viewport()->width()));
+  h->setPageStep(viewport()->width());
+  h->setSingleStep(std::max(1, static_cast<int>(2 * layout_.Advance())));
+}
+
+void TextArea::EnsureCaretVisible() {
+  const TextPosition at = editor_.CaretState().position;
+  QScrollBar* v = verticalScrollBar();
+  const int visible = VisibleLines();
+  if (at.line < v->value())
+    v->setValue(ToInt(at.line));
+  else if (at.line >= v->value() + visible)
+    v->setValue(ToInt(at.line - visible + 1));
+  QScrollBar* h = horizontalScrollBar();
+  const int x = static_cast<int>(std::ceil(LineX(at.line, at.column)));
+  const int width = viewport()->width();
+  int target = h->value();
+  if (x - kMargin < target)
+    target = std::max(0, x - kMargin);
+  else if (x + kCaretWidth + kMargin > target + width)
+    target = x + kCaretWidth + kMargin - width;
+  // A line the longest-line figure understates (wide characters) may need more room.
+  if (target > h->maximum()) h->setMaximum(target);
+  h->setValue(target);
+}
+
+// --- Events ---------------------------------------------------------------------------------
+
+void TextArea::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollRanges();
+}
+
+void TextArea::scrollContentsBy(int, int) {
+  // Lines are laid out at paint time, so there are no pixels worth moving.
+  viewport()->update();
+}
+
+void TextArea::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    layout_ = LineLayout(font());
+    UpdateScrollRanges();
+    viewport()->update();
+  }
+}
+
+void TextArea::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const TextDocument& doc = Document();
+  const Caret& caret = editor_.CaretState();
+  const TextRange selection = caret.Selection();
+  QPalette palette = this->palette();
+  palette.setCurrentColorGroup(hasFocus() ? QPalette::Active : QPalette::Inactive);
+  const double left = kMargin - horizontalScrollBar()->value();
+  const int line_height = layout_.LineHeight();
+  const QRect area = event->rect();
+  const std::int64_t first = FirstVisibleLine();
+  for (std::int64_t line = first; line < doc.LineCount(); ++line) {
+    const int top = kMargin + ToInt(line - first) * line_height;
+    if (top >= area.bottom() + 1) break;
+    if (top + line_height <= area.top()) continue;
+    std::u16string text = doc.Line(line);
+    LineMarks marks;
+    std::int64_t caret_column = caret.position.column;
+    if (line >= selection.begin.line && line <= selection.end.line && !selection.IsEmpty()) {
+      marks.selection_begin = line == selection.begin.line ? selection.begin.column : 0;
+      marks.selection_end =
+          line == selection.end.line ? selection.end.column : static_cast<qsizetype>(text.size());
+      marks.break_selected = line < selection.end.line;
+    }
+    if (line == caret.position.line && !preedit_.isEmpty()) {
+      // Text being composed shows in place, underlined, and is not part of the text yet.
+      text.insert(static_cast<std::size_t>(caret.position.column),
+                  reinterpret_cast<const char16_t*>(preedit_.utf16()),
+                  static_cast<std::size_t>(preedit_.size()));
+      marks = LineMarks{};
+      marks.preedit_begin = caret.position.column;
+      marks.preedit_end = caret.position.column + preedit_.size();
+      caret_column += preedit_cursor_;
+    }
+    layout_.Draw(painter, left, top, View(text), marks, palette, area.left(), area.right() + 1);
+    if (line == caret.position.line && caret_on_ && hasFocus()) {
+      const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(caret_column));
+      painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
+                       palette.brush(QPalette::Text));
+    }
+  }
+}
+
+}  // namespace tirview::ui

@@ -1,0 +1,374 @@
+// The text area's input: keys, typing, input methods, the mouse, focus and its timers.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTimerEvent>
+#include <algorithm>
+
+#include "TextArea.h"
+
+namespace tirview::ui {
+namespace {
+
+// How often a drag past an edge scrolls on while the mouse stands still.
+constexpr int kAutoScrollMs = 50;
+
+// Text a key types, as plain text editors take it: a printable first character (a surrogate
+// pair's first half counts), never a control character.
+bool IsTypedText(const QString& text) {
+  if (text.isEmpty()) return false;
+  const QChar first = text.front();
+  return first.isPrint() || first.isHighSurrogate();
+}
+
+}  // namespace
+
+bool TextArea::focusNextPrevChild(bool) {
+  // Tab types a tab instead of moving the focus on.
+  return false;
+}
+
+void TextArea::keyPressEvent(QKeyEvent* event) {
+  if (const auto action = TextKeyActionFor(*event)) {
+    RunKey(*action);
+    event->accept();
+    return;
+  }
+  if (IsTypedText(event->text())) {
+    TypeText(event->text());
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TextArea::TypeText(const QString& text) {
+  const Before before = Snapshot();
+  editor_.Insert(WithPlainLineBreaks(text), EditKind::kTyping);
+  Finish(before);
+}
+
+void TextArea::RunKey(TextKeyAction action) {
+  if (IsCaretMove(action.key)) return MoveCaret(action.key, action.extend);
+  const Before before = Snapshot();
+  switch (action.key) {
+    case TextKey::kSelectAll:
+      editor_.SelectAll();
+      break;
+    case TextKey::kCopy:
+      editor_.Copy();
+      break;
+    case TextKey::kCut:
+      editor_.Cut();
+      break;
+    case TextKey::kPaste:
+      editor_.Paste();
+      break;
+    case TextKey::kUndo:
+      editor_.Undo();
+      break;
+    case TextKey::kRedo:
+      editor_.Redo();
+      break;
+    case TextKey::kDeleteNext:
+      editor_.DeleteNext();
+      break;
+    case TextKey::kDeletePrevious:
+      editor_.DeletePrevious();
+      break;
+    case TextKey::kDeleteWordBack:
+      editor_.DeleteWordBack();
+      break;
+    case TextKey::kDeleteWordForward:
+      editor_.DeleteWordForward();
+      break;
+    case TextKey::kNewLine:
+      editor_.Insert(u"\n", EditKind::kTyping);
+      break;
+    case TextKey::kTab:
+      editor_.Insert(u"\t", EditKind::kTyping);
+      break;
+    default:
+      break;
+  }
+  Finish(before, action.key == TextKey::kSelectAll ? Follow::kNothing : Follow::kCaret);
+}
+
+void TextArea::MoveCaret(TextKey key, bool extend) {
+  const Before before = Snapshot();
+  const TextDocument& doc = Document();
+  const Caret& caret = editor_.CaretState();
+  const TextPosition at = caret.position;
+  TextPosition to = at;
+  bool vertical = false;
+  switch (key) {
+    case TextKey::kNextCharacter:
+      // Without Shift a selection collapses to its far end instead of moving past it.
+      to = caret.HasSelection() && !extend ? caret.Selection().end : NextCharacter(doc, at);
+      break;
+    case TextKey::kPreviousCharacter:
+      to = caret.HasSelection() && !extend ? caret.Selection().begin : PreviousCharacter(doc, at);
+      break;
+    case TextKey::kNextWord:
+      to = NextWordStart(doc, at);
+      break;
+    case TextKey::kPreviousWord:
+      to = PreviousWordStart(doc, at);
+      break;
+    case TextKey::kLineStart:
+      to = {at.line, 0};
+      break;
+    case TextKey::kLineEnd:
+      to = {at.line, doc.LineLength(at.line)};
+      break;
+    case TextKey::kDocumentStart:
+      to = {0, 0};
+      break;
+    case TextKey::kDocumentEnd:
+      to = doc.End();
+      break;
+    default:
+      to = VerticalTarget(key);
+      vertical = true;
+      break;
+  }
+  editor_.MoveCaret(to, extend);
+  Finish(before, vertical ? Follow::kCaretKeepingAim : Follow::kCaret);
+}
+
+// Up, Down and the page keys keep aiming at the x where the run of them began; the page keys
+// scroll the view by as many lines as the caret moves.
+TextPosition TextArea::VerticalTarget(TextKey key) {
+  const TextPosition at = editor_.CaretState().position;
+  if (desired_x_ < 0) desired_x_ = LineX(at.line, at.column);
+  const std::int64_t page = VisibleLines();
+  std::int64_t step = 0;
+  switch (key) {
+    case TextKey::kNextLine:
+      step = 1;
+      break;
+    case TextKey::kPreviousLine:
+      step = -1;
+      break;
+    case TextKey::kNextPage:
+      step = page;
+      break;
+    case TextKey::kPreviousPage:
+      step = -page;
+      break;
+    default:
+      break;
+  }
+  const std::int64_t last = Document().LineCount() - 1;
+  const std::int64_t line = std::clamp<std::int64_t>(at.line + step, 0, last);
+  if (key == TextKey::kNextPage || key == TextKey::kPreviousPage) {
+    QScrollBar* v = verticalScrollBar();
+    v->setValue(
+        static_cast<int>(std::clamp<std::int64_t>(v->value() + (line - at.line), 0, v->maximum())));
+  }
+  const std::u16string text = Document().Line(line);
+  const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
+  return {line, layout_.ColumnAt(view, desired_x_ - kMargin)};
+}
+
+// --- Input methods --------------------------------------------------------------------------
+
+void TextArea::inputMethodEvent(QInputMethodEvent* event) {
+  const Before before = Snapshot();
+  const TextPosition at = editor_.CaretState().position;
+  if (event->replacementLength() > 0) {
+    // The method rewrites text around the caret, within the caret's line.
+    const std::int64_t length = Document().LineLength(at.line);
+    const std::int64_t from =
+        std::clamp<std::int64_t>(at.column + event->replacementStart(), 0, length);
+    const std::int64_t to = std::clamp<std::int64_t>(from + event->replacementLength(), 0, length);
+    editor_.Select({at.line, from}, {at.line, to});
+  }
+  if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+    editor_.Insert(WithPlainLineBreaks(event->commitString()), EditKind::kTyping);
+  preedit_ = event->preeditString();
+  preedit_cursor_ = static_cast<int>(preedit_.size());
+  for (const QInputMethodEvent::Attribute& a : event->attributes())
+    if (a.type == QInputMethodEvent::Cursor)
+      preedit_cursor_ = std::clamp(a.start, 0, int(preedit_.size()));
+  Finish(before);
+  event->accept();
+}
+
+QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const Caret& caret = editor_.CaretState();
+  const TextRange selection = caret.Selection();
+  const bool one_line = selection.begin.line == selection.end.line;
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImHints:
+      return int(Qt::ImhMultiLine);
+    case Qt::ImFont:
+      return font();
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle:
+      return QRectF(CaretRect().translated(viewport()->pos()));
+    case Qt::ImCursorPosition:
+      return qlonglong(caret.position.column);
+    case Qt::ImAnchorPosition:
+      return qlonglong(caret.anchor.line == caret.position.line ? caret.anchor.column
+                                                                : caret.position.column);
+    case Qt::ImSurroundingText: {
+      const std::u16string line = Document().Line(caret.position.line);
+      return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
+    }
+    case Qt::ImCurrentSelection:
+      // Only a selection within one line: the method asks often, a selection may be huge.
+      return one_line ? editor_.SelectedText() : QString();
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+// --- Mouse ----------------------------------------------------------------------------------
+
+void TextArea::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  const Before before = Snapshot();
+  const QPoint p = event->position().toPoint();
+  const TextPosition at = PositionAt(p);
+  if (triple_click_.isActive() &&
+      (p - triple_click_point_).manhattanLength() < QApplication::startDragDistance()) {
+    triple_click_.stop();
+    drag_unit_ = DragUnit::kLine;
+    drag_origin_ = LineWithBreak(Document(), at.line);
+    editor_.Select(drag_origin_.begin, drag_origin_.end);
+  } else {
+    drag_unit_ = DragUnit::kCharacter;
+    editor_.MoveCaret(at, event->modifiers() & Qt::ShiftModifier);
+    drag_origin_ = {at, at};
+  }
+  dragging_ = true;
+  drag_point_ = p;
+  Finish(before);
+}
+
+void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(event);
+  const Before before = Snapshot();
+  const QPoint p = event->position().toPoint();
+  drag_unit_ = DragUnit::kWord;
+  drag_origin_ = WordAt(Document(), PositionAt(p));
+  editor_.Select(drag_origin_.begin, drag_origin_.end);
+  dragging_ = true;
+  drag_point_ = p;
+  triple_click_point_ = p;
+  triple_click_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
+  Finish(before);
+}
+
+void TextArea::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton))
+    return QAbstractScrollArea::mouseMoveEvent(event);
+  drag_point_ = event->position().toPoint();
+  ExtendDrag(drag_point_);
+  // Past an edge the view scrolls on by itself while the button is held.
+  if (viewport()->rect().contains(drag_point_))
+    auto_scroll_.stop();
+  else if (!auto_scroll_.isActive())
+    auto_scroll_.start(kAutoScrollMs, this);
+}
+
+void TextArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  dragging_ = false;
+  auto_scroll_.stop();
+}
+
+// The selection runs from where the drag began to the point, in whole words or lines when it
+// began with a double or triple click.
+void TextArea::ExtendDrag(QPoint viewport_point) {
+  const Before before = Snapshot();
+  // Past an edge the selection reaches the first or last line in sight; scrolling goes on.
+  const QRect inside = viewport()->rect();
+  const QPoint p(std::clamp(viewport_point.x(), inside.left(), inside.right()),
+                 std::clamp(viewport_point.y(), inside.top(), inside.bottom()));
+  const TextPosition at = PositionAt(p);
+  if (drag_unit_ == DragUnit::kCharacter) {
+    editor_.MoveCaret(at, true);
+  } else {
+    const TextRange unit =
+        drag_unit_ == DragUnit::kWord ? WordAt(Document(), at) : LineWithBreak(Document(), at.line);
+    if (unit.begin < drag_origin_.begin)
+      editor_.Select(drag_origin_.end, unit.begin);
+    else
+      editor_.Select(drag_origin_.begin, std::max(unit.end, drag_origin_.end));
+  }
+  Finish(before);
+}
+
+void TextArea::AutoScroll() {
+  const QRect inside = viewport()->rect();
+  const int line_height = layout_.LineHeight();
+  // Farther past the edge, faster.
+  if (drag_point_.y() < inside.top())
+    verticalScrollBar()->setValue(verticalScrollBar()->value() - 1 -
+                                  (inside.top() - drag_point_.y()) / line_height);
+  else if (drag_point_.y() > inside.bottom())
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + 1 +
+                                  (drag_point_.y() - inside.bottom()) / line_height);
+  QScrollBar* h = horizontalScrollBar();
+  if (drag_point_.x() < inside.left())
+    h->setValue(h->value() - h->singleStep() * (1 + (inside.left() - drag_point_.x()) / 20));
+  else if (drag_point_.x() > inside.right())
+    h->setValue(h->value() + h->singleStep() * (1 + (drag_point_.x() - inside.right()) / 20));
+  ExtendDrag(drag_point_);
+}
+
+void TextArea::contextMenuEvent(QContextMenuEvent* event) {
+  const QPoint global = event->reason() == QContextMenuEvent::Keyboard
+                            ? viewport()->mapToGlobal(CaretRect().bottomLeft())
+                            : event->globalPos();
+  emit contextMenuRequested(global);
+  event->accept();
+}
+
+// --- Focus and timers -----------------------------------------------------------------------
+
+void TextArea::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  RestartBlink();
+  viewport()->update();
+}
+
+void TextArea::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  blink_.stop();
+  caret_on_ = false;
+  viewport()->update();
+}
+
+void TextArea::RestartBlink() {
+  caret_on_ = hasFocus();
+  const int half = QGuiApplication::styleHints()->cursorFlashTime() / 2;
+  if (caret_on_ && half > 0)
+    blink_.start(half, this);
+  else
+    blink_.stop();
+}
+
+void TextArea::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == blink_.timerId()) {
+    caret_on_ = !caret_on_;
+    viewport()->update(CaretRect().adjusted(-1, 0, 1, 0));
+  } else if (event->timerId() == auto_scroll_.timerId()) {
+    AutoScroll();
+  } else if (event->timerId() == triple_click_.timerId()) {
+    triple_click_.stop();
+  } else {
+    QAbstractScrollArea::timerEvent(event);
+  }
+}
+
+}  // namespace tirview::ui
