@@ -1,10 +1,13 @@
 #include "SaveText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <filesystem>
+#include <string_view>
 
 #include "tirview/platform/cp1251.h"
+#include "tirview/platform/safe_save.h"
 
 namespace tirview::ui {
 namespace {
@@ -35,25 +38,21 @@ QByteArray TextFileBytes(const QString& text) {
   return platform::EncodeCp1251(crlf);
 }
 
+// The dialog's name goes to the system as the bytes Qt makes of it for any other file.
 void SaveTextFile(const QString& path, const QString& text) {
   const QByteArray bytes = TextFileBytes(text);
-  QSaveFile file(path);
-  // Unbuffered, so a short write (a full disk) shows at the write that failed rather than as
-  // a vague commit failure.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    ThrowCannotCreate(path, file.errorString());
-  qint64 done = 0;
-  while (done < bytes.size()) {
-    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-    if (n <= 0) {
-      file.cancelWriting();
-      ThrowWriteFailed();
-    }
-    done += n;
-  }
-  if (!file.commit()) {
-    if (file.error() == QFileDevice::WriteError) ThrowWriteFailed();
-    ThrowCannotCreate(path, file.errorString());
+#ifdef _WIN32
+  const std::filesystem::path target(path.toStdWString());
+#else
+  const std::filesystem::path target(QFile::encodeName(path).toStdString());
+#endif
+  try {
+    platform::SafeSave(target, [&bytes](const platform::ByteWriter& write) {
+      write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    });
+  } catch (const platform::SaveError& error) {
+    if (error.kind() == platform::SaveErrorKind::kWriteFailed) ThrowWriteFailed();
+    ThrowCannotCreate(path, error.Text());
   }
 }
 
