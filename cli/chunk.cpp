@@ -59,9 +59,9 @@ void ChunkFormatter::FormatLines(Chunk& chunk) {
 // more read from there tells which, returning nothing at the end and raising the failure.
 void ChunkFormatter::ReadRecords(Chunk& chunk, std::size_t planned) {
   while (chunk.count < planned) {
-    const std::size_t got = file_.ReadRecordsAt(
-        RecordCount{chunk.first + chunk.count},
-        std::span(records_.data() + chunk.count, planned - chunk.count));
+    const std::size_t got =
+        file_.ReadRecordsAt(RecordCount{chunk.first + chunk.count},
+                            std::span(records_.data() + chunk.count, planned - chunk.count));
     if (got == 0) return;
     chunk.count += got;
   }

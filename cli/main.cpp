@@ -127,10 +127,9 @@ int Dump(const Arguments& args) {
   tirview::cli::TerminalProgress progress(args.input);
   const std::string output_name = args.output.empty() ? "stdout" : args.output;
   try {
-    tirview::cli::WriteOutput(args.output, args.input,
-                              [&](const tirview::platform::ByteWriter& output) {
-                                DumpLines(args, output, progress);
-                              });
+    tirview::cli::WriteOutput(
+        args.output, args.input,
+        [&](const tirview::platform::ByteWriter& output) { DumpLines(args, output, progress); });
   } catch (const Interrupted&) {
     DieOfSignal();
   } catch (const tirview::platform::SaveError& e) {

@@ -117,8 +117,8 @@ FileStatus StatFile(int fd) {
 ReadResult ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
   ReadResult result;
   while (result.got < size) {
-    const ssize_t n = ::pread(fd, data + result.got, size - result.got,
-                              static_cast<off_t>(offset + result.got));
+    const ssize_t n =
+        ::pread(fd, data + result.got, size - result.got, static_cast<off_t>(offset + result.got));
     if (n < 0) {
       if (errno == EINTR) continue;
       result.error = errno;
@@ -216,8 +216,7 @@ void BufferFile::Refill() {
   const std::uint64_t left = known_size_ > position_ ? known_size_ - position_ : 1;
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadRecords));
   if (buffer_.empty()) buffer_.resize(kReadAheadRecords * kRecordSize);
-  const ReadResult read =
-      ReadAt(fd_, position_ * kRecordSize, buffer_.data(), count * kRecordSize);
+  const ReadResult read = ReadAt(fd_, position_ * kRecordSize, buffer_.data(), count * kRecordSize);
   if (read.got < kRecordSize) {
     if (read.error != 0) ThrowErrno(read.error);
     throw IoError(io_code::kReadPastEnd);

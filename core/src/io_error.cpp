@@ -32,7 +32,9 @@ std::string IoErrorText(int code) {
 //   too long, an invalid name, a symbolic-link loop) is 3, the closest "bad name" text;
 // - running out of descriptors, per process or system-wide, is 4;
 // - a permission refusal is 5, and so is a directory given as the file, because Windows
-//   reports "access denied" when a directory is opened as a file;
+//   reports "access denied" when a directory is opened as a file; so is ENXIO, what opening a
+//   socket, a FIFO with no reader or a device with nothing behind it reports, being no more
+//   a file than a directory is;
 // - a full disk or an exhausted quota is 101, and so is a file grown past the size the system
 //   allows it (EFBIG): the data does not fit where it is written, the nearest of the texts;
 // - a file busy in another program is 32, the sharing violation;
@@ -55,6 +57,7 @@ int IoCodeFromErrno(int err) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO:
       return io_code::kAccessDenied;
     case ENOSPC:
     case EFBIG:

@@ -177,8 +177,9 @@ void WriteThrough(int fd, const std::function<void(const ByteWriter&)>& produce)
 int CreateTemporary(const fs::path& name, bool private_mode, fs::path& temporary, int& err) {
   const std::string base = name.filename().string().substr(0, 200) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = FolderOf(name) /
-                (base + QString::number(QRandomGenerator::global()->generate64(), 36).toStdString());
+    temporary =
+        FolderOf(name) /
+        (base + QString::number(QRandomGenerator::global()->generate64(), 36).toStdString());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                           private_mode ? 0600 : 0666);
     if (fd >= 0) return fd;
@@ -224,8 +225,7 @@ void Replace(const fs::path& name, const struct stat* old,
     Produce(file.get(), produce);
     SyncToDisk(file.get());
     if (const int closed = file.Close(); closed != 0) Fail(SaveErrorKind::kWriteFailed, closed);
-    if (::rename(temporary.c_str(), name.c_str()) != 0)
-      Fail(SaveErrorKind::kCannotCreate, errno);
+    if (::rename(temporary.c_str(), name.c_str()) != 0) Fail(SaveErrorKind::kCannotCreate, errno);
   } catch (...) {
     if (file.get() >= 0) static_cast<void>(file.Close());
     ::unlink(temporary.c_str());
