@@ -392,7 +392,7 @@ TEST(TirdumpOutput, AFileTooLargeForTheSystemFailsAndKeepsTheOldFile) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"calls.buf", "old.txt"}));
 }
 
-// --- A failing disk -------------------------------------------------------------------------
+// --- Reads that stop short -------------------------------------------------------------
 
 // The byte offset `lines` lines into `text`, their line breaks included.
 std::size_t EndOfLines(const std::string& text, std::size_t lines) {
@@ -405,28 +405,32 @@ std::size_t EndOfLines(const std::string& text, std::size_t lines) {
   return at;
 }
 
+constexpr std::size_t kGoodRecords = 40000;
+
+// Options that make tirdump's reads stop inside the record after the good ones, the way
+// `variable` tells read_fault.cpp. The sanitizers' runtimes accept being loaded after it.
+ProcessOptions ReadsStoppingAfterTheGoodRecords(const std::string& variable) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ProcessOptions options;
+  options.env = {
+      "LD_PRELOAD=" + kReadFault, variable + "=" + std::to_string(kGoodRecords * kRecordSize + 10),
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+  return options;
+}
+
 // A small file is read record by record, a large one in chunks on worker threads: either way
 // every record before the bad spot is written before the error is told.
 class ReadFault : public ::testing::TestWithParam<int> {
  protected:
-  static constexpr std::size_t kGoodRecords = 40000;
-
   void SetUp() override {
     ASSERT_EQ(RunProcess({kTirgen, std::to_string(GetParam()), input_}).exit_code, 0);
     full_ = Tirdump({input_}).out;
-    // The bad spot lies inside the record after the good ones. The sanitizers' runtimes
-    // accept being loaded after the fault.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    faulty_.env = {
-        "LD_PRELOAD=" + kReadFault,
-        "TIRVIEW_READ_FAULT_AT=" + std::to_string(kGoodRecords * kRecordSize + 10),
-        std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
   }
 
   TempDir dir_;
   const std::string input_ = dir_ / "calls.buf";
   std::string full_;
-  ProcessOptions faulty_;
+  const ProcessOptions faulty_ = ReadsStoppingAfterTheGoodRecords("TIRVIEW_READ_FAULT_AT");
 };
 
 TEST_P(ReadFault, EveryLineReadBeforeTheErrorIsWrittenFirst) {
@@ -448,6 +452,21 @@ TEST_P(ReadFault, AnOutputFileIsNotReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SmallAndLarge, ReadFault, ::testing::Values(50000, 200000));
+
+// The chunk that meets the end comes back while the workers still read the chunks after it:
+// they must be gone before the file is closed (ThreadSanitizer tells when they are not).
+TEST(TirdumpThreads, AFileCutWhileTheyReadEndsWithItsLastWholeRecord) {
+  TempDir dir;
+  const std::string input = dir / "calls.buf";
+  ASSERT_EQ(RunProcess({kTirgen, "200000", input}).exit_code, 0);
+  const std::string full = Tirdump({input}).out;
+  const ProcessResult r = Tirdump({input}, ReadsStoppingAfterTheGoodRecords("TIRVIEW_READ_END_AT"));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  const std::size_t good = EndOfLines(full, kGoodRecords);
+  EXPECT_EQ(r.out.size(), good);
+  EXPECT_TRUE(full.compare(0, good, r.out) == 0);
+}
 
 }  // namespace
 }  // namespace tirview::testing
