@@ -21,4 +21,4 @@ screenshot: build
 	scripts/screenshot.sh
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +48,11 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tirview: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
     return EXIT_FAILURE;
   }
+#ifndef _WIN32
+  // Saving into a FIFO whose reader has gone fails as a write would, with its message; the
+  // signal would end the program instead, and the text being edited with it.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   TApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));

@@ -42,11 +42,28 @@ void ChunkFormatter::FormatLines(Chunk& chunk) {
   chunk.line_ends.clear();
   chunk.bytes.Reserve(planned * kLineRoom);
   chunk.line_ends.reserve(planned);
-  chunk.count = file_.ReadRecordsAt(RecordCount{chunk.first}, std::span(records_.data(), planned));
+  try {
+    ReadRecords(chunk, planned);
+  } catch (...) {
+    // The lines of the records that came before the failure are still made and written.
+    chunk.error = std::current_exception();
+  }
   for (std::size_t i = 0; i < chunk.count; ++i) {
     DecodeRecord(records_[i], decoded_);
     AppendLine(chunk.bytes);
     chunk.line_ends.push_back(chunk.bytes.Size());
+  }
+}
+
+// A read that stops short is either the file's end or a failure met after some records: one
+// more read from there tells which, returning nothing at the end and raising the failure.
+void ChunkFormatter::ReadRecords(Chunk& chunk, std::size_t planned) {
+  while (chunk.count < planned) {
+    const std::size_t got =
+        file_.ReadRecordsAt(RecordCount{chunk.first + chunk.count},
+                            std::span(records_.data() + chunk.count, planned - chunk.count));
+    if (got == 0) return;
+    chunk.count += got;
   }
 }
 

@@ -24,7 +24,8 @@ struct Chunk {
   std::size_t count = 0;               // records read: fewer when the file was cut short
   ByteBuffer bytes;                    // the lines in code page 1251, each ended by CR LF
   std::vector<std::size_t> line_ends;  // where each line ends in `bytes`, its break included
-  std::exception_ptr error;            // what reading or formatting threw, if anything
+  std::exception_ptr error;            // what stopped reading or formatting, if anything: the
+                                       // lines of the `count` records before it are there
 };
 
 /// Reads and formats chunks one after another; one per thread, as its caches fill while it
@@ -34,11 +35,13 @@ class ChunkFormatter {
   /// Reads from `file` chunks of up to `chunk_records` records, formatted under `settings`.
   ChunkFormatter(const BufferFile& file, const FormatSettings& settings, std::size_t chunk_records);
 
-  /// Reads the records `chunk` plans and fills its lines; a failure lands in its error.
+  /// Reads the records `chunk` plans and fills its lines; a failure lands in its error, after
+  /// the lines of the records read before it.
   void Format(Chunk& chunk) noexcept;
 
  private:
   void FormatLines(Chunk& chunk);
+  void ReadRecords(Chunk& chunk, std::size_t planned);
   void AppendLine(ByteBuffer& out);
 
   const BufferFile& file_;

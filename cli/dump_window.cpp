@@ -13,8 +13,8 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
 }  // namespace
 
-DumpWindow::DumpWindow(std::filesystem::path input, Output& output, FormatSettings settings,
-                       TerminalProgress& progress)
+DumpWindow::DumpWindow(std::filesystem::path input, const platform::ByteWriter& output,
+                       FormatSettings settings, TerminalProgress& progress)
     : input_(std::move(input)),
       output_(output),
       settings_(std::move(settings)),
@@ -25,7 +25,7 @@ DumpWindow::DumpWindow(std::filesystem::path input, Output& output, FormatSettin
 
 void DumpWindow::Flush() {
   if (chunk_.Size() == 0) return;
-  output_.Write(chunk_.Data(), chunk_.Size());
+  output_(std::string_view(chunk_.Data(), chunk_.Size()));
   chunk_.Clear();  // keeps the capacity
 }
 

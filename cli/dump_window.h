@@ -5,10 +5,10 @@
 
 #include "byte_buffer.h"
 #include "line_encoder.h"
-#include "output.h"
 #include "progress.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
+#include "tirview/platform/safe_save.h"
 
 namespace tirview::cli {
 
@@ -17,8 +17,8 @@ namespace tirview::cli {
 class DumpWindow : public LoadWindow {
  public:
   /// A window loading `input` into `output` with `settings`, showing `progress`.
-  DumpWindow(std::filesystem::path input, Output& output, FormatSettings settings,
-             TerminalProgress& progress);
+  DumpWindow(std::filesystem::path input, const platform::ByteWriter& output,
+             FormatSettings settings, TerminalProgress& progress);
 
   /// Writes what is left in the chunk.
   void Flush();
@@ -40,7 +40,7 @@ class DumpWindow : public LoadWindow {
 
  private:
   std::filesystem::path input_;
-  Output& output_;
+  const platform::ByteWriter& output_;
   FormatSettings settings_;
   TerminalProgress& progress_;
   LineEncoder encoder_;

@@ -27,8 +27,9 @@ constexpr const char* kHelp =
     "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
     "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
     "\n"
-    "  -o OUTPUT   write to OUTPUT instead of standard output; an existing OUTPUT is\n"
-    "              replaced only when all went well\n"
+    "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
+    "              replaced only when all went well, a device or a FIFO written as\n"
+    "              the lines come; OUTPUT may not be FILE itself\n"
     "  --help      show this help\n"
     "  --version   show the version\n";
 
@@ -72,12 +73,13 @@ void OnSignal(int sig) {
 
 // Ctrl+C or a kill stops the dump soon after (the loader after the current record, the
 // threads after the chunk being written), so the temporary file of -o is removed before the
-// program ends.
+// program ends. Calls are not restarted after the signal: waiting for the reader of a FIFO
+// given as -o ends with it (every read and write goes on after EINTR by itself).
 void CatchSignals() {
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = 0;
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
 }
 
@@ -94,43 +96,52 @@ int ReportError(const std::string& name, const char* text) {
   return 1;
 }
 
+// Thrown out of the output's producer when a signal stopped the dump, so that nothing is put
+// in place.
+struct Interrupted {};
+
 // Small files take the loader's way, record after record as the viewer reads them; large
-// ones are formatted on several threads, to the very same bytes.
-void DumpLines(const Arguments& args, tirview::cli::Output& output,
+// ones are formatted on several threads, to the very same bytes. The lines read before a
+// failure of the input are written before it is raised.
+void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& output,
                tirview::cli::TerminalProgress& progress) {
   const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
   if (const unsigned workers = tirview::cli::ParallelWorkers(args.input); workers > 0) {
     tirview::cli::DumpInParallel(args.input, output, settings, workers, progress);
-    progress.Clear();
-    return;
+  } else {
+    tirview::cli::DumpWindow window(args.input, output, settings, progress);
+    try {
+      tirview::LoadBufferFile(window);
+    } catch (const tirview::IoError&) {
+      window.Flush();
+      throw;
+    }
+    if (!tirview::cli::interrupted) window.Flush();
   }
-  tirview::cli::DumpWindow window(args.input, output, settings, progress);
-  tirview::LoadBufferFile(window);
-  if (!tirview::cli::interrupted) window.Flush();
+  if (tirview::cli::interrupted) throw Interrupted{};
+  progress.Clear();
 }
 
+// Errors of the input are IoError, those of the output SaveError: each is told under its
+// own file's name.
 int Dump(const Arguments& args) {
-  std::optional<tirview::cli::Output> output;
-  try {
-    output.emplace(args.output);
-  } catch (const tirview::IoError& e) {
-    return ReportError(args.output, e.what());
-  }
   tirview::cli::TerminalProgress progress(args.input);
+  const std::string output_name = args.output.empty() ? "stdout" : args.output;
   try {
-    DumpLines(args, *output, progress);
-    if (tirview::cli::interrupted) {
-      output->Cancel();
-      DieOfSignal();
-    }
-    output->Commit();
+    tirview::cli::WriteOutput(
+        args.output, args.input,
+        [&](const tirview::platform::ByteWriter& output) { DumpLines(args, output, progress); });
+  } catch (const Interrupted&) {
+    DieOfSignal();
+  } catch (const tirview::platform::SaveError& e) {
+    if (tirview::cli::interrupted) DieOfSignal();  // a FIFO's reader no longer waited for
+    progress.Clear();
+    return ReportError(output_name, tirview::cli::OutputErrorText(e, args.output).c_str());
   } catch (const tirview::IoError& e) {
     progress.Clear();
-    output->Cancel();
-    return ReportError(output->Failed() ? output->Name() : args.input, e.what());
+    return ReportError(args.input, e.what());
   } catch (const std::exception& e) {
     progress.Clear();
-    output->Cancel();
     std::fprintf(stderr, "tirdump: %s\n", e.what());
     return 1;
   }

@@ -1,65 +1,60 @@
 #include "output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFileInfo>
-#include <QString>
+#include <QtGlobal>
 #include <cerrno>
 
 #include "tirview/core/io_error.h"
 
 namespace tirview::cli {
+namespace {
 
-Output::Output(const std::string& path) : name_(path.empty() ? "stdout" : path) {
-  if (path.empty()) return;
-  const QString qpath = QString::fromStdString(path);
-  // QSaveFile refuses a directory without telling the system's reason; give the one a plain
-  // open would give.
-  if (QFileInfo(qpath).isDir()) Fail(IoCodeFromErrno(EISDIR));
-  file_ = std::make_unique<QSaveFile>(qpath);
-  errno = 0;
-  // Unbuffered: the bytes go straight to the descriptor written below.
-  if (!file_->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    const int err = errno != 0 ? errno : EACCES;
-    // Creating a file, a missing entry can only be a missing folder on the way.
-    Fail(err == ENOENT ? io_code::kPathNotFound : IoCodeFromErrno(err));
-  }
-  fd_ = file_->handle();
+[[noreturn]] void FailStandardOutput(platform::SaveErrorKind kind, int err) {
+  throw platform::SaveError(kind, err, qt_error_string(err));
 }
 
-Output::~Output() { Cancel(); }
+// Standard output opened onto the input by the shell (tirdump FILE >>FILE) would feed the
+// dump its own lines as records, without end.
+void RefuseStandardOutputOnto(const std::filesystem::path& input) {
+  struct stat out {};
+  struct stat in {};
+  if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+      ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+    throw platform::SameAsInputError();
+}
 
-void Output::Write(const char* data, std::size_t size) {
-  // Written through the descriptor itself, so errno tells exactly why a write failed.
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
+}  // namespace
+
+// Written through the descriptor itself, so errno tells exactly why a write failed.
+void WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(IoCodeFromErrno(n < 0 ? errno : EIO));
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    if (n <= 0) FailStandardOutput(platform::SaveErrorKind::kWriteFailed, n < 0 ? errno : EIO);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-void Output::Commit() {
-  if (!file_) return;
-  errno = 0;
-  if (!file_->commit()) {
-    const int err = errno != 0 ? errno : EIO;
-    file_.reset();
-    Fail(IoCodeFromErrno(err));
+// A FIFO named as the output is waited for until its reader comes, as the shell's own
+// redirection waits; Ctrl+C ends the wait.
+void WriteOutput(const std::string& output, const std::filesystem::path& input,
+                 const std::function<void(const platform::ByteWriter&)>& produce) {
+  if (output.empty()) {
+    RefuseStandardOutputOnto(input);
+    return produce(WriteStandardOutput);
   }
-  file_.reset();
+  platform::SafeSaveOptions options;
+  options.input = input;
+  options.wait_for_reader = true;
+  platform::SafeSave(output, produce, options);
 }
 
-void Output::Cancel() {
-  if (!file_) return;
-  file_->cancelWriting();
-  file_.reset();  // closing an uncommitted QSaveFile removes its temporary file
-}
-
-void Output::Fail(int code) {
-  failed_ = true;
-  throw IoError(code);
+// A file that cannot be made because a folder on its way is missing is "path not found".
+std::string OutputErrorText(const platform::SaveError& error, const std::filesystem::path& name) {
+  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.what();
+  return IoErrorText(IoCodeForPath(error.system_error(), name));
 }
 
 }  // namespace tirview::cli

@@ -1,40 +1,25 @@
 #pragma once
-// Where tirdump's bytes go: standard output, or a file replaced only when all went well.
+// Where tirdump's bytes go: standard output, or a file written through the one safe way.
 
-#include <QSaveFile>
-#include <memory>
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include "tirview/platform/safe_save.h"
 
 namespace tirview::cli {
 
-/// A byte sink; every failure throws IoError and is remembered, so it can be told apart
-/// from a failure of the input.
-class Output {
- public:
-  /// Standard output when `path` is empty, else a temporary file beside `path`.
-  explicit Output(const std::string& path);
-  ~Output();
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
+/// Writes all of the bytes to standard output; a failure throws platform::SaveError.
+void WriteStandardOutput(std::string_view bytes);
 
-  /// Writes all `size` bytes.
-  void Write(const char* data, std::size_t size);
-  /// Puts the file in place (nothing to do for standard output).
-  void Commit();
-  /// Drops the temporary file, leaving any existing file untouched.
-  void Cancel();
-  /// Whether a failure came from here.
-  bool Failed() const { return failed_; }
-  /// The name errors are reported under.
-  const std::string& Name() const { return name_; }
+/// Runs `produce` with a writer onto `output` (standard output when empty), never onto
+/// `input` itself: a file is replaced only when `produce` returns, a device or a FIFO written
+/// as the bytes come. Failures of the output throw platform::SaveError, whatever `produce`
+/// throws comes out as it is.
+void WriteOutput(const std::string& output, const std::filesystem::path& input,
+                 const std::function<void(const platform::ByteWriter&)>& produce);
 
- private:
-  [[noreturn]] void Fail(int code);
-
-  std::string name_;
-  std::unique_ptr<QSaveFile> file_;
-  int fd_ = 1;
-  bool failed_ = false;
-};
+/// The text tirdump tells for a failure of the output named `name`.
+std::string OutputErrorText(const platform::SaveError& error, const std::filesystem::path& name);
 
 }  // namespace tirview::cli

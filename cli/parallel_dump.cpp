@@ -54,25 +54,57 @@ std::exception_ptr FillPipeline(BufferFile& file, std::uint64_t& position,
   return nullptr;
 }
 
+// Where the last whole line made ends: a failure while formatting may leave part of a line.
+std::size_t LinesEnd(const Chunk& chunk) {
+  return chunk.line_ends.empty() ? 0 : chunk.line_ends.back();
+}
+
 // Each percentage shows once the line of the record it was reached at is written, the
 // percentage taken of the length known when its chunk was planned, as the loader shows it.
-void WriteWithProgress(const Chunk& chunk, Output& output, TerminalProgress& progress) {
+void WriteWithProgress(const Chunk& chunk, const platform::ByteWriter& output,
+                       TerminalProgress& progress) {
   std::size_t written = 0;
-  for (std::size_t i = 0; i < chunk.count; ++i) {
+  for (std::size_t i = 0; i < chunk.line_ends.size(); ++i) {
     const int percent =
         LoadProgressPercent(RecordCount{chunk.first + i}, RecordCount{chunk.known_size});
     if (percent == progress.ShownPercent()) continue;
-    output.Write(chunk.bytes.Data() + written, chunk.line_ends[i] - written);
+    output(std::string_view(chunk.bytes.Data() + written, chunk.line_ends[i] - written));
     written = chunk.line_ends[i];
     progress.Show(percent);
   }
-  output.Write(chunk.bytes.Data() + written, chunk.bytes.Size() - written);
+  output(std::string_view(chunk.bytes.Data() + written, LinesEnd(chunk) - written));
 }
 
-void WriteChunk(const Chunk& chunk, Output& output, TerminalProgress& progress) {
+// The lines made before a failure are written, then the failure is raised.
+void WriteChunk(const Chunk& chunk, const platform::ByteWriter& output,
+                TerminalProgress& progress) {
+  if (progress.Enabled()) {
+    WriteWithProgress(chunk, output, progress);
+  } else {
+    output(std::string_view(chunk.bytes.Data(), LinesEnd(chunk)));
+  }
   if (chunk.error) std::rethrow_exception(chunk.error);
-  if (progress.Enabled()) return WriteWithProgress(chunk, output, progress);
-  output.Write(chunk.bytes.Data(), chunk.bytes.Size());
+}
+
+// The chunks are written while the pipeline lives; it stops its workers as it goes, on every
+// way out, before the caller may close the file they read.
+void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
+                 const FormatSettings& settings, unsigned workers, TerminalProgress& progress) {
+  ChunkPipeline pipeline(file, settings, workers, kChunksPerWorker * workers, kChunkRecords);
+  std::uint64_t position = 0;
+  std::exception_ptr plan_error;
+  for (;;) {
+    if (!plan_error) plan_error = FillPipeline(file, position, pipeline);
+    const Chunk* chunk = pipeline.WaitOldest();
+    if (chunk == nullptr) {
+      if (plan_error) std::rethrow_exception(plan_error);
+      return;
+    }
+    WriteChunk(*chunk, output, progress);
+    if (chunk->count < chunk->planned) return;  // cut short by another program: its end
+    pipeline.ReleaseOldest();
+    if (interrupted.load(std::memory_order_relaxed)) return;
+  }
 }
 
 }  // namespace
@@ -89,25 +121,11 @@ unsigned ParallelWorkers(const std::filesystem::path& input) {
 // read and format them. The end comes when the position has reached the file's length, asked
 // anew, with no chunk left in flight, so records appended before the last lines are written
 // are still read; or with a chunk that came short because the file was cut.
-void DumpInParallel(const std::filesystem::path& input, Output& output,
+void DumpInParallel(const std::filesystem::path& input, const platform::ByteWriter& output,
                     const FormatSettings& settings, unsigned workers, TerminalProgress& progress) {
   BufferFile file(input);
-  ChunkPipeline pipeline(file, settings, workers, kChunksPerWorker * workers, kChunkRecords);
-  std::uint64_t position = 0;
-  std::exception_ptr plan_error;
-  for (;;) {
-    if (!plan_error) plan_error = FillPipeline(file, position, pipeline);
-    const Chunk* chunk = pipeline.WaitOldest();
-    if (chunk == nullptr) {
-      if (plan_error) std::rethrow_exception(plan_error);
-      break;
-    }
-    WriteChunk(*chunk, output, progress);
-    if (chunk->count < chunk->planned) break;  // cut short by another program: its end
-    pipeline.ReleaseOldest();
-    if (interrupted.load(std::memory_order_relaxed)) return;
-  }
-  file.Close();
+  WriteChunks(file, output, settings, workers, progress);
+  if (!interrupted.load(std::memory_order_relaxed)) file.Close();
 }
 
 }  // namespace tirview::cli

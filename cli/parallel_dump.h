@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "output.h"
 #include "progress.h"
 #include "tirview/core/format_settings.h"
+#include "tirview/platform/safe_save.h"
 
 namespace tirview::cli {
 
@@ -16,8 +16,10 @@ unsigned ParallelWorkers(const std::filesystem::path& input);
 /// Writes the lines of `input` to `output` exactly as the loader makes them, formatting on
 /// `workers` threads, writing in file order with `progress`. Records appended meanwhile are
 /// read, the incomplete tail never is. Returns at the end, or soon after an interrupt with
-/// nothing more written; the first failure in file order is thrown once the workers stopped.
-void DumpInParallel(const std::filesystem::path& input, Output& output,
+/// nothing more written; the first failure in file order is thrown once the workers stopped,
+/// after the lines of every record read before it. The workers are gone before the file is
+/// closed, however the dump ends.
+void DumpInParallel(const std::filesystem::path& input, const platform::ByteWriter& output,
                     const FormatSettings& settings, unsigned workers, TerminalProgress& progress);
 
 }  // namespace tirview::cli

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the whole suite twice: a Release build, then one with ASan and UBSan.
+# Builds and runs the whole suite twice, a Release build, then one with ASan and UBSan; then
+# tirdump's own tests once more with ThreadSanitizer, for its worker threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -22,3 +23,9 @@ cmake --build build-asan -j"$jobs"
 # Qt's own libraries are not instrumented; leaks inside them are not ours to chase.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# Only what tirdump's tests need: Qt is not instrumented, the viewer is not built.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRVIEW_TSAN=ON -DTIRVIEW_GUI=OFF \
+  -DTIRVIEW_BENCH=OFF -DTIRVIEW_WERROR=$werror
+cmake --build build-tsan -j"$jobs" --target cli_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L cli --output-on-failure -j"$jobs"

@@ -2,14 +2,17 @@
 
 #include <QByteArrayView>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringView>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "tirview/platform/cp1251.h"
+#include "tirview/platform/safe_save.h"
 
 namespace tirview::ui {
 namespace {
@@ -103,29 +106,24 @@ class SavedBytesEncoder {
   QByteArray narrow_;
 };
 
-// The one write loop: `produce` hands blocks to a QSaveFile, which replaces `path` only when
-// every byte was written; an old file survives any failure.
+// The one way of writing: the blocks `produce` hands go through the shared safe save, and its
+// failures become the texts the user knows. The dialog's name goes to the system as the bytes
+// Qt makes of it for any other file.
 void WriteSavedFile(const QString& path, const std::function<void(const ByteSink&)>& produce) {
-  QSaveFile file(path);
-  // Unbuffered, so a short write (a full disk) shows at the write that failed rather than as
-  // a vague commit failure.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    ThrowCannotCreate(path, file.errorString());
-  const ByteSink write = [&file](QByteArrayView bytes) {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-      const qint64 n = file.write(bytes.data() + done, bytes.size() - done);
-      if (n <= 0) {
-        file.cancelWriting();
-        ThrowWriteFailed();
-      }
-      done += n;
-    }
-  };
-  produce(write);
-  if (!file.commit()) {
-    if (file.error() == QFileDevice::WriteError) ThrowWriteFailed();
-    ThrowCannotCreate(path, file.errorString());
+#ifdef _WIN32
+  const std::filesystem::path target(path.toStdWString());
+#else
+  const std::filesystem::path target(QFile::encodeName(path).toStdString());
+#endif
+  try {
+    platform::SafeSave(target, [&produce](const platform::ByteWriter& write) {
+      produce([&write](QByteArrayView bytes) {
+        write(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+      });
+    });
+  } catch (const platform::SaveError& error) {
+    if (error.kind() == platform::SaveErrorKind::kWriteFailed) ThrowWriteFailed();
+    ThrowCannotCreate(path, error.Text());
   }
 }
 

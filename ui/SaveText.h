@@ -19,7 +19,8 @@ class SaveError : public std::runtime_error {
 /// break written as CR LF, nothing added or removed.
 QByteArray TextFileBytes(const QString& text);
 
-/// Writes `text` to `path`, creating or replacing it; an old file survives any failure.
+/// Writes `text` to `path`, creating or replacing it, through platform::SafeSave: an old file
+/// survives any failure, a device or a FIFO is written, never replaced.
 void SaveTextFile(const QString& path, const QString& text);
 
 /// Writes the whole text of `doc` to `path` as the QString form writes the same text, streamed

@@ -34,7 +34,14 @@ constexpr std::size_t kReadAheadRecords = 65536 / kRecordSize;
 
 struct FileStatus {
   std::uint64_t length = 0;
-  bool directory = false;
+  bool regular = false;
+};
+
+// What one positional read brought: the bytes that came, and the error that stopped it, if
+// one did after them.
+struct ReadResult {
+  std::size_t got = 0;
+  int error = 0;
 };
 
 #ifdef _WIN32
@@ -43,31 +50,36 @@ struct FileStatus {
 int OpenReadOnly(const std::filesystem::path& path) {
   int fd = -1;
   const errno_t err = _wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, _S_IREAD);
-  if (err != 0) ThrowErrno(err);
+  if (err != 0) throw IoError(IoCodeForPath(err, path));
   return fd;
 }
+
+void EndNonBlocking(int) {}
 
 FileStatus StatFile(int fd) {
   struct _stati64 st {};
   if (_fstati64(fd, &st) != 0) ThrowErrno(errno);
-  return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & _S_IFMT) == _S_IFDIR};
+  return {static_cast<std::uint64_t>(st.st_size), (st.st_mode & _S_IFMT) == _S_IFREG};
 }
 
 // The seek and the read share the descriptor's one file pointer, so reads from several
 // threads take turns.
 std::mutex read_turn;
 
-std::size_t ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+ReadResult ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
   const std::lock_guard lock(read_turn);
-  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) ThrowErrno(errno);
-  std::size_t got = 0;
-  while (got < size) {
-    const int n = _read(fd, data + got, static_cast<unsigned>(size - got));
-    if (n < 0) ThrowErrno(errno);
+  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return {0, errno};
+  ReadResult result;
+  while (result.got < size) {
+    const int n = _read(fd, data + result.got, static_cast<unsigned>(size - result.got));
+    if (n < 0) {
+      result.error = errno;
+      break;
+    }
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    result.got += static_cast<std::size_t>(n);
   }
-  return got;
+  return result;
 }
 
 int CloseFd(int fd) { return _close(fd) == 0 ? 0 : errno; }
@@ -75,35 +87,47 @@ int CloseFd(int fd) { return _close(fd) == 0 ? 0 : errno; }
 #else
 
 // No lock is taken, so other programs may go on reading and writing the file meanwhile.
+// O_NONBLOCK: opening a FIFO would wait for a writer and a device for its line; the open
+// returns at once and the file's kind is checked before anything is read. O_NOCTTY: a
+// terminal named by mistake does not become the program's controlling terminal.
 int OpenReadOnly(const std::filesystem::path& path) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(errno);
+  if (fd < 0) throw IoError(IoCodeForPath(errno, path));
   return fd;
+}
+
+// Reads from a regular file never wait anyway; the flag is dropped so that they never report
+// EAGAIN either.
+void EndNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) ThrowErrno(errno);
 }
 
 FileStatus StatFile(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) ThrowErrno(errno);
-  return {static_cast<std::uint64_t>(st.st_size), S_ISDIR(st.st_mode)};
+  return {static_cast<std::uint64_t>(st.st_size), S_ISREG(st.st_mode)};
 }
 
 // pread keeps no file offset of its own, so a read cut short by a shrinking file leaves
 // nothing to put right: the next read starts from the record position again.
-std::size_t ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::pread(fd, data + got, size - got, static_cast<off_t>(offset + got));
+ReadResult ReadAt(int fd, std::uint64_t offset, std::uint8_t* data, std::size_t size) {
+  ReadResult result;
+  while (result.got < size) {
+    const ssize_t n =
+        ::pread(fd, data + result.got, size - result.got, static_cast<off_t>(offset + result.got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      ThrowErrno(errno);
+      result.error = errno;
+      break;
     }
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    result.got += static_cast<std::size_t>(n);
   }
-  return got;
+  return result;
 }
 
 // Linux releases the descriptor even when close reports EINTR, so that is no failure and
@@ -116,12 +140,15 @@ void CloseQuietly(int fd) { static_cast<void>(CloseFd(fd)); }
 
 }  // namespace
 
+// Anything but a regular file (a folder, a FIFO, a socket, a device) is refused as access
+// denied, as Windows refuses a folder opened as a file.
 BufferFile::BufferFile(const std::filesystem::path& path) : fd_(OpenReadOnly(path)) {
   // The destructor does not run for a constructor that throws, so the descriptor is
   // released here.
   try {
     const FileStatus status = StatFile(fd_);
-    if (status.directory) ThrowErrno(EISDIR);
+    if (!status.regular) throw IoError(io_code::kAccessDenied);
+    EndNonBlocking(fd_);
     known_size_ = status.length / kRecordSize;
   } catch (...) {
     CloseQuietly(std::exchange(fd_, -1));
@@ -158,10 +185,12 @@ std::size_t BufferFile::ReadRecordsAt(RecordCount position, std::span<RawRecord>
   // A record is its 44 bytes and nothing else, so the records are read straight into place.
   static_assert(sizeof(RawRecord) == kRecordSize);
   auto* bytes = reinterpret_cast<std::uint8_t*>(records.data());
-  const std::size_t got =
+  const ReadResult read =
       ReadAt(fd_, position.value * kRecordSize, bytes, records.size() * kRecordSize);
   // The bytes of a record cut off by the file's end are left there uncounted.
-  return got / kRecordSize;
+  const std::size_t count = read.got / kRecordSize;
+  if (count == 0 && read.error != 0) ThrowErrno(read.error);
+  return count;
 }
 
 void BufferFile::Close() {
@@ -179,16 +208,20 @@ void BufferFile::RequireOpen() const {
 // The size is asked anew so that records appended meanwhile are read ahead too, and reading
 // ahead stops at the last whole record, so the incomplete tail is never read. With nothing
 // left by that size one record is still asked for: it comes back short and counts as a read
-// past the end.
+// past the end. Records that came before a failing part of the file are handed out first;
+// the failure is met again, and raised, by the read after them.
 void BufferFile::Refill() {
   buffer_pos_ = buffer_len_ = 0;
   SizeInRecords();
   const std::uint64_t left = known_size_ > position_ ? known_size_ - position_ : 1;
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadAheadRecords));
   if (buffer_.empty()) buffer_.resize(kReadAheadRecords * kRecordSize);
-  const std::size_t got = ReadAt(fd_, position_ * kRecordSize, buffer_.data(), count * kRecordSize);
-  if (got < kRecordSize) throw IoError(io_code::kReadPastEnd);
-  buffer_len_ = got - got % kRecordSize;
+  const ReadResult read = ReadAt(fd_, position_ * kRecordSize, buffer_.data(), count * kRecordSize);
+  if (read.got < kRecordSize) {
+    if (read.error != 0) ThrowErrno(read.error);
+    throw IoError(io_code::kReadPastEnd);
+  }
+  buffer_len_ = read.got - read.got % kRecordSize;
 }
 
 }  // namespace tirview

@@ -32,8 +32,11 @@ std::string IoErrorText(int code) {
 //   too long, an invalid name, a symbolic-link loop) is 3, the closest "bad name" text;
 // - running out of descriptors, per process or system-wide, is 4;
 // - a permission refusal is 5, and so is a directory given as the file, because Windows
-//   reports "access denied" when a directory is opened as a file;
-// - a full disk or an exhausted quota is 101;
+//   reports "access denied" when a directory is opened as a file; so is ENXIO, what opening a
+//   socket, a FIFO with no reader or a device with nothing behind it reports, being no more
+//   a file than a directory is;
+// - a full disk or an exhausted quota is 101, and so is a file grown past the size the system
+//   allows it (EFBIG): the data does not fit where it is written, the nearest of the texts;
 // - a file busy in another program is 32, the sharing violation;
 // - EIO becomes 1117 (ERROR_IO_DEVICE): its raw value 5 would read as "access denied";
 // - any other errno keeps its own number and shows as "Ошибка ввода/вывода N".
@@ -54,8 +57,10 @@ int IoCodeFromErrno(int err) {
     case EACCES:
     case EPERM:
     case EISDIR:
+    case ENXIO:
       return io_code::kAccessDenied;
     case ENOSPC:
+    case EFBIG:
 #ifdef EDQUOT
     case EDQUOT:
 #endif
@@ -70,6 +75,18 @@ int IoCodeFromErrno(int err) {
     default:
       return err;
   }
+}
+
+// Only the folder right above is looked at: when it is missing, so is the path to the file,
+// whichever folder further up is the first one missing.
+int IoCodeForPath(int err, const std::filesystem::path& path) {
+  if (err != ENOENT) return IoCodeFromErrno(err);
+  const std::filesystem::path folder = path.parent_path();
+  std::error_code error;
+  if (!folder.empty() &&
+      std::filesystem::status(folder, error).type() == std::filesystem::file_type::not_found)
+    return io_code::kPathNotFound;
+  return io_code::kFileNotFound;
 }
 
 IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), code_(code) {}

@@ -22,15 +22,25 @@ extern char** environ;
 namespace tirview::testing {
 namespace {
 
+bool SameName(const std::string& entry, const std::string& other) {
+  const std::size_t end = entry.find('=');
+  return end != std::string::npos && other.compare(0, end + 1, entry, 0, end + 1) == 0;
+}
+
 // The child's locale is only ever the one asked for: every locale variable of ours is dropped.
-std::vector<std::string> ChildEnvironment(const std::string& lc_all) {
+std::vector<std::string> ChildEnvironment(const ProcessOptions& options) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("LC_", 0) == 0 || entry.rfind("LANG", 0) == 0) continue;
+    const auto& extra = options.env;
+    if (std::any_of(extra.begin(), extra.end(),
+                    [&entry](const std::string& added) { return SameName(added, entry); }))
+      continue;
     env.push_back(entry);
   }
-  env.push_back("LC_ALL=" + lc_all);
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  env.push_back("LC_ALL=" + options.lc_all);
   return env;
 }
 
@@ -41,10 +51,10 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& lc_all,
+pid_t Spawn(const std::vector<std::string>& argv, const ProcessOptions& options,
             posix_spawn_file_actions_t& actions) {
   std::vector<std::string> args = argv;
-  std::vector<std::string> env = ChildEnvironment(lc_all);
+  std::vector<std::string> env = ChildEnvironment(options);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, Pointers(args).data(),
                                   Pointers(env).data());
@@ -53,11 +63,26 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& lc_all,
   return pid;
 }
 
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status); }
+
 int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  return ExitCode(status);
+}
+
+int WaitAtMostAMinute(pid_t pid) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < give_up) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return ExitCode(status);
+    if (done < 0 && errno != EINTR) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGKILL);
+  return WaitFor(pid);
 }
 
 }  // namespace
@@ -70,15 +95,15 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  const int out_flags = O_WRONLY | O_CREAT | (options.stdout_append ? O_APPEND : O_TRUNC);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), out_flags, 0644);
   if (options.stderr_fd >= 0)
     posix_spawn_file_actions_adddup2(&actions, options.stderr_fd, 2);
   else
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0644);
 
-  const pid_t pid = Spawn(argv, options.lc_all, actions);
-  const int exit_code = WaitFor(pid);
+  const pid_t pid = Spawn(argv, options, actions);
+  const int exit_code = WaitAtMostAMinute(pid);
   ProcessResult result;
   result.exit_code = exit_code;
   if (options.stdout_path.empty()) result.out = ReadFile(out_path);
@@ -97,7 +122,7 @@ StartedProcess::StartedProcess(const std::vector<std::string>& argv,
   const std::string err_path = capture_ / "stderr";
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0644);
   try {
-    pid_ = Spawn(argv, options.lc_all, actions);
+    pid_ = Spawn(argv, options, actions);
   } catch (...) {
     close(fds[0]);
     close(fds[1]);

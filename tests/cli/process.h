@@ -6,11 +6,13 @@
 
 namespace tirview::testing {
 
-/// How a child runs: its locale, and where its standard output and error go.
+/// How a child runs: its locale and environment, and where its standard output and error go.
 struct ProcessOptions {
   std::string lc_all = "ru_RU.UTF-8";
-  std::string stdout_path;  // empty: captured
-  int stderr_fd = -1;       // -1: captured
+  std::vector<std::string> env;  // NAME=VALUE entries added to ours, replacing the same names
+  std::string stdout_path;       // empty: captured
+  bool stdout_append = false;    // stdout_path opened to append to, not emptied
+  int stderr_fd = -1;            // -1: captured
 };
 
 /// What a child left behind; exit_code is -N when signal N ended it.
@@ -20,7 +22,8 @@ struct ProcessResult {
   std::string err;
 };
 
-/// Runs `argv` (argv[0] is the program's path) and waits for it.
+/// Runs `argv` (argv[0] is the program's path) and waits for it; a child still running after
+/// a minute is killed, so a program caught waiting fails its test instead of holding it.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
 /// The whole content of a file, or "<missing>" when it cannot be read.
@@ -38,6 +41,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   /// The folder's path joined with `name`.
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  /// The folder's path.
+  const std::string& path() const { return path_; }
   /// The names in the folder, sorted.
   std::vector<std::string> Names() const;
 
@@ -60,6 +65,8 @@ class StartedProcess {
   bool WaitUntilStuck();
   /// Sends `sig` to the child.
   void Signal(int sig);
+  /// The child's process id.
+  int Pid() const { return pid_; }
   /// Reads the rest of the output and waits for the child to end.
   ProcessResult Finish();
 

@@ -76,15 +76,6 @@ TEST(Tirdump, AMissingInputLeavesAnExistingOutputUntouched) {
   EXPECT_EQ(to_stdout.err, "tirdump: " + missing + ": Файл не найден\n");
 }
 
-TEST(Tirdump, AnOutputInAMissingFolderFailsAndCreatesNothing) {
-  TempDir dir;
-  const std::string output = dir / "none/out.txt";
-  const ProcessResult r = Tirdump({"-o", output, kFixture});
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err.rfind("tirdump: " + output + ": ", 0), 0u) << r.err;
-  EXPECT_TRUE(dir.Names().empty());
-}
-
 // The large file fails while worker threads are still busy with the chunks after.
 TEST(Tirdump, AFullDiskIsReportedUnderTheOutputName) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "record_files.h"
@@ -145,6 +146,28 @@ TEST_F(BufferFileTest, ThreadsReadBlocksAtOnce) {
       const std::size_t b = t + i * kThreads;
       ExpectRecords(Slice(got[t], i * kBlock, (i + 1) * kBlock),
                     Slice(records, b * kBlock, (b + 1) * kBlock));
+    }
+  }
+}
+
+// Only a regular file is opened, at once: a FIFO with no writer would hold the open for ever.
+TEST_F(BufferFileTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+  const fs::path fifo = dir_.path() / "calls.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::pair<fs::path, int> cases[] = {
+      {fifo, 5},
+      {"/dev/null", 5},
+      {dir_.path(), 5},
+      {dir_.path() / "missing.buf", 2},
+      {dir_.path() / "missing" / "calls.buf", 3},
+  };
+  for (const auto& [path, code] : cases) {
+    SCOPED_TRACE(path.string());
+    try {
+      BufferFile file(path);
+      ADD_FAILURE() << "opened";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.code(), code);
     }
   }
 }

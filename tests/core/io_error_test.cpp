@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <locale>
 #include <string>
 #include <vector>
@@ -64,17 +65,28 @@ struct ErrnoCase {
 
 TEST(IoErrorTest, ErrnoMapsToWindowsNumbering) {
   const std::vector<ErrnoCase> cases = {
-      {"ENOENT", ENOENT, 2},    {"ENOTDIR", ENOTDIR, 3},    {"ENAMETOOLONG", ENAMETOOLONG, 3},
-      {"EINVAL", EINVAL, 3},    {"ELOOP", ELOOP, 3},        {"EMFILE", EMFILE, 4},
-      {"ENFILE", ENFILE, 4},    {"EACCES", EACCES, 5},      {"EPERM", EPERM, 5},
-      {"EISDIR", EISDIR, 5},    {"ENOSPC", ENOSPC, 101},    {"EDQUOT", EDQUOT, 101},
-      {"ETXTBSY", ETXTBSY, 32}, {"EBUSY", EBUSY, 32},       {"EIO", EIO, 1117},
-      {"EROFS", EROFS, EROFS},  {"EAGAIN", EAGAIN, EAGAIN}, {"EBADF", EBADF, EBADF},
+      {"ENOENT", ENOENT, 2},      {"ENOTDIR", ENOTDIR, 3}, {"ENAMETOOLONG", ENAMETOOLONG, 3},
+      {"EINVAL", EINVAL, 3},      {"ELOOP", ELOOP, 3},     {"EMFILE", EMFILE, 4},
+      {"ENFILE", ENFILE, 4},      {"EACCES", EACCES, 5},   {"EPERM", EPERM, 5},
+      {"EISDIR", EISDIR, 5},      {"ENXIO", ENXIO, 5},     {"ENOSPC", ENOSPC, 101},
+      {"EDQUOT", EDQUOT, 101},    {"EFBIG", EFBIG, 101},   {"ETXTBSY", ETXTBSY, 32},
+      {"EBUSY", EBUSY, 32},       {"EIO", EIO, 1117},      {"EROFS", EROFS, EROFS},
+      {"EAGAIN", EAGAIN, EAGAIN}, {"EBADF", EBADF, EBADF},
   };
   for (const ErrnoCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(IoCodeFromErrno(c.err), c.code);
   }
+}
+
+TEST(IoErrorTest, AMissingEntryIsAMissingPathWhenItsFolderIsMissingToo) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  EXPECT_EQ(IoCodeForPath(ENOENT, folder / "no-such-file"), 2);
+  EXPECT_EQ(IoCodeForPath(ENOENT, "no-such-file-here"), 2);
+  EXPECT_EQ(IoCodeForPath(ENOENT, folder / "no-such-folder" / "file"), 3);
+  EXPECT_EQ(IoCodeForPath(ENOENT, folder / "no-such-folder" / "deeper" / "file"), 3);
+  EXPECT_EQ(IoCodeForPath(EACCES, folder / "no-such-folder" / "file"), 5);
+  EXPECT_EQ(IoCodeForPath(EFBIG, folder / "file"), 101);
 }
 
 TEST(IoErrorTest, ThrowErrnoRaisesTheMappedError) {

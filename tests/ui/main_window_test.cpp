@@ -1,6 +1,10 @@
 // The main window driven as a person would: commands, a load, Stop, Save As, edit commands.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -17,6 +21,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ErrorDisplay.h"
 #include "TextArea.h"
@@ -295,15 +302,25 @@ TEST_F(MainWindowTest, ExitDuringALoadStopsItAndCloses) {
   EXPECT_LT(LinesShown(), 200000);
 }
 
-TEST_F(MainWindowTest, MissingFileKeepsThePreviousLinesAndSaysSo) {
+// A FIFO with no writer would hold the open, and the whole window with it, for ever.
+TEST_F(MainWindowTest, AFileThatCannotBeReadKeepsThePreviousLinesAndSaysSo) {
   const std::string bytes = MakeRecords(3);
   Open(WriteFile(dir, "calls.buf", bytes));
-  CapturedErrors errors;
-  Open(dir.filePath("no-such.buf"));
-  ASSERT_EQ(errors.texts.size(), 1u);
-  EXPECT_EQ(errors.texts[0], QStringLiteral("Файл не найден."));
-  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
-  ExpectIdle();
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("calls.fifo")).constData(), 0644), 0);
+  const std::pair<const char*, QString> cases[] = {
+      {"no-such.buf", QStringLiteral("Файл не найден.")},
+      {"no-such/calls.buf", QStringLiteral("Неверное имя файла.")},
+      {"calls.fifo", QStringLiteral("В доступе к файлу отказано.")},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    CapturedErrors errors;
+    Open(dir.filePath(QString::fromUtf8(name)));
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_EQ(errors.texts[0], text);
+    EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
+    ExpectIdle();
+  }
 }
 
 TEST_F(MainWindowTest, SaveAsWritesTheTextInCp1251WithCrLf) {
@@ -376,6 +393,119 @@ TEST_F(MainWindowTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
   EXPECT_EQ(errors.texts[0], QStringLiteral("Ошибка записи потока."));
   EXPECT_EQ(ReadFile(path), QByteArray("old contents"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+struct stat StatOf(const QString& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+  return st;
+}
+
+// What a Save As target is made of, and what the save must leave there.
+struct TargetCase {
+  const char* name;
+  std::function<QString(const QTemporaryDir&)> make;  // the name chosen in the dialog
+  std::function<void(const QTemporaryDir&, const QString& target)> check;
+};
+
+// The bytes a save writes reach a FIFO's reader and a device; neither is replaced by a file,
+// and a link stays a link to the file it names.
+TEST_F(MainWindowTest, SaveAsWritesThroughLinksFifosAndDevices) {
+  const QByteArray text("line\r\n");
+  std::vector<TargetCase> cases = {
+      {"a symbolic link to an old file",
+       [](const QTemporaryDir& d) {
+         WriteFile(d, "old.txt", "old text");
+         QFile::link("old.txt", d.filePath("link.txt"));
+         return d.filePath("link.txt");
+       },
+       [&text](const QTemporaryDir& d, const QString& target) {
+         EXPECT_TRUE(S_ISLNK(StatOf(target).st_mode));
+         EXPECT_EQ(ReadFile(d.filePath("old.txt")), text);
+       }},
+  };
+  // Opened without waiting before the save, the reader is there when the save opens the FIFO,
+  // and what was written waits in the pipe until it is read.
+  int reader = -1;
+  cases.push_back({"a FIFO with its reader",
+                   [&reader](const QTemporaryDir& d) {
+                     const QByteArray fifo = QFile::encodeName(d.filePath("lines.fifo"));
+                     EXPECT_EQ(::mkfifo(fifo.constData(), 0644), 0);
+                     reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+                     EXPECT_GE(reader, 0);
+                     return d.filePath("lines.fifo");
+                   },
+                   [&](const QTemporaryDir&, const QString& target) {
+                     char got[64] = {};
+                     const ssize_t n = ::read(reader, got, sizeof got);
+                     ::close(reader);
+                     EXPECT_EQ(QByteArray(got, n > 0 ? static_cast<int>(n) : 0), text);
+                     EXPECT_TRUE(S_ISFIFO(StatOf(target).st_mode));
+                   }});
+  if (IsRoot()) {
+    cases.push_back({"a device node of our own, as /dev/null",
+                     [](const QTemporaryDir& d) {
+                       EXPECT_EQ(::mknod(QFile::encodeName(d.filePath("null")).constData(),
+                                         S_IFCHR | 0666, makedev(1, 3)),
+                                 0);
+                       return d.filePath("null");
+                     },
+                     [](const QTemporaryDir&, const QString& target) {
+                       const struct stat st = StatOf(target);
+                       EXPECT_TRUE(S_ISCHR(st.st_mode));
+                       EXPECT_EQ(st.st_rdev, makedev(1, 3));
+                     }});
+  }
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir case_dir;
+    const QString target = c.make(case_dir);
+    CapturedErrors errors;
+    memo->ReplaceAll("line\n");
+    SaveAs(target);
+    EXPECT_TRUE(errors.texts.empty());
+    c.check(case_dir, target);
+  }
+}
+
+// Only this thread takes nobody's file-system identity, and root's powers over files with it.
+class AsNobody {
+ public:
+  AsNobody() : previous_(static_cast<uid_t>(::setfsuid(65534))) { ::setfsgid(65534); }
+  ~AsNobody() {
+    ::setfsgid(0);
+    ::setfsuid(previous_);
+  }
+
+ private:
+  uid_t previous_;
+};
+
+// The temporary file cannot be made in the folder, but the file itself may be written.
+TEST_F(MainWindowTest, SaveIntoAReadOnlyFolderWritesTheFileInPlace) {
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadOther | QFile::ExeOther);
+  QDir(dir.path()).mkdir("read-only");
+  const QString target = dir.filePath("read-only/out.txt");
+  WriteFile(dir, "read-only/out.txt", "old text");
+  QFile::setPermissions(
+      target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+  QFile::setPermissions(dir.filePath("read-only"),
+                        QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+  memo->ReplaceAll("line\n");
+  CapturedErrors errors;
+  {
+    std::optional<AsNobody> nobody;
+    if (IsRoot()) nobody.emplace();
+    SaveAs(target);
+  }
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_EQ(ReadFile(target), QByteArray("line\r\n"));
+  EXPECT_EQ(QDir(dir.filePath("read-only")).entryList(QDir::Files), QStringList{"out.txt"});
+  QFile::setPermissions(dir.filePath("read-only"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(MainWindowTest, ClosingKeepsThePlacementForTheNextWindow) {

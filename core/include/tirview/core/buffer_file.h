@@ -22,7 +22,8 @@ struct RecordCount {
 /// Sizes and positions are 64-bit. Every failure throws IoError.
 class BufferFile {
  public:
-  /// Opens an existing file for reading; a directory is refused as access denied.
+  /// Opens an existing regular file for reading, never waiting; anything else (a directory,
+  /// a FIFO, a device) is refused as access denied.
   explicit BufferFile(const std::filesystem::path& path);
   /// Closes the file if still open, ignoring any error.
   ~BufferFile();
@@ -41,8 +42,10 @@ class BufferFile {
   /// Reads the next record; a short read throws IoError(100).
   void ReadRecord(RawRecord& record);
   /// Reads up to `records.size()` records from `position` with one system read, as far as
-  /// the file reaches at that moment; returns how many whole records came. Leaves the read
-  /// position and the known length alone, so several threads may read at once.
+  /// the file reaches at that moment; returns how many whole records came. A failure after
+  /// whole records came stops the read there without an error: reading on from there raises
+  /// it. Leaves the read position and the known length alone, so several threads may read at
+  /// once.
   std::size_t ReadRecordsAt(RecordCount position, std::span<RawRecord> records) const;
   /// Closes the file; later calls other than Close throw.
   void Close();

@@ -1,6 +1,7 @@
 #pragma once
 // Input/output errors with the texts the user sees.
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +26,10 @@ std::string IoErrorText(int code);
 
 /// Maps a POSIX errno value to an error code.
 int IoCodeFromErrno(int err);
+
+/// Maps errno `err` of an operation on `path`: a missing entry in a folder that is missing too
+/// is 3, path not found, as Windows tells the two apart; anything else as IoCodeFromErrno.
+int IoCodeForPath(int err, const std::filesystem::path& path);
 
 /// An input/output error; what() is its UTF-8 text.
 class IoError : public std::runtime_error {

@@ -1,0 +1,67 @@
+#pragma once
+// Writing a file so that nothing is lost or replaced that should not be: the one way both the
+// viewer's Save As and tirdump's -o write.
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string_view>
+
+namespace tirview::platform {
+
+/// Takes the next block of the bytes being saved, all of it, or throws SaveError.
+using ByteWriter = std::function<void(std::string_view bytes)>;
+
+/// What a save is to guard against, beyond the bytes themselves.
+struct SafeSaveOptions {
+  /// A file the target must not be (the input being read), by whatever name or link; empty
+  /// for none.
+  std::filesystem::path input;
+  /// Whether a FIFO with no reader yet is waited for rather than refused; a signal whose
+  /// handler does not restart calls ends the wait with a kCannotCreate error of EINTR.
+  bool wait_for_reader = false;
+};
+
+/// Why a save failed.
+enum class SaveErrorKind {
+  kCannotCreate,  // the file could not be made, opened or put in its place
+  kWriteFailed,   // bytes could not be written
+  kSameAsInput,   // the target is the input file
+};
+
+/// A failed save; what() is its text in UTF-8.
+class SaveError : public std::runtime_error {
+ public:
+  /// A failure of `kind` for errno `system_error` (0 when there is none), told by `text`.
+  SaveError(SaveErrorKind kind, int system_error, const QString& text);
+  /// What failed.
+  SaveErrorKind kind() const noexcept { return kind_; }
+  /// The errno value behind it; 0 when the system reported none.
+  int system_error() const noexcept { return system_error_; }
+  /// The system's text for the failure; for kSameAsInput, a text of its own.
+  const QString& Text() const noexcept { return text_; }
+
+ private:
+  SaveErrorKind kind_;
+  int system_error_;
+  QString text_;
+};
+
+/// The error of a save whose target is the input file.
+SaveError SameAsInputError();
+
+/// Writes into `path` the bytes `produce` hands, block after block, to the writer it is given.
+/// A regular file (the one a symbolic link leads to, the link kept) is written under a
+/// temporary name beside it and put in place only when all went well, keeping an old file's
+/// permissions and, where allowed, its owner; an old file stays whole on any failure, and
+/// whatever `produce` throws comes out after the temporary file is gone. When the folder
+/// refuses the temporary file, an existing file is written directly. Anything else that
+/// exists (a device, a FIFO, a name of an open descriptor such as /dev/stdout) is written
+/// directly, never replaced. The target being `options.input` is refused before anything is
+/// written. Failures throw SaveError.
+void SafeSave(const std::filesystem::path& path,
+              const std::function<void(const ByteWriter&)>& produce,
+              const SafeSaveOptions& options = {});
+
+}  // namespace tirview::platform

@@ -1,0 +1,137 @@
+// The one way files are written: streamed blocks, an old file kept whole on any failure.
+#include "tirview/platform/safe_save.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace tirview::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::size_t FilesIn(const fs::path& folder) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+class SafeSaveTest : public ::testing::Test {
+ protected:
+  fs::path Path(const char* name) const { return fs::path(dir_.path().toStdString()) / name; }
+  QTemporaryDir dir_;
+};
+
+TEST_F(SafeSaveTest, BlocksArriveInOrderAndReplaceTheOldFile) {
+  const fs::path target = Path("out.txt");
+  Write(target, "old text that is longer than the new one");
+  SafeSave(target, [](const ByteWriter& write) {
+    for (int i = 0; i < 1000; ++i) write(std::to_string(i) + ",");
+    write("");
+  });
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += std::to_string(i) + ",";
+  EXPECT_EQ(Read(target), expected);
+  EXPECT_EQ(FilesIn(target.parent_path()), 1u);
+}
+
+// Whatever stops the producer, the bytes already handed over never reach the old file.
+TEST_F(SafeSaveTest, AProducerThatThrowsLeavesTheOldFileWholeAndNoTemporaryFile) {
+  const fs::path target = Path("out.txt");
+  Write(target, "old text");
+  EXPECT_THROW(SafeSave(target,
+                        [](const ByteWriter& write) {
+                          write("new bytes");
+                          throw std::runtime_error("stopped");
+                        }),
+               std::runtime_error);
+  EXPECT_EQ(Read(target), "old text");
+  EXPECT_EQ(FilesIn(target.parent_path()), 1u);
+  EXPECT_THROW(SafeSave(Path("new.txt"), [](const ByteWriter&) { throw 7; }), int);
+  EXPECT_EQ(FilesIn(target.parent_path()), 1u);
+}
+
+// A private file stays private, from its first byte on.
+TEST_F(SafeSaveTest, AnOldFilesPermissionsAreKept) {
+  const fs::path target = Path("private.txt");
+  Write(target, "secret");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  SafeSave(target, [&target](const ByteWriter& write) {
+    for (const auto& entry : fs::directory_iterator(target.parent_path()))
+      EXPECT_EQ(entry.status().permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write)
+          << entry.path();
+    write("new secret");
+  });
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Read(target), "new secret");
+}
+
+TEST_F(SafeSaveTest, TheInputIsRefusedBeforeAnythingIsProduced) {
+  const fs::path input = Path("calls.buf");
+  Write(input, "records");
+  fs::create_hard_link(input, Path("other-name.txt"));
+  SafeSaveOptions options;
+  options.input = input;
+  bool produced = false;
+  try {
+    SafeSave(
+        Path("other-name.txt"), [&produced](const ByteWriter&) { produced = true; }, options);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveErrorKind::kSameAsInput);
+    EXPECT_STREQ(error.what(), "Файл вывода совпадает с входным файлом");
+  }
+  EXPECT_FALSE(produced);
+  EXPECT_EQ(Read(input), "records");
+}
+
+TEST_F(SafeSaveTest, FailuresTellTheirKindAndTheSystemsError) {
+  try {
+    SafeSave(Path("none/out.txt"), [](const ByteWriter&) {});
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveErrorKind::kCannotCreate);
+    EXPECT_EQ(error.system_error(), ENOENT);
+    EXPECT_FALSE(error.Text().isEmpty());
+  }
+  // Root writes into /dev itself: a node of its own stands in for /dev/full, so a fault
+  // could never replace the system's.
+  fs::path full = "/dev/full";
+  if (::geteuid() == 0) {
+    full = Path("full");
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  }
+  if (!fs::is_character_file(full)) GTEST_SKIP() << "no /dev/full here";
+  try {
+    SafeSave(full, [](const ByteWriter& write) { write("x"); });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveErrorKind::kWriteFailed);
+    EXPECT_EQ(error.system_error(), ENOSPC);
+  }
+  EXPECT_TRUE(fs::is_character_file(full));
+}
+
+}  // namespace
+}  // namespace tirview::platform
