@@ -5,6 +5,7 @@
 #include <span>
 
 #include "line_encoder.h"
+#include "tirview/core/record_csv.h"
 
 namespace tirview::cli {
 namespace {
@@ -17,8 +18,12 @@ constexpr std::size_t kLineRoom = 128;
 }  // namespace
 
 ChunkFormatter::ChunkFormatter(const BufferFile& file, const FormatSettings& settings,
-                               std::size_t chunk_records)
-    : file_(file), chunk_records_(chunk_records), lines_(settings), encoder_(settings) {}
+                               LineStyle style, std::size_t chunk_records)
+    : file_(file),
+      style_(style),
+      chunk_records_(chunk_records),
+      lines_(settings),
+      encoder_(settings) {}
 
 // Runs on a worker thread, where an escaping exception would end the program: it is kept
 // with the chunk instead and raised when the chunk's turn to be written comes.
@@ -68,6 +73,12 @@ void ChunkFormatter::ReadRecords(Chunk& chunk, std::size_t planned) {
 }
 
 void ChunkFormatter::AppendLine(ByteBuffer& out) {
+  if (style_ == LineStyle::kCsv) {
+    // Rows are ASCII whatever the settings.
+    line_.clear();
+    AppendCsvRow(decoded_, line_);
+    return out.Append(line_);
+  }
   if (!encoder_.Ascii()) {
     line_.clear();
     lines_.AppendLine(decoded_, line_);

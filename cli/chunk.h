@@ -9,6 +9,7 @@
 
 #include "byte_buffer.h"
 #include "line_encoder.h"
+#include "line_style.h"
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/record.h"
@@ -32,8 +33,10 @@ struct Chunk {
 /// works.
 class ChunkFormatter {
  public:
-  /// Reads from `file` chunks of up to `chunk_records` records, formatted under `settings`.
-  ChunkFormatter(const BufferFile& file, const FormatSettings& settings, std::size_t chunk_records);
+  /// Reads from `file` chunks of up to `chunk_records` records, written in `style` under
+  /// `settings`.
+  ChunkFormatter(const BufferFile& file, const FormatSettings& settings, LineStyle style,
+                 std::size_t chunk_records);
 
   /// Reads the records `chunk` plans and fills its lines; a failure lands in its error, after
   /// the lines of the records read before it.
@@ -45,6 +48,7 @@ class ChunkFormatter {
   void AppendLine(ByteBuffer& out);
 
   const BufferFile& file_;
+  LineStyle style_;
   std::size_t chunk_records_;
   std::vector<RawRecord> records_;
   RecordLineFormatter lines_;

@@ -6,10 +6,11 @@ namespace tirview::cli {
 // ordinary exception of this thread. A thread that cannot be started stops those already
 // running: the destructor does not run for a constructor that throws.
 ChunkPipeline::ChunkPipeline(const BufferFile& file, const FormatSettings& settings,
-                             unsigned workers, std::size_t chunks, std::size_t chunk_records)
+                             LineStyle style, unsigned workers, std::size_t chunks,
+                             std::size_t chunk_records)
     : ring_(chunks) {
   for (unsigned i = 0; i < workers; ++i)
-    formatters_.push_back(std::make_unique<ChunkFormatter>(file, settings, chunk_records));
+    formatters_.push_back(std::make_unique<ChunkFormatter>(file, settings, style, chunk_records));
   try {
     for (const auto& formatter : formatters_)
       threads_.emplace_back([this, f = formatter.get()] { Work(*f); });

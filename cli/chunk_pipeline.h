@@ -20,10 +20,10 @@ namespace tirview::cli {
 /// back oldest first. All calls come from that one thread.
 class ChunkPipeline {
  public:
-  /// Starts `workers` threads, each reading `file` and formatting under `settings` on its
-  /// own, over `chunks` chunks of up to `chunk_records` records.
-  ChunkPipeline(const BufferFile& file, const FormatSettings& settings, unsigned workers,
-                std::size_t chunks, std::size_t chunk_records);
+  /// Starts `workers` threads, each reading `file` and writing records in `style` under
+  /// `settings` on its own, over `chunks` chunks of up to `chunk_records` records.
+  ChunkPipeline(const BufferFile& file, const FormatSettings& settings, LineStyle style,
+                unsigned workers, std::size_t chunks, std::size_t chunk_records);
   /// Stops the workers; chunks not yet formatted are dropped.
   ~ChunkPipeline();
   ChunkPipeline(const ChunkPipeline&) = delete;

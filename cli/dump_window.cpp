@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "interrupt.h"
+#include "tirview/core/record_csv.h"
 
 namespace tirview::cli {
 namespace {
@@ -14,10 +15,11 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 }  // namespace
 
 DumpWindow::DumpWindow(std::filesystem::path input, const platform::ByteWriter& output,
-                       FormatSettings settings, TerminalProgress& progress)
+                       FormatSettings settings, LineStyle style, TerminalProgress& progress)
     : input_(std::move(input)),
       output_(output),
       settings_(std::move(settings)),
+      style_(style),
       progress_(progress),
       encoder_(settings_) {
   chunk_.Reserve(kChunkSize + 4096);
@@ -31,8 +33,16 @@ void DumpWindow::Flush() {
 
 void DumpWindow::ClearLines() { chunk_.Clear(); }
 
-void DumpWindow::AppendLine(const RawRecord&, std::string_view line, const SharedLineFormatter&) {
-  encoder_.Append(line, chunk_);
+void DumpWindow::AppendLine(const RawRecord& raw, std::string_view line,
+                            const SharedLineFormatter&) {
+  if (style_ == LineStyle::kCsv) {
+    DecodeRecord(raw, decoded_);
+    row_.clear();
+    AppendCsvRow(decoded_, row_);
+    chunk_.Append(row_);
+  } else {
+    encoder_.Append(line, chunk_);
+  }
   if (chunk_.Size() >= kChunkSize) Flush();
 }
 

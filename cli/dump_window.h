@@ -5,6 +5,7 @@
 
 #include "byte_buffer.h"
 #include "line_encoder.h"
+#include "line_style.h"
 #include "progress.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
@@ -16,12 +17,14 @@ namespace tirview::cli {
 /// terminal; the way tirdump takes small files, one record after another.
 class DumpWindow : public LoadWindow {
  public:
-  /// A window loading `input` into `output` with `settings`, showing `progress`.
+  /// A window loading `input` into `output` in `style` with `settings`, showing `progress`.
   DumpWindow(std::filesystem::path input, const platform::ByteWriter& output,
-             FormatSettings settings, TerminalProgress& progress);
+             FormatSettings settings, LineStyle style, TerminalProgress& progress);
 
   /// Writes what is left in the chunk.
   void Flush();
+  /// What the window writes for each record.
+  LineStyle Style() const { return style_; }
 
   // The window's operations: lines go into the chunk, progress onto a terminal; the text
   // area's and the Stop command's looks have nothing to show here.
@@ -42,8 +45,11 @@ class DumpWindow : public LoadWindow {
   std::filesystem::path input_;
   const platform::ByteWriter& output_;
   FormatSettings settings_;
+  LineStyle style_;
   TerminalProgress& progress_;
   LineEncoder encoder_;
+  DecodedRecord decoded_;  // reused by CSV rows
+  std::string row_;
   ByteBuffer chunk_;
   int percent_ = 0;
   bool stop_requested_ = false;

@@ -12,21 +12,28 @@
 
 #include "dump_window.h"
 #include "interrupt.h"
+#include "line_style.h"
 #include "output.h"
 #include "parallel_dump.h"
 #include "progress.h"
+#include "stdin_dump.h"
 #include "tirview/core/io_error.h"
 #include "tirview/core/loader.h"
+#include "tirview/core/record_csv.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/program_info.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: tirdump [-o OUTPUT] FILE\n";
+constexpr const char* kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE\n";
 constexpr const char* kHelp =
     "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
     "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
+    "FILE - reads the records from standard input.\n"
     "\n"
+    "  --csv       write CSV instead (RFC 4180, the same in every locale): a header\n"
+    "              code,number,start,end,duration, then a row a record, times as\n"
+    "              YYYY-MM-DD HH:MM:SS of the instant the lines show\n"
     "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
     "              replaced only when all went well, a device or a FIFO written as\n"
     "              the lines come; OUTPUT may not be FILE itself\n"
@@ -34,8 +41,12 @@ constexpr const char* kHelp =
     "  --version   show the version\n";
 
 struct Arguments {
-  std::string input;
+  std::string input;   // "-": standard input
   std::string output;  // empty: standard output
+  tirview::cli::LineStyle style = tirview::cli::LineStyle::kText;
+  bool FromStandardInput() const { return input == "-"; }
+  // The name errors of the input are told under.
+  std::string InputName() const { return FromStandardInput() ? "stdin" : input; }
 };
 
 enum class Parsed { kRun, kHelp, kVersion, kWrong };
@@ -47,6 +58,10 @@ Parsed ParseArguments(int argc, char** argv, Arguments& args) {
     const std::string_view arg = argv[i];
     if (!options_done && arg == "--help") return Parsed::kHelp;
     if (!options_done && arg == "--version") return Parsed::kVersion;
+    if (!options_done && arg == "--csv") {
+      args.style = tirview::cli::LineStyle::kCsv;
+      continue;
+    }
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg == "-o") {
@@ -106,12 +121,17 @@ struct Interrupted {};
 void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& output,
                tirview::cli::TerminalProgress& progress) {
   const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
-  if (const unsigned workers = tirview::cli::ParallelWorkers(args.input); workers > 0) {
-    tirview::cli::DumpInParallel(args.input, output, settings, workers, progress);
+  if (args.style == tirview::cli::LineStyle::kCsv) output(tirview::kCsvHeader);
+  const unsigned workers = args.FromStandardInput() ? 0 : tirview::cli::ParallelWorkers(args.input);
+  if (workers > 0) {
+    tirview::cli::DumpInParallel(args.input, output, settings, args.style, workers, progress);
   } else {
-    tirview::cli::DumpWindow window(args.input, output, settings, progress);
+    tirview::cli::DumpWindow window(args.input, output, settings, args.style, progress);
     try {
-      tirview::LoadBufferFile(window);
+      if (args.FromStandardInput())
+        tirview::cli::DumpStandardInput(window);
+      else
+        tirview::LoadBufferFile(window);
     } catch (const tirview::IoError&) {
       window.Flush();
       throw;
@@ -125,11 +145,14 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
 // Errors of the input are IoError, those of the output SaveError: each is told under its
 // own file's name.
 int Dump(const Arguments& args) {
-  tirview::cli::TerminalProgress progress(args.input);
+  // Standard input has no size to show progress against; a file redirected into it is still
+  // guarded against being the output.
+  tirview::cli::TerminalProgress progress(args.FromStandardInput() ? "" : args.input);
+  const std::string guarded = args.FromStandardInput() ? "/dev/stdin" : args.input;
   const std::string output_name = args.output.empty() ? "stdout" : args.output;
   try {
     tirview::cli::WriteOutput(
-        args.output, args.input,
+        args.output, guarded,
         [&](const tirview::platform::ByteWriter& output) { DumpLines(args, output, progress); });
   } catch (const Interrupted&) {
     DieOfSignal();
@@ -139,7 +162,7 @@ int Dump(const Arguments& args) {
     return ReportError(output_name, tirview::cli::OutputErrorText(e, args.output).c_str());
   } catch (const tirview::IoError& e) {
     progress.Clear();
-    return ReportError(args.input, e.what());
+    return ReportError(args.InputName(), e.what());
   } catch (const std::exception& e) {
     progress.Clear();
     std::fprintf(stderr, "tirdump: %s\n", e.what());

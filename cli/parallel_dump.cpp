@@ -89,8 +89,9 @@ void WriteChunk(const Chunk& chunk, const platform::ByteWriter& output,
 // The chunks are written while the pipeline lives; it stops its workers as it goes, on every
 // way out, before the caller may close the file they read.
 void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
-                 const FormatSettings& settings, unsigned workers, TerminalProgress& progress) {
-  ChunkPipeline pipeline(file, settings, workers, kChunksPerWorker * workers, kChunkRecords);
+                 const FormatSettings& settings, LineStyle style, unsigned workers,
+                 TerminalProgress& progress) {
+  ChunkPipeline pipeline(file, settings, style, workers, kChunksPerWorker * workers, kChunkRecords);
   std::uint64_t position = 0;
   std::exception_ptr plan_error;
   for (;;) {
@@ -122,9 +123,10 @@ unsigned ParallelWorkers(const std::filesystem::path& input) {
 // anew, with no chunk left in flight, so records appended before the last lines are written
 // are still read; or with a chunk that came short because the file was cut.
 void DumpInParallel(const std::filesystem::path& input, const platform::ByteWriter& output,
-                    const FormatSettings& settings, unsigned workers, TerminalProgress& progress) {
+                    const FormatSettings& settings, LineStyle style, unsigned workers,
+                    TerminalProgress& progress) {
   BufferFile file(input);
-  WriteChunks(file, output, settings, workers, progress);
+  WriteChunks(file, output, settings, style, workers, progress);
   if (!interrupted.load(std::memory_order_relaxed)) file.Close();
 }
 

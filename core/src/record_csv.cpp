@@ -8,7 +8,12 @@
 namespace tirview {
 namespace {
 
-constexpr std::string_view kQuoted = ",\"\r\n";
+// A plain loop: find_first_of with a set of four would search the set once per character.
+bool NeedsQuotes(std::string_view field) {
+  for (const char c : field)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
 
 // "YYYY-MM-DD HH:MM:SS" always with the time, also at midnight: a spreadsheet then reads one
 // type per column. The instant is the one the lines show, split the same way.
@@ -32,7 +37,7 @@ void AppendTimestamp(DateTime value, std::string& out) {
 }  // namespace
 
 void AppendCsvField(std::string_view field, std::string& out) {
-  if (field.find_first_of(kQuoted) == std::string_view::npos) {
+  if (!NeedsQuotes(field)) {
     out += field;
     return;
   }
