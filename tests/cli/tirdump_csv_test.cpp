@@ -32,7 +32,9 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 TEST(TirdumpCsv, WritesTheFixtureTheSameInEveryLocale) {
   for (const char* locale : {"ru_RU.UTF-8", "en_US.UTF-8", "C.UTF-8"}) {
     SCOPED_TRACE(locale);
-    const ProcessResult r = Tirdump({"--csv", kFixture}, {.lc_all = locale});
+    ProcessOptions options;
+    options.lc_all = locale;
+    const ProcessResult r = Tirdump({"--csv", kFixture}, options);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, FixtureFile("/fixture.expected.csv"));
