@@ -26,7 +26,7 @@
 namespace {
 
 constexpr const char* kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE\n";
-constexpr const char* kHelp =
+constexpr const char* kHelpText =
     "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
     "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
     "FILE - reads the records from standard input.\n"
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
   switch (ParseArguments(argc, argv, args)) {
     case Parsed::kHelp:
       std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      std::fputs(kHelpText, stdout);
       return 0;
     case Parsed::kVersion:
       std::puts(tirview::info::kVersion);

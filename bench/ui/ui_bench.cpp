@@ -41,7 +41,9 @@ class FixedDialog final : public tirview::ui::FileNameDialog {
   bool Execute(QWidget*) override { return true; }
 };
 
-double MsSince(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+double MsSince(const QElapsedTimer& clock) {
+  return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
 
 // Sees every hand-over to the event loop: a posted event is delivered at each one and posts
 // the next. The longest wait, from the start of the load to its end, is the worst freeze.
@@ -217,7 +219,7 @@ ChildResult Spawn(const char* self, std::vector<std::string> args) {
   return result;
 }
 
-double MiB(long kb) { return kb / 1024.0; }
+double MiB(long kb) { return static_cast<double>(kb) / 1024.0; }
 
 void PrintGap(const ChildResult& load) {
   const int handovers = static_cast<int>(load.values[2]);
