@@ -25,11 +25,10 @@ constexpr std::uintmax_t kParallelRecords = 8 * kChunkRecords;
 // Chunks per worker: one being formatted, one formatted and waiting to be written.
 constexpr std::size_t kChunksPerWorker = 2;
 
-// Plans the next chunk from `position` on, as far as the length last known, which is asked
-// anew once the position has reached it: false when no record is there now.
+// Plans the next chunk from `position` on, as far as the file reaches by the loader's own end
+// rule: false when no record is there now.
 bool PlanChunk(BufferFile& file, std::uint64_t& position, Chunk& chunk) {
-  std::uint64_t known = file.KnownSizeInRecords().value;
-  if (position >= known) known = file.SizeInRecords().value;
+  const std::uint64_t known = file.LengthFrom(RecordCount{position}).value;
   if (position >= known) return false;
   chunk.first = position;
   chunk.planned =

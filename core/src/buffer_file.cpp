@@ -160,6 +160,13 @@ BufferFile::~BufferFile() {
   if (fd_ >= 0) CloseQuietly(fd_);
 }
 
+// Asking the system for the length at every record would cost a call a record; asking only at
+// the length last seen finds the records appended meanwhile just the same.
+RecordCount BufferFile::LengthFrom(RecordCount position) {
+  const RecordCount known = KnownSizeInRecords();
+  return position < known ? known : SizeInRecords();
+}
+
 RecordCount BufferFile::SizeInRecords() {
   RequireOpen();
   known_size_ = StatFile(fd_).length / kRecordSize;

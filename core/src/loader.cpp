@@ -22,12 +22,11 @@ void FinishLoading(LoadWindow& window, BufferFile& file) {
   ShowIdle(window);
 }
 
-// The end test. The size is asked of the system only when the position reaches the size
-// last seen: records appended by another program meanwhile are still found, and a file
+// The end test: records appended by another program meanwhile are still found, and a file
 // cut short by one is simply at its end.
 bool HasNextRecord(BufferFile& file) {
   const RecordCount position = file.PositionInRecords();
-  return position < file.KnownSizeInRecords() || position < file.SizeInRecords();
+  return position < file.LengthFrom(position);
 }
 
 // A read past the end after another program cut the file short ends the load as the end

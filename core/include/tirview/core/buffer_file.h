@@ -35,6 +35,10 @@ class BufferFile {
   /// The length in whole records as last asked of the system (at open, by SizeInRecords or
   /// when reading ahead); never asks anew.
   RecordCount KnownSizeInRecords() const { return RecordCount{known_size_}; }
+  /// How far reading may go from `position`: the length last known, asked anew of the system
+  /// once `position` has reached it. So records appended by another program are found, and a
+  /// file cut short simply ends there.
+  RecordCount LengthFrom(RecordCount position);
   /// The read position in records.
   RecordCount PositionInRecords() const { return RecordCount{position_}; }
   /// Moves the read position to `position` records from the start.
