@@ -67,8 +67,8 @@ class RecordMaker {
   void Next(tirview::RawRecord& raw) {
     std::uint8_t* record = raw.bytes.data();
     WriteJunk(record);
-    WriteCode(record);
-    WriteNumber(record);
+    WriteCode(raw);
+    WriteNumber(raw);
     const std::uint32_t duration = Below(20) == 0 ? 0 : 1 + static_cast<std::uint32_t>(Below(3600));
     tirview::WriteTimeStamp(raw, tirview::kStartStampOffset, static_cast<std::int32_t>(start_));
     tirview::WriteTimeStamp(raw, tirview::kEndStampOffset,
@@ -81,12 +81,12 @@ class RecordMaker {
   std::uint64_t Below(std::uint64_t n) { return random_() % n; }
 
   // Nineteen decimal digits come out of each 64-bit number.
-  std::uint8_t Digit() {
+  char DigitChar() {
     if (digits_left_ == 0) {
       digit_pool_ = random_();
       digits_left_ = 19;
     }
-    const auto digit = static_cast<std::uint8_t>(digit_pool_ % 10);
+    const auto digit = static_cast<char>('0' + digit_pool_ % 10);
     digit_pool_ /= 10;
     --digits_left_;
     return digit;
@@ -101,34 +101,27 @@ class RecordMaker {
     }
   }
 
-  // Puts `digits` into consecutive nibbles from `first`, low nibble first, the rest 0xF.
-  static void WriteNibbles(std::uint8_t* first, std::size_t positions, const std::uint8_t* digits,
-                           std::size_t used) {
-    for (std::size_t i = 0; i < positions; i += 2) {
-      const std::uint8_t low = i < used ? digits[i] : 0xF;
-      const std::uint8_t high = i + 1 < used ? digits[i + 1] : 0xF;
-      first[i / 2] = static_cast<std::uint8_t>(low | high << 4);
-    }
+  // A 7-digit code starting with 8 for one call in five, else a 5-digit area code.
+  void WriteCode(tirview::RawRecord& raw) {
+    std::string digits(1, FirstCodeDigit());
+    const std::size_t used = digits[0] == '8' ? 7 : 5;
+    while (digits.size() < used) digits += DigitChar();
+    tirview::WriteDigits(raw, tirview::kCodeOffset, tirview::kCodePositions, digits);
   }
 
-  // A 7-digit code starting with 8 for one call in five, else a 5-digit area code.
-  void WriteCode(std::uint8_t* record) {
-    std::uint8_t digits[8];
-    const bool long_code = Below(5) == 0;
-    digits[0] = long_code ? 8 : static_cast<std::uint8_t>(1 + Below(8));
-    if (!long_code && digits[0] == 8) digits[0] = 9;
-    const std::size_t used = long_code ? 7 : 5;
-    for (std::size_t i = 1; i < used; ++i) digits[i] = Digit();
-    WriteNibbles(record + 12, 8, digits, used);
+  // '8' for one call in five, else '1' to '9' but never '8'.
+  char FirstCodeDigit() {
+    if (Below(5) == 0) return '8';
+    const auto first = static_cast<char>('1' + Below(8));
+    return first == '8' ? '9' : first;
   }
 
   // 5 to 16 digits, the first never 0, the remaining of the 18 positions empty.
-  void WriteNumber(std::uint8_t* record) {
-    std::uint8_t digits[18];
+  void WriteNumber(tirview::RawRecord& raw) {
     const std::size_t used = 5 + static_cast<std::size_t>(Below(12));
-    digits[0] = static_cast<std::uint8_t>(1 + Below(9));
-    for (std::size_t i = 1; i < used; ++i) digits[i] = Digit();
-    WriteNibbles(record + 19, 18, digits, used);
+    std::string digits(1, static_cast<char>('1' + Below(9)));
+    while (digits.size() < used) digits += DigitChar();
+    tirview::WriteDigits(raw, tirview::kNumberOffset, tirview::kNumberPositions, digits);
   }
 
   std::mt19937_64 random_;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tirview/core/format_settings.h"
@@ -26,14 +27,10 @@ class SplitMix64 {
   std::uint64_t state_;
 };
 
-inline void PutDigits(RawRecord& raw, std::size_t offset, std::size_t positions, std::size_t digits,
-                      SplitMix64& rng) {
-  for (std::size_t i = 0; i < positions; ++i) {
-    const std::uint8_t nibble = i < digits ? static_cast<std::uint8_t>(rng.Below(10)) : 0x0F;
-    std::uint8_t& byte = raw.bytes[offset + i / 2];
-    byte = i % 2 == 0 ? static_cast<std::uint8_t>((byte & 0xF0) | nibble)
-                      : static_cast<std::uint8_t>((byte & 0x0F) | (nibble << 4));
-  }
+inline std::string RandomDigits(std::size_t count, SplitMix64& rng) {
+  std::string digits;
+  while (digits.size() < count) digits += static_cast<char>('0' + rng.Below(10));
+  return digits;
 }
 
 // Calls spread over about three months: long and short codes, numbers of 7 to 16 digits,
@@ -44,9 +41,10 @@ inline std::vector<RawRecord> MakeRecords(std::size_t count) {
   const std::uint32_t first = 1704056400;  // shown as 2024-01-01 00:00:00
   for (RawRecord& raw : records) {
     for (auto& b : raw.bytes) b = static_cast<std::uint8_t>(rng.Next());
-    PutDigits(raw, 12, 8, 7, rng);
+    WriteDigits(raw, kCodeOffset, kCodePositions, RandomDigits(7, rng));
     if (rng.Below(3) == 0) raw.bytes[12] = static_cast<std::uint8_t>((raw.bytes[12] & 0xF0) | 8);
-    PutDigits(raw, 19, 18, 7 + rng.Below(10), rng);
+    const std::size_t number_digits = 7 + rng.Below(10);
+    WriteDigits(raw, kNumberOffset, kNumberPositions, RandomDigits(number_digits, rng));
     std::uint32_t start = first + rng.Below(90 * 86400);
     if (rng.Below(50) == 0) start -= start % 86400 + 10800 - 86400;  // shown midnight
     WriteTimeStamp(raw, kStartStampOffset, static_cast<std::int32_t>(start));

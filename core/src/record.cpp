@@ -6,10 +6,8 @@
 namespace tirview {
 namespace {
 
-// Where the interpreted fields lie in a record.
-constexpr std::size_t kCodeOffset = 12;
+// How many of the stored digits are read.
 constexpr std::size_t kCodeDigits = 7;
-constexpr std::size_t kNumberOffset = 19;
 constexpr std::size_t kNumberDigitsKept = 16;  // of 18 stored; byte 27 never shows
 
 // Every record is shown 3 hours after its stored instant, whatever the local time zone.
@@ -107,6 +105,16 @@ std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset) {
   const std::uint32_t high = b[offset] | (std::uint32_t{b[offset + 1]} << 8);
   const std::uint32_t low = b[offset + 2] | (std::uint32_t{b[offset + 3]} << 8);
   return static_cast<std::int32_t>((high << 16) | low);
+}
+
+void WriteDigits(RawRecord& raw, std::size_t offset, std::size_t positions,
+                 std::string_view digits) {
+  for (std::size_t i = 0; i < positions; i += 2) {
+    const auto nibble = [&](std::size_t p) {
+      return p < digits.size() ? static_cast<unsigned>(digits[p] - '0') & 0xFu : 0xFu;
+    };
+    raw.bytes[offset + i / 2] = static_cast<std::uint8_t>(nibble(i) | nibble(i + 1) << 4);
+  }
 }
 
 void WriteTimeStamp(RawRecord& raw, std::size_t offset, std::int32_t seconds) {

@@ -24,14 +24,11 @@ namespace fs = std::filesystem;
 inline RawRecord MakeRecord(std::uint32_t i) {
   RawRecord raw;
   raw.bytes.fill(0xFF);
-  raw.bytes[12] = 0x21;
-  raw.bytes[13] = 0x43;
-  raw.bytes[14] = static_cast<std::uint8_t>(0xF0 | (i % 10));
-  std::uint32_t rest = i;
-  for (std::size_t b = 19; b < 23; ++b) {
-    raw.bytes[b] = static_cast<std::uint8_t>((rest % 10) | ((rest / 10 % 10) << 4));
-    rest /= 100;
-  }
+  WriteDigits(raw, kCodeOffset, kCodePositions, "1234" + std::to_string(i % 10));
+  std::string number;  // eight digits of i, the lowest first
+  for (std::uint32_t rest = i; number.size() < 8; rest /= 10)
+    number += static_cast<char>('0' + rest % 10);
+  WriteDigits(raw, kNumberOffset, kNumberPositions, number);
   const auto start = static_cast<std::int32_t>(1709636829 + i * 37);
   WriteTimeStamp(raw, kStartStampOffset, start);
   WriteTimeStamp(raw, kEndStampOffset, start + static_cast<std::int32_t>(i % 500));

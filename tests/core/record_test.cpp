@@ -126,6 +126,32 @@ TEST(ReadTimeStampTest, MoreSignificantWordComesFirst) {
   }
 }
 
+// The writer tools and tests use lays the digits down as the decoder reads them.
+TEST(WriteDigitsTest, PacksLowNibbleFirstAndFillsTheRestWithEmptyMarks) {
+  struct Case {
+    std::size_t offset, positions;
+    const char* digits;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {12, 8, "8123456", {0x18, 0x32, 0x54, 0xF6}},
+      {12, 8, "12345", {0x21, 0x43, 0xF5, 0xFF}},
+      {12, 8, "823????", {0x28, 0xF3, 0xFF, 0xFF}},
+      {19, 18, "", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {19, 18, "123456789012345678", {0x21, 0x43, 0x65, 0x87, 0x09, 0x21, 0x43, 0x65, 0x87}},
+      {19, 18, "1:", {0xA1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+  };
+  for (const Case& c : cases) {
+    RawRecord raw;
+    raw.bytes.fill(0x00);
+    WriteDigits(raw, c.offset, c.positions, c.digits);
+    EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), raw.bytes.begin() + c.offset))
+        << c.digits;
+    EXPECT_EQ(raw.bytes[c.offset - 1], 0x00) << c.digits;
+    EXPECT_EQ(raw.bytes[c.offset + c.bytes.size()], 0x00) << c.digits;
+  }
+}
+
 TEST(DecodeRecordTest, EndStampPrecedesStartStampInTheRecord) {
   RawRecord raw = WithBytes(kStartAt, {0x01, 0x00, 0x02, 0x00});  // 65538
   raw = WithStamp(kEndAt, 75600, raw);

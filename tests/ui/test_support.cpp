@@ -9,28 +9,12 @@
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui::testing {
-namespace {
-
-std::uint8_t Nibble(char c) { return c == '?' ? 0xF : static_cast<std::uint8_t>(c - '0'); }
-
-// Packs digits two to a byte, the low nibble first; missing digits are fillers.
-void PackDigits(const std::string& digits, std::size_t count, std::uint8_t* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t n = i < digits.size() ? Nibble(digits[i]) : 0xF;
-    if (i % 2 == 0)
-      out[i / 2] = n;
-    else
-      out[i / 2] = static_cast<std::uint8_t>(out[i / 2] | (n << 4));
-  }
-}
-
-}  // namespace
 
 std::string MakeRecord(const std::string& code, const std::string& number, std::int32_t start,
                        std::int32_t end) {
   RawRecord raw;
-  PackDigits(code, 8, raw.bytes.data() + 12);
-  PackDigits(number, 18, raw.bytes.data() + 19);
+  WriteDigits(raw, kCodeOffset, kCodePositions, code);
+  WriteDigits(raw, kNumberOffset, kNumberPositions, number);
   WriteTimeStamp(raw, kEndStampOffset, end);
   WriteTimeStamp(raw, kStartStampOffset, start);
   return std::string(reinterpret_cast<const char*>(raw.bytes.data()), kRecordSize);

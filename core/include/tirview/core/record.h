@@ -19,6 +19,13 @@ using DateTime = double;
 inline constexpr std::size_t kEndStampOffset = 28;
 inline constexpr std::size_t kStartStampOffset = 32;
 
+/// Where the digits of the code and of the number lie: the first byte and the count of nibble
+/// positions from there.
+inline constexpr std::size_t kCodeOffset = 12;
+inline constexpr std::size_t kCodePositions = 8;
+inline constexpr std::size_t kNumberOffset = 19;
+inline constexpr std::size_t kNumberPositions = 18;
+
 /// Day number of 1970-01-01 in the date-time scale.
 inline constexpr int kUnixEpochDay = 25569;
 
@@ -47,6 +54,12 @@ std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset);
 
 /// Writes `seconds` at `offset` the way ReadTimeStamp reads it (for tools and tests).
 void WriteTimeStamp(RawRecord& raw, std::size_t offset, std::int32_t seconds);
+
+/// Writes `digits` ("0" to "?", each the nibble 0 to 15) into `positions` nibbles from byte
+/// `offset`, the low nibble of each byte first; positions past the digits get 0xF, the empty
+/// mark. The inverse of the decoder's reading, for tools and tests.
+void WriteDigits(RawRecord& raw, std::size_t offset, std::size_t positions,
+                 std::string_view digits);
 
 /// Converts a stamp in seconds since 1970 to a date-time shifted by exactly 3 hours.
 DateTime RecordTimeToDateTime(std::int32_t seconds);
