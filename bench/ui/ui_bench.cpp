@@ -25,6 +25,7 @@
 #include "TextArea.h"
 #include "UnMain.h"
 #include "WindowLook.h"
+#include "expected_lines.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
 #include "tirview/platform/regional_settings.h"
@@ -91,19 +92,13 @@ QString TextOf(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QByteArray bytes = file.readAll();
-  const tirview::RecordLineFormatter formatter(tirview::platform::SettingsFromLocale(QLocale()));
   QString text;
-  std::string line;
-  tirview::RawRecord raw;
-  tirview::DecodedRecord decoded;
-  for (qsizetype at = 0; at + 44 <= bytes.size(); at += 44) {
-    std::memcpy(raw.bytes.data(), bytes.constData() + at, 44);
-    tirview::DecodeRecord(raw, decoded);
-    line.clear();
-    formatter.AppendLine(decoded, line);
-    text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    text += QLatin1Char('\n');
-  }
+  tirview::testing::ForEachExpectedLine(
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+      tirview::platform::ReadRegionalSettings(), [&text](std::string_view line) {
+        text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        text += QLatin1Char('\n');
+      });
   return text;
 }
 

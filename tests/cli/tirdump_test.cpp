@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "expected_lines.h"
 #include "process.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
@@ -158,17 +159,14 @@ class Cp1251ByCharacter {
 // Random bytes reach every branch of the decoder; the lines must be the ones the viewer's
 // own code makes of them, encoded and broken the way Save As writes them.
 std::string InProcessText(const std::string& bytes, const char* locale) {
-  const RecordLineFormatter formatter(
-      platform::SettingsFromLocale(QLocale(QString::fromLatin1(locale))));
   Cp1251ByCharacter cp1251;
   std::string text;
-  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    RawRecord raw;
-    for (std::size_t i = 0; i < kRecordSize; ++i)
-      raw.bytes[i] = static_cast<std::uint8_t>(bytes[at + i]);
-    const QString line = QString::fromStdString(formatter.Line(DecodeRecord(raw)));
-    text += cp1251.Encode(line + QStringLiteral("\r\n"));
-  }
+  ForEachExpectedLine(
+      bytes, platform::SettingsFromLocale(QLocale(QString::fromLatin1(locale))),
+      [&](std::string_view line) {
+        text += cp1251.Encode(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())) +
+                              QStringLiteral("\r\n"));
+      });
   return text;
 }
 

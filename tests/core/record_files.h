@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_lines.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
@@ -43,10 +44,10 @@ inline std::vector<RawRecord> MakeRecords(std::uint32_t n, std::uint32_t first =
 
 // The lines the formatter makes of `records` under the default settings.
 inline std::vector<std::string> LinesOf(const std::vector<RawRecord>& records) {
-  const RecordLineFormatter formatter{FormatSettings{}};
-  std::vector<std::string> lines;
-  for (const RawRecord& raw : records) lines.push_back(formatter.Line(DecodeRecord(raw)));
-  return lines;
+  static_assert(sizeof(RawRecord) == kRecordSize);
+  return ExpectedLines(
+      std::string_view(reinterpret_cast<const char*>(records.data()), records.size() * kRecordSize),
+      FormatSettings{});
 }
 
 inline void AppendBytes(const fs::path& path, const std::string& bytes) {

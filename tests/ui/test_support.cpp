@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "ErrorDisplay.h"
+#include "expected_lines.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
 #include "tirview/platform/regional_settings.h"
@@ -47,13 +48,12 @@ QByteArray ReadFile(const QString& path) {
 }
 
 QString ExpectedText(const std::string& bytes) {
-  const RecordLineFormatter formatter(platform::SettingsFromLocale(QLocale()));
   QString text;
-  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    RawRecord raw;
-    std::copy_n(bytes.data() + at, kRecordSize, reinterpret_cast<char*>(raw.bytes.data()));
-    text += QString::fromStdString(formatter.Line(DecodeRecord(raw))) + QLatin1Char('\n');
-  }
+  tirview::testing::ForEachExpectedLine(
+      bytes, platform::ReadRegionalSettings(), [&text](std::string_view line) {
+        text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        text += QLatin1Char('\n');
+      });
   return text;
 }
 
