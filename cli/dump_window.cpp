@@ -31,8 +31,11 @@ void DumpWindow::Flush() {
 
 void DumpWindow::ClearLines() { chunk_.Clear(); }
 
-void DumpWindow::AppendLine(const RawRecord&, std::string_view line, const SharedLineFormatter&) {
-  encoder_.Append(line, chunk_);
+void DumpWindow::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
+  DecodeRecord(raw, decoded_);
+  line_.clear();
+  formatter->AppendLine(decoded_, line_);
+  encoder_.Append(line_, chunk_);
   if (chunk_.Size() >= kChunkSize) Flush();
 }
 

@@ -2,6 +2,7 @@
 // The loader's window for tirdump: lines go to an output as code page 1251 with CR LF.
 
 #include <filesystem>
+#include <string>
 
 #include "byte_buffer.h"
 #include "line_encoder.h"
@@ -9,6 +10,7 @@
 #include "progress.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
+#include "tirview/core/record.h"
 
 namespace tirview::cli {
 
@@ -28,8 +30,7 @@ class DumpWindow : public LoadWindow {
   std::filesystem::path OpenFileName() override { return input_; }
   void SetStopEnabled(bool) override {}
   void ClearLines() override;
-  void AppendLine(const RawRecord& raw, std::string_view line,
-                  const SharedLineFormatter& formatter) override;
+  void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) override;
   void SetLinesVisible(bool) override {}
   void SetProgress(int percent) override { percent_ = percent; }
   void SetProgressVisible(bool visible) override;
@@ -45,6 +46,10 @@ class DumpWindow : public LoadWindow {
   TerminalProgress& progress_;
   LineEncoder encoder_;
   ByteBuffer chunk_;
+  // One decoded record and one line serve the whole load, so a record allocates nothing
+  // once their strings have grown.
+  DecodedRecord decoded_;
+  std::string line_;
   int percent_ = 0;
   bool stop_requested_ = false;
 };
