@@ -51,15 +51,15 @@ FormatSettings RussianLike() {
   return s;
 }
 
+// Made in one initialiser: assigning the short texts one by one trips a false -Wrestrict
+// of GCC 12 at -O3.
 FormatSettings MarkerInFront() {
-  FormatSettings s;
-  s.ShortDateFormat = "yyyy-mm-dd";
-  s.DateSeparator = "-";
-  s.TimeSeparator = ".";
-  s.TimeAMString = "AM";
-  s.TimePMString = "PM";
-  s.LongTimeFormat = BuildLongTimePattern(true, true, true);
-  return s;
+  return {.ShortDateFormat = "yyyy-mm-dd",
+          .DateSeparator = "-",
+          .TimeSeparator = ".",
+          .TimeAMString = "AM",
+          .TimePMString = "PM",
+          .LongTimeFormat = BuildLongTimePattern(true, true, true)};
 }
 
 struct SplitCase {
