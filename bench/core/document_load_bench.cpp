@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
   const long before_kb = PeakKilobytes();
 
   const Clock::time_point start = Clock::now();
-  for (std::uint64_t i = 0; i < count; ++i) document.AppendRecord(records[i % records.size()], formatter);
+  for (std::uint64_t i = 0; i < count; ++i)
+    document.AppendRecord(records[i % records.size()], formatter);
   const double load_ms = MillisecondsSince(start);
   const long peak_kb = PeakKilobytes();
 

@@ -1,7 +1,6 @@
 #include "tirview/core/record.h"
 
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 

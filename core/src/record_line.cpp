@@ -32,8 +32,8 @@ bool IsRecordTime(DateTime value) {
 
 // The characters std::to_chars writes for `value`.
 std::size_t DecimalLength(std::int32_t value) {
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                      : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   std::size_t length = value < 0 ? 2 : 1;
   for (; magnitude >= 10; magnitude /= 10) ++length;
   return length;
@@ -92,7 +92,8 @@ void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter
 RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings)
     : datetime_(settings),
       fixed_datetimes_(datetime_.AsciiOnly() &&
-                       datetime_.WidestText(FirstRecordTime(), LastRecordTime()) <= kDateTimeWidth) {}
+                       datetime_.WidestText(FirstRecordTime(), LastRecordTime()) <=
+                           kDateTimeWidth) {}
 
 void RecordLineFormatter::AppendLine(const DecodedRecord& record, std::string& out) const {
   if (LineBound(record) > kLineBufferSize) return AppendLineInPieces(record, datetime_, out);

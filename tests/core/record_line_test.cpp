@@ -175,8 +175,8 @@ std::vector<FormatSettings> LengthSettings() {
 
 // Stamps at the ends of the range and around midnight as well as anywhere.
 std::int32_t SomeStamp(std::mt19937& rng) {
-  static const std::vector<std::int32_t> edges = {INT32_MIN, INT32_MAX, INT32_MIN + 10800,
-                                                  INT32_MAX - 10800, -10800, -10799, 0};
+  static const std::vector<std::int32_t> edges = {
+      INT32_MIN, INT32_MAX, INT32_MIN + 10800, INT32_MAX - 10800, -10800, -10799, 0};
   std::uniform_int_distribution<std::size_t> pick(0, 2 * edges.size());
   const std::size_t k = pick(rng);
   if (k < edges.size()) return edges[k];
