@@ -33,15 +33,15 @@ void DumpWindow::Flush() {
 
 void DumpWindow::ClearLines() { chunk_.Clear(); }
 
-void DumpWindow::AppendLine(const RawRecord& raw, std::string_view line,
-                            const SharedLineFormatter&) {
+void DumpWindow::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
+  DecodeRecord(raw, decoded_);
+  line_.clear();
   if (style_ == LineStyle::kCsv) {
-    DecodeRecord(raw, decoded_);
-    row_.clear();
-    AppendCsvRow(decoded_, row_);
-    chunk_.Append(row_);
+    AppendCsvRow(decoded_, line_);
+    chunk_.Append(line_);
   } else {
-    encoder_.Append(line, chunk_);
+    formatter->AppendLine(decoded_, line_);
+    encoder_.Append(line_, chunk_);
   }
   if (chunk_.Size() >= kChunkSize) Flush();
 }

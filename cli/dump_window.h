@@ -2,6 +2,7 @@
 // The loader's window for tirdump: lines go to an output as code page 1251 with CR LF.
 
 #include <filesystem>
+#include <string>
 
 #include "byte_buffer.h"
 #include "line_encoder.h"
@@ -9,6 +10,7 @@
 #include "progress.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
+#include "tirview/core/record.h"
 #include "tirview/platform/safe_save.h"
 
 namespace tirview::cli {
@@ -23,16 +25,13 @@ class DumpWindow : public LoadWindow {
 
   /// Writes what is left in the chunk.
   void Flush();
-  /// What the window writes for each record.
-  LineStyle Style() const { return style_; }
 
   // The window's operations: lines go into the chunk, progress onto a terminal; the text
   // area's and the Stop command's looks have nothing to show here.
   std::filesystem::path OpenFileName() override { return input_; }
   void SetStopEnabled(bool) override {}
   void ClearLines() override;
-  void AppendLine(const RawRecord& raw, std::string_view line,
-                  const SharedLineFormatter& formatter) override;
+  void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) override;
   void SetLinesVisible(bool) override {}
   void SetProgress(int percent) override { percent_ = percent; }
   void SetProgressVisible(bool visible) override;
@@ -48,9 +47,11 @@ class DumpWindow : public LoadWindow {
   LineStyle style_;
   TerminalProgress& progress_;
   LineEncoder encoder_;
-  DecodedRecord decoded_;  // reused by CSV rows
-  std::string row_;
   ByteBuffer chunk_;
+  // One decoded record and one line serve the whole load, so a record allocates nothing
+  // once their strings have grown.
+  DecodedRecord decoded_;
+  std::string line_;
   int percent_ = 0;
   bool stop_requested_ = false;
 };

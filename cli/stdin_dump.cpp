@@ -27,9 +27,6 @@ void DumpStandardInput(DumpWindow& window) {
   std::vector<char> buffer(kReadBytes + kRecordSize);
   std::size_t held = 0;  // bytes of an incomplete record kept from the last read
   RawRecord raw;
-  DecodedRecord decoded;
-  std::string line;
-  const bool text = window.Style() == LineStyle::kText;
   while (!interrupted.load(std::memory_order_relaxed)) {
     const ssize_t got = ::read(STDIN_FILENO, buffer.data() + held, kReadBytes);
     if (got < 0 && errno == EINTR) continue;
@@ -39,13 +36,7 @@ void DumpStandardInput(DumpWindow& window) {
     std::size_t at = 0;
     for (; held - at >= kRecordSize; at += kRecordSize) {
       std::memcpy(raw.bytes.data(), buffer.data() + at, kRecordSize);
-      // CSV rows are made of the record itself; only text lines need the line.
-      if (text) {
-        DecodeRecord(raw, decoded);
-        line.clear();
-        formatter->AppendLine(decoded, line);
-      }
-      window.AppendLine(raw, line, formatter);
+      window.AppendRecord(raw, formatter);
     }
     std::memmove(buffer.data(), buffer.data() + at, held - at);
     held -= at;

@@ -5,8 +5,8 @@
 
 namespace tirview::cli {
 
-/// Hands every whole record of standard input, up to its end, to `window` with its line, as
-/// the loader does for a file; a short tail is ignored. Stops soon after an interrupt; a
+/// Hands every whole record of standard input, up to its end, to `window`, as the loader does
+/// for a file; a short tail is ignored. Stops soon after an interrupt; a
 /// failed read throws IoError once the records before it were handed on.
 void DumpStandardInput(DumpWindow& window);
 

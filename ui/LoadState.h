@@ -17,6 +17,7 @@ class LoadState {
     explicit Running(LoadState& state) : state_(state) {
       state_.running_ = true;
       state_.since_handover_.invalidate();
+      state_.calls_to_clock_ = 0;
     }
     ~Running() { state_.running_ = false; }
     Running(const Running&) = delete;
@@ -44,10 +45,17 @@ class LoadState {
   /// Takes the pending close: true once after RequestClose.
   bool TakeClose() { return Take(close_); }
 
-  /// Whether the load should hand control to the event loop now: at its start, then about
-  /// every 10 ms. A person cannot tell 10 ms apart; handling events after every record would
-  /// cost more than the whole load.
-  bool HandoverDue() const {
+  /// Whether the load should hand control to the event loop now, asked after each record: at
+  /// its start, then about every 10 ms. A person cannot tell 10 ms apart; handling events
+  /// after every record would cost more than the whole load.
+  bool HandoverDue() {
+    // Reading the clock costs as much as taking a record in, so it is read only every few
+    // hundred records: far less than a millisecond's worth.
+    if (calls_to_clock_ > 0) {
+      --calls_to_clock_;
+      return false;
+    }
+    calls_to_clock_ = kRecordsPerClockReading - 1;
     return !since_handover_.isValid() || since_handover_.nsecsElapsed() >= kHandoverIntervalNs;
   }
   /// The load has just handed control over.
@@ -55,6 +63,7 @@ class LoadState {
 
  private:
   static constexpr qint64 kHandoverIntervalNs = 10'000'000;
+  static constexpr int kRecordsPerClockReading = 256;
 
   static bool Take(bool& flag) {
     const bool was = flag;
@@ -67,6 +76,7 @@ class LoadState {
   bool reopen_ = false;
   bool close_ = false;
   QElapsedTimer since_handover_;
+  int calls_to_clock_ = 0;  // calls left before the clock is read again
 };
 
 }  // namespace tirview::ui

@@ -360,11 +360,10 @@ void TForm1::ClearLines() {
   Memo1->ResetView();
 }
 
-void TForm1::AppendLine(const RawRecord& raw, std::string_view line,
-                        const SharedLineFormatter& formatter) {
+void TForm1::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
   // The document keeps the record itself; the text area hears of the new lines once, when
   // it is shown again.
-  Memo1->Document().AppendRecord(raw, line, formatter);
+  Memo1->Document().AppendRecord(raw, formatter);
 }
 
 void TForm1::SetLinesVisible(bool visible) {

@@ -40,8 +40,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   std::filesystem::path OpenFileName() override;
   void SetStopEnabled(bool enabled) override;
   void ClearLines() override;
-  void AppendLine(const RawRecord& raw, std::string_view line,
-                  const SharedLineFormatter& formatter) override;
+  void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) override;
   void SetLinesVisible(bool visible) override;
   void SetProgress(int percent) override;
   void SetProgressVisible(bool visible) override;

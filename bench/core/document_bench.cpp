@@ -15,10 +15,9 @@
 namespace tirview {
 namespace {
 
-// Records with the lines a load makes of them, formatted before anything is timed.
+// Records as a load hands them over, with the formatter of their load.
 struct LoadedRecords {
   std::vector<RawRecord> raw;
-  std::vector<std::string> lines;
   SharedLineFormatter formatter;
 };
 
@@ -26,11 +25,8 @@ constexpr std::size_t kDistinctRecords = 1 << 14;
 
 const LoadedRecords& Loaded() {
   static const LoadedRecords loaded = [] {
-    LoadedRecords l{bench::MakeRecords(kDistinctRecords),
-                    {},
-                    std::make_shared<const RecordLineFormatter>(bench::RussianLike())};
-    for (const RawRecord& raw : l.raw) l.lines.push_back(l.formatter->Line(DecodeRecord(raw)));
-    return l;
+    return LoadedRecords{bench::MakeRecords(kDistinctRecords),
+                         std::make_shared<const RecordLineFormatter>(bench::RussianLike())};
   }();
   return loaded;
 }
@@ -39,7 +35,7 @@ void Append(TextDocument& document, std::size_t count) {
   const LoadedRecords& loaded = Loaded();
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t k = i % kDistinctRecords;
-    document.AppendRecord(loaded.raw[k], loaded.lines[k], loaded.formatter);
+    document.AppendRecord(loaded.raw[k], loaded.formatter);
   }
 }
 
@@ -70,7 +66,7 @@ const TextDocument& EditedDocument() {
   return *document;
 }
 
-// Only the appends are timed: the lines come ready, as the loader hands them over.
+// Only the appends are timed: the records come ready, as the loader hands them over.
 void BM_DocumentAppendRecord(benchmark::State& state) {
   constexpr std::size_t kRecords = 1'000'000;
   TextDocument document;

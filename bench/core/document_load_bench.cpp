@@ -1,4 +1,4 @@
-// Loads synthetic records into a document the way the loader does (decode, format, append)
+// Loads synthetic records into a document the way the loader does (the lengths of their lines)
 // and prints the time, the process's peak memory, the cost of a jump to the end and of
 // deleting everything and undoing it.
 //
@@ -43,15 +43,8 @@ int main(int argc, char** argv) {
   const long before_kb = PeakKilobytes();
 
   const Clock::time_point start = Clock::now();
-  DecodedRecord decoded;
-  std::string line;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const RawRecord& raw = records[i % records.size()];
-    DecodeRecord(raw, decoded);
-    line.clear();
-    formatter->AppendLine(decoded, line);
-    document.AppendRecord(raw, line, formatter);
-  }
+  for (std::uint64_t i = 0; i < count; ++i)
+    document.AppendRecord(records[i % records.size()], formatter);
   const double load_ms = MillisecondsSince(start);
   const long peak_kb = PeakKilobytes();
 
@@ -73,7 +66,7 @@ int main(int argc, char** argv) {
   const long after_kb = PeakKilobytes();
 
   std::printf("records:                  %llu\n", static_cast<unsigned long long>(count));
-  std::printf("load (decode+format+add): %.0f ms\n", load_ms);
+  std::printf("load (append records):    %.0f ms\n", load_ms);
   std::printf("peak memory:              %.1f MiB (document: %.1f bytes a record)\n",
               static_cast<double>(peak_kb) / 1024.0,
               count == 0

@@ -147,6 +147,14 @@ DateTimeTextFormatter::~DateTimeTextFormatter() = default;
 DateTimeTextFormatter::DateTimeTextFormatter(DateTimeTextFormatter&&) noexcept = default;
 DateTimeTextFormatter& DateTimeTextFormatter::operator=(DateTimeTextFormatter&&) noexcept = default;
 
+// Only the years depend on the range: every other part may take any of its values.
+std::size_t DateTimeTextFormatter::WidestText(DateTime first, DateTime last) const {
+  const int first_year = SplitDateTime(first).year;
+  const int last_year = SplitDateTime(last).year;
+  return impl_->date_.WidestText(first_year, last_year) + 1 +
+         impl_->time_.WidestText(first_year, last_year);
+}
+
 // The caches change as values come; the formatter stays logically const.
 char* DateTimeTextFormatter::Write(DateTime value, char* dest) const {
   return impl_->Write(value, dest);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -107,6 +108,13 @@ std::size_t LongestName(const std::array<std::string, N>& names) {
   return longest;
 }
 
+// The digits PutYear writes for `year`.
+std::size_t YearWidth(int year) {
+  if (year >= 1000 && year <= 9999) return 4;
+  char digits[detail::kNumberBound];
+  return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, year).ptr - digits);
+}
+
 template <std::size_t N>
 bool AllAscii(const std::array<std::string, N>& names) {
   return std::all_of(names.begin(), names.end(), [](const std::string& n) { return IsAscii(n); });
@@ -172,6 +180,28 @@ struct DateTimePattern::Impl {
         return std::max(s.TimeAMString.size(), s.TimePMString.size());
       default:
         return detail::kNumberBound;
+    }
+  }
+
+  // The widest rendering of `field` for parts in their usual ranges, the year in [first, last].
+  // The width of a year only grows with its distance from 0, so the ends decide it.
+  std::size_t FieldWidth(Field field, int first_year, int last_year) const {
+    switch (field) {
+      case Field::kLiteral:
+        return 0;
+      case Field::kYearFull:
+        return std::max(YearWidth(first_year), YearWidth(last_year));
+      case Field::kMilli:
+      case Field::kMilli3:
+        return 3;
+      case Field::kDayShort:
+      case Field::kDayLong:
+      case Field::kMonthShort:
+      case Field::kMonthLong:
+      case Field::kMarker:
+        return FieldBound(field);
+      default:
+        return 2;  // days, months, two-digit years, hours, minutes, seconds
     }
   }
 
@@ -342,6 +372,14 @@ void DateTimePattern::Render(const CivilDateTime& parts, std::string& out) const
 }
 
 std::size_t DateTimePattern::Bound() const { return impl_->bound; }
+
+std::size_t DateTimePattern::WidestText(int first_year, int last_year) const {
+  std::size_t widest = 0;
+  for (const Token& token : impl_->tokens) {
+    widest += impl_->FieldWidth(token.field, first_year, last_year) + token.text.size();
+  }
+  return widest;
+}
 bool DateTimePattern::AsciiOnly() const { return impl_->ascii; }
 bool DateTimePattern::UsesTimeOfDay() const { return impl_->uses_time; }
 bool DateTimePattern::UsesDate() const { return impl_->uses_date; }

@@ -1,7 +1,7 @@
 #include "tirview/core/loader.h"
 
+#include <cstdint>
 #include <memory>
-#include <string>
 
 #include "tirview/core/io_error.h"
 #include "tirview/core/record.h"
@@ -42,6 +42,38 @@ bool ReadNextRecord(BufferFile& file, RawRecord& raw) {
   }
 }
 
+// LoadProgressPercent for each record of a load. The percentage changes a hundred times in a
+// load, so the positions where it holds are worked out once for each percent instead of a
+// 64-bit division for every record.
+class LoadProgress {
+ public:
+  int Percent(RecordCount position, RecordCount size) {
+    if (size != size_ || position < from_ || position >= to_) Recount(position, size);
+    return percent_;
+  }
+
+ private:
+  // A size this large would make the bounds overflow; it is never cached.
+  static constexpr std::uint64_t kLargestCachedSize = UINT64_MAX / 128;
+
+  void Recount(RecordCount position, RecordCount size) {
+    percent_ = LoadProgressPercent(position, size);
+    size_ = size;
+    if (size.value == 0 || size.value > kLargestCachedSize || percent_ == 100) {
+      from_ = to_ = position;  // asked anew next time
+      return;
+    }
+    // Percent p holds from the first position x with 100x >= p·size up to the first with
+    // 100x >= (p + 1)·size.
+    const auto p = static_cast<std::uint64_t>(percent_);
+    from_ = RecordCount{(p * size.value + 99) / 100};
+    to_ = RecordCount{((p + 1) * size.value + 99) / 100};
+  }
+
+  int percent_ = 0;
+  RecordCount size_, from_, to_;
+};
+
 void StartLoading(LoadWindow& window) {
   window.ClearLines();
   window.SetStopRequested(false);
@@ -50,22 +82,19 @@ void StartLoading(LoadWindow& window) {
   window.SetLinesVisible(false);
 }
 
-// One decoded record and one line buffer serve the whole load, so a record allocates
-// nothing once their strings have grown.
+// The records go to the window as they stand: a window that shows them later (the text
+// area) needs only their lengths now, and rendering every line to learn it would cost more
+// than the rest of the load together.
 void ReadLines(LoadWindow& window, BufferFile& file) {
   // Shared, so a window may render its records again with the settings of this load.
   const auto formatter = std::make_shared<const RecordLineFormatter>(window.Settings());
   StartLoading(window);
   RawRecord raw;
-  DecodedRecord decoded;
-  std::string line;
+  LoadProgress progress;
   while (HasNextRecord(file)) {
-    window.SetProgress(LoadProgressPercent(file.PositionInRecords(), file.KnownSizeInRecords()));
+    window.SetProgress(progress.Percent(file.PositionInRecords(), file.KnownSizeInRecords()));
     if (!ReadNextRecord(file, raw)) break;
-    DecodeRecord(raw, decoded);
-    line.clear();
-    formatter->AppendLine(decoded, line);
-    window.AppendLine(raw, line, formatter);
+    window.AppendRecord(raw, formatter);
     window.ProcessEvents();
     if (window.StopRequested()) break;
   }

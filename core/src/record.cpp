@@ -1,6 +1,7 @@
 #include "tirview/core/record.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace tirview {
@@ -72,6 +73,20 @@ void DecodeNumber(const RawRecord& raw, std::string& number) {
   std::erase(number, '?');
 }
 
+// Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
+std::int32_t Difference(std::int32_t end, std::int32_t start) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(end) -
+                                   static_cast<std::uint32_t>(start));
+}
+
+DateTime ShiftedToDateTime(std::int32_t shifted) {
+  const std::int64_t since_1899 = kUnixEpochDay * kSecondsPerDay + std::int64_t{shifted};
+  // One division in extended precision, one rounding to double: whole days come out exact.
+  const long double days =
+      static_cast<long double>(since_1899) / static_cast<long double>(kSecondsPerDay);
+  return static_cast<DateTime>(days);
+}
+
 // Byte length of the UTF-8 character starting at `pos`; stray continuation bytes stick to it.
 std::size_t CharLengthAt(std::string_view text, std::size_t pos) {
   std::size_t end = pos + 1;
@@ -94,10 +109,30 @@ void DecodeRecord(const RawRecord& raw, DecodedRecord& out) {
   const std::int32_t end = ReadTimeStamp(raw, kEndStampOffset);
   out.StartTime = RecordTimeToDateTime(start);
   out.EndTime = RecordTimeToDateTime(end);
-  // Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
-  out.Duration = static_cast<std::int32_t>(static_cast<std::uint32_t>(end) -
-                                           static_cast<std::uint32_t>(start));
+  out.Duration = Difference(end, start);
 }
+
+// Each empty digit (nibble 0xF) is dropped, wherever it stands.
+std::size_t NumberLength(const RawRecord& raw) {
+  std::uint64_t nibbles = 0;
+  static_assert(kNumberDigitsKept == 2 * sizeof nibbles);
+  std::memcpy(&nibbles, &raw.bytes[kNumberOffset], sizeof nibbles);
+  // Bit 0 of a nibble stays set when all four of its bits are.
+  std::uint64_t empty =
+      nibbles & (nibbles >> 1) & (nibbles >> 2) & (nibbles >> 3) & 0x1111111111111111ull;
+  // Counted by adding, not with std::popcount: without a CPU-specific build that is a call.
+  empty = (empty + (empty >> 4)) & 0x0F0F0F0F0F0F0F0Full;  // up to 2 in each byte
+  const auto count = static_cast<std::size_t>((empty * 0x0101010101010101ull) >> 56);
+  return kNumberDigitsKept - count;
+}
+
+std::int32_t RecordDuration(const RawRecord& raw) {
+  return Difference(ReadTimeStamp(raw, kEndStampOffset), ReadTimeStamp(raw, kStartStampOffset));
+}
+
+// The shifted stamp wraps in 32 bits, so it takes every 32-bit value.
+DateTime FirstRecordTime() { return ShiftedToDateTime(INT32_MIN); }
+DateTime LastRecordTime() { return ShiftedToDateTime(INT32_MAX); }
 
 std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset) {
   const auto& b = raw.bytes;
@@ -127,13 +162,8 @@ void WriteTimeStamp(RawRecord& raw, std::size_t offset, std::int32_t seconds) {
 
 DateTime RecordTimeToDateTime(std::int32_t seconds) {
   // The shift wraps in 32 bits, so stamps near the top of the range land before 1970.
-  const auto shifted =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds) + kShownShiftSeconds);
-  const std::int64_t since_1899 = kUnixEpochDay * kSecondsPerDay + std::int64_t{shifted};
-  // One division in extended precision, one rounding to double: whole days come out exact.
-  const long double days =
-      static_cast<long double>(since_1899) / static_cast<long double>(kSecondsPerDay);
-  return static_cast<DateTime>(days);
+  return ShiftedToDateTime(
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds) + kShownShiftSeconds));
 }
 
 std::string ReplaceChar(std::string_view text, std::string_view old, std::string_view new_) {

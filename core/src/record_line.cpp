@@ -1,6 +1,8 @@
 #include "tirview/core/record_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "put_text.h"
@@ -15,6 +17,27 @@ constexpr std::size_t kDurationBound = 11;
 constexpr std::size_t kLineBufferSize = 1024;
 
 using detail::PutText;
+
+// The characters of a line that are the same for every record whose date-times take exactly
+// their width: the code's column (a code has 5 or 7 characters), both date-time columns and
+// the four separators.
+constexpr std::size_t kFixedPart = kCodeWidth + 2 * kDateTimeWidth + 4 * kColumnSeparator.size();
+
+// A value a record can hold (NaN is none).
+bool IsRecordTime(DateTime value) {
+  static const DateTime first = FirstRecordTime();
+  static const DateTime last = LastRecordTime();
+  return value >= first && value <= last;
+}
+
+// The characters std::to_chars writes for `value`.
+std::size_t DecimalLength(std::int32_t value) {
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::size_t length = value < 0 ? 2 : 1;
+  for (; magnitude >= 10; magnitude /= 10) ++length;
+  return length;
+}
 
 // Pads the column written from `start` to `end` with spaces up to `Width` characters. The
 // buffer has room for the whole width after `end`, so a fixed-size fill serves any column.
@@ -66,7 +89,11 @@ void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter
 
 }  // namespace
 
-RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings) : datetime_(settings) {}
+RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings)
+    : datetime_(settings),
+      fixed_datetimes_(datetime_.AsciiOnly() &&
+                       datetime_.WidestText(FirstRecordTime(), LastRecordTime()) <=
+                           kDateTimeWidth) {}
 
 void RecordLineFormatter::AppendLine(const DecodedRecord& record, std::string& out) const {
   if (LineBound(record) > kLineBufferSize) return AppendLineInPieces(record, datetime_, out);
@@ -97,6 +124,33 @@ std::string RecordLineFormatter::Line(const DecodedRecord& record) const {
   std::string line;
   AppendLine(record, line);
   return line;
+}
+
+// A load needs only the length of each line. Where both date-time columns are exactly their
+// width, the length follows from the number's and the duration's lengths; otherwise the line
+// is made and counted.
+std::size_t RecordLineFormatter::LineLength(const DecodedRecord& record) const {
+  if (!fixed_datetimes_ || !IsRecordTime(record.StartTime) || !IsRecordTime(record.EndTime) ||
+      !IsShortAscii(record.Code) || !IsShortAscii(record.Number)) {
+    return FormattedLength(record);
+  }
+  return std::max(kCodeWidth, record.Code.size()) + std::max(kNumberWidth, record.Number.size()) +
+         2 * kDateTimeWidth + 4 * kColumnSeparator.size() + DecimalLength(record.Duration);
+}
+
+std::size_t RecordLineFormatter::LineLength(const RawRecord& raw) const {
+  if (!fixed_datetimes_) {
+    DecodeRecord(raw, decoded_);
+    return FormattedLength(decoded_);
+  }
+  return kFixedPart + std::max(kNumberWidth, NumberLength(raw)) +
+         DecimalLength(RecordDuration(raw));
+}
+
+std::size_t RecordLineFormatter::FormattedLength(const DecodedRecord& record) const {
+  if (LineBound(record) > kLineBufferSize) return Utf16Length(Line(record));
+  char line[kLineBufferSize];
+  return Utf16Length(std::string_view(line, WriteLine(record, line)));
 }
 
 std::string FormatRecordLine(const DecodedRecord& record, const FormatSettings& settings) {

@@ -49,7 +49,8 @@ FormatSettings RussianLike() {
                              "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"}};
 }
 
-// Designated initialisers: GCC 12 sees a false overlap in assignments of short literals here.
+// Made in one initialiser: assigning the short texts one by one trips a false -Wrestrict
+// of GCC 12 at -O3.
 FormatSettings MarkerInFront() {
   return {.ShortDateFormat = "yyyy-mm-dd",
           .DateSeparator = "-",
@@ -302,8 +303,36 @@ TEST(DateTimePatternTest, WriteStaysWithinBoundAndMatchesRender) {
       std::string rendered;
       pattern.Render(parts, rendered);
       ASSERT_EQ(std::string(static_cast<const char*>(buffer.data()), end), rendered) << text;
+      ASSERT_LE(rendered.size(), pattern.WidestText(1901, 2038)) << text;
     }
   }
+}
+
+struct WidestCase {
+  const char* what;
+  FormatSettings settings;
+  std::size_t widest;  // over the years 1901 to 2038, which record stamps span
+};
+
+TEST(DateTimeTextFormatterTest, WidestTextCountsTheYearsOfTheRangeOnly) {
+  FormatSettings wordy;
+  wordy.ShortDateFormat = "dddd d mmmm yyyy";
+  FormatSettings far_years = RussianLike();
+  far_years.LongTimeFormat = "hh:mm:ss.zzz";
+  const std::vector<WidestCase> cases = {
+      {"12/31/01 11:59:59 pm", Defaults(), 20},
+      {"31.12.1901 23:59:59", RussianLike(), 19},
+      {"1901-12-31 PM 11.59.59", MarkerInFront(), 22},
+      {"Wednesday 30 September 1970 11:59:59 pm", wordy, 39},
+      {"31.12.1901 23:59:59.999", far_years, 23},
+  };
+  const DateTime first = At(1901, 12, 13, 20, 45, 52);
+  const DateTime last = At(2038, 1, 19, 6, 14, 7);
+  for (const WidestCase& c : cases) {
+    EXPECT_EQ(DateTimeTextFormatter(c.settings).WidestText(first, last), c.widest) << c.what;
+  }
+  // Years of five digits need one more.
+  EXPECT_EQ(DateTimeTextFormatter(RussianLike()).WidestText(first, At(10000, 1, 1)), 20u);
 }
 
 struct TextCase {

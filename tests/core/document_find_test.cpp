@@ -60,9 +60,7 @@ TEST(FindTextTest, FindsInRecordLinesAndInTextTypedAmongThem) {
   TextDocument document;
   const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
   const auto records = testing::MakeRecords(1000);
-  const auto lines = testing::LinesOf(records);
-  for (std::size_t i = 0; i < records.size(); ++i)
-    document.AppendRecord(records[i], lines[i], formatter);
+  for (const RawRecord& raw : records) document.AppendRecord(raw, formatter);
   // Record 777's number holds its digits, lowest first, then zeros.
   auto found = FindText(document, u"77700000", {0, 0}, {});
   ASSERT_TRUE(found);

@@ -59,7 +59,7 @@ std::vector<std::string> Load(TextDocument& document, const SharedLineFormatter&
   for (std::uint32_t i = first; i < first + count; ++i) {
     const RawRecord raw = MakeRecord(i);
     lines.push_back(formatter->Line(DecodeRecord(raw)));
-    document.AppendRecord(raw, lines.back(), formatter);
+    document.AppendRecord(raw, formatter);
     if (plain != nullptr) plain->AppendRecord(lines.back());
   }
   return lines;

@@ -61,9 +61,9 @@ class FakeWindow : public LoadWindow {
     calls.push_back("ClearLines");
     lines.clear();
   }
-  void AppendLine(const RawRecord&, std::string_view line, const SharedLineFormatter&) override {
-    calls.push_back("AppendLine");
-    lines.emplace_back(line);
+  void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) override {
+    calls.push_back("AppendRecord");
+    lines.push_back(formatter->Line(DecodeRecord(raw)));
   }
   void SetLinesVisible(bool visible) override {
     calls.push_back(visible ? "SetLinesVisible(true)" : "SetLinesVisible(false)");
@@ -126,11 +126,11 @@ TEST_F(LoaderTest, SmallLoadMakesItsCallsInOrder) {
       "SetProgressVisible(true)",
       "SetLinesVisible(false)",
       "SetProgress(0)",
-      "AppendLine",
+      "AppendRecord",
       "ProcessEvents",
       "StopRequested",
       "SetProgress(50)",
-      "AppendLine",
+      "AppendRecord",
       "ProcessEvents",
       "StopRequested",
       "SetStopEnabled(false)",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -148,6 +149,78 @@ TEST(RecordLineFormatterTest, MatchesSlowAssemblyOnRandomRecords) {
       std::vector<char> room(formatter.LineBound(record));  // exactly the room promised
       const char* end = formatter.WriteLine(record, room.data());
       ASSERT_EQ(std::string(static_cast<const char*>(room.data()), end), expected);
+    }
+  }
+}
+
+// Settings whose date-time columns are always exactly 20 wide, and settings where they are
+// not: longer, shorter or counted in characters other than bytes.
+std::vector<FormatSettings> LengthSettings() {
+  FormatSettings twelve_front;
+  twelve_front.LongTimeFormat = BuildLongTimePattern(true, true, true);
+  FormatSettings long_names;
+  long_names.ShortDateFormat = "dddd, mmmm d, yyyy";
+  FormatSettings cyrillic = RussianLike();
+  cyrillic.ShortDateFormat = "d mmm yyyy";
+  FormatSettings astral;
+  astral.ShortDateFormat = "mmm d yyyy";
+  astral.ShortMonthNames.fill("\xF0\x9F\x93\x9E");
+  FormatSettings one_over;  // 21 characters at the widest
+  one_over.TimeAMString = "am.";
+  FormatSettings date_only = RussianLike();
+  date_only.LongTimeFormat = "";
+  return {FormatSettings{}, RussianLike(), twelve_front, long_names,
+          cyrillic,         astral,        one_over,     date_only};
+}
+
+// Stamps at the ends of the range and around midnight as well as anywhere.
+std::int32_t SomeStamp(std::mt19937& rng) {
+  static const std::vector<std::int32_t> edges = {
+      INT32_MIN, INT32_MAX, INT32_MIN + 10800, INT32_MAX - 10800, -10800, -10799, 0};
+  std::uniform_int_distribution<std::size_t> pick(0, 2 * edges.size());
+  const std::size_t k = pick(rng);
+  if (k < edges.size()) return edges[k];
+  return std::uniform_int_distribution<std::int32_t>(INT32_MIN, INT32_MAX)(rng);
+}
+
+TEST(RecordLineFormatterTest, LineLengthIsTheLengthOfTheLine) {
+  std::mt19937 rng(45);
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (const FormatSettings& settings : LengthSettings()) {
+    SCOPED_TRACE(settings.ShortDateFormat + " " + settings.LongTimeFormat);
+    const RecordLineFormatter formatter(settings);
+    for (int n = 0; n < 2000; ++n) {
+      RawRecord raw;
+      for (auto& b : raw.bytes) b = static_cast<std::uint8_t>(byte(rng));
+      if (n % 2 == 0) {
+        WriteTimeStamp(raw, kStartStampOffset, SomeStamp(rng));
+        WriteTimeStamp(raw, kEndStampOffset, SomeStamp(rng));
+      }
+      const DecodedRecord record = DecodeRecord(raw);
+      const std::size_t expected = Utf16Length(formatter.Line(record));
+      ASSERT_EQ(formatter.LineLength(raw), expected) << formatter.Line(record);
+      ASSERT_EQ(formatter.LineLength(record), expected) << formatter.Line(record);
+    }
+  }
+}
+
+// Decoded records that no 44 bytes give: the length still comes out right.
+TEST(RecordLineFormatterTest, LineLengthOfFieldsNoRecordHolds) {
+  const DateTime in_range = RecordTimeToDateTime(kTuesdayAfternoon);
+  const std::vector<DecodedRecord> records = {
+      {"12345", "1", -700000.25, in_range, 5},
+      {"12345", "1", in_range, 3e6, 5},
+      {"12345", "1", std::nan(""), in_range, 5},
+      {"12345", "1", FirstRecordTime() - 1e-9, LastRecordTime() + 1e-9, 5},
+      {"1234567890123", "12345678901234567", in_range, in_range, -2},
+      {"кодкод", "номер", in_range, in_range, 0},
+      {"", "", in_range, in_range, INT32_MIN},
+  };
+  for (const FormatSettings& settings : LengthSettings()) {
+    const RecordLineFormatter formatter(settings);
+    for (const DecodedRecord& record : records) {
+      EXPECT_EQ(formatter.LineLength(record), Utf16Length(formatter.Line(record)))
+          << formatter.Line(record);
     }
   }
 }

@@ -239,8 +239,12 @@ TEST_F(MainWindowTest, StopAtTheFirstHandoverLeavesOneLine) {
   ExpectIdle();
 }
 
+// Records enough for a load to last well past its third hand-over (about 20 ms in), even
+// on a fast machine.
+constexpr int kLongLoad = 1000000;
+
 TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
-  const std::string bytes = MakeRecords(200000);
+  const std::string bytes = MakeRecords(kLongLoad);
   const QString path = WriteFile(dir, "calls.buf", bytes);
   int handovers = 0;
   int lines_when_stopped = -1;
@@ -252,7 +256,7 @@ TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
   });
   Open(path);
   ASSERT_GT(lines_when_stopped, 0);
-  EXPECT_LT(lines_when_stopped, 200000);
+  EXPECT_LT(lines_when_stopped, kLongLoad);
   EXPECT_EQ(LinesShown(), lines_when_stopped);
   EXPECT_EQ(memo->PlainText(),
             ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_stopped) * 44)));
@@ -260,7 +264,7 @@ TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
 }
 
 TEST_F(MainWindowTest, SaveAsDuringALoadWritesEveryLineReadSoFar) {
-  const std::string bytes = MakeRecords(200000);
+  const std::string bytes = MakeRecords(kLongLoad);
   const QString path = WriteFile(dir, "calls.buf", bytes);
   const QString saved = dir.filePath("during.txt");
   int handovers = 0;
@@ -272,10 +276,10 @@ TEST_F(MainWindowTest, SaveAsDuringALoadWritesEveryLineReadSoFar) {
   });
   Open(path);
   ASSERT_GT(lines_when_saved, 0);
-  EXPECT_LT(lines_when_saved, 200000);
+  EXPECT_LT(lines_when_saved, kLongLoad);
   QString expected = ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_saved) * 44));
   EXPECT_EQ(ReadFile(saved), expected.replace("\n", "\r\n").toLatin1());
-  EXPECT_EQ(LinesShown(), 200000);
+  EXPECT_EQ(LinesShown(), kLongLoad);
 }
 
 TEST_F(MainWindowTest, OpenDuringALoadStopsItAndLoadsTheNewFile) {

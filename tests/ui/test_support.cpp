@@ -27,7 +27,7 @@ std::string MakeRecords(int count) {
   const std::int32_t base = 1797595200;  // 2026-12-18 12:00:00 UTC
   for (int i = 0; i < count; ++i) {
     const std::string code = i % 3 == 0 ? "8123456" : "49512";
-    const std::string number = std::to_string(1000000 + i * 7919);
+    const std::string number = std::to_string(1000000 + std::int64_t{i} * 7919);  // up to 10 digits
     bytes += MakeRecord(code, number, base + i * 37, base + i * 37 + i % 600);
   }
   return bytes;

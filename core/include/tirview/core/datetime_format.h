@@ -29,6 +29,10 @@ class DateTimeTextFormatter {
   /// The most bytes the text of one value can take.
   std::size_t Bound() const { return bound_; }
 
+  /// The most bytes the text of a value from `first` to `last` can take: tighter than Bound(),
+  /// which has to hold any value.
+  std::size_t WidestText(DateTime first, DateTime last) const;
+
   /// True when every text is ASCII, so its bytes are its characters.
   bool AsciiOnly() const { return ascii_; }
 

@@ -40,6 +40,10 @@ class DateTimePattern {
   /// The most bytes one rendering can write, whatever the parts.
   std::size_t Bound() const;
 
+  /// The most bytes a rendering of parts in their usual ranges can take, the year lying from
+  /// `first_year` to `last_year` (no spare room: the widest text itself, not a buffer size).
+  std::size_t WidestText(int first_year, int last_year) const;
+
   /// True when every rendering is ASCII, so its bytes are its characters.
   bool AsciiOnly() const;
 

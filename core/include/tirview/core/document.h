@@ -54,11 +54,10 @@ class TextDocument {
 
   /// Empties the document and forgets the undo history.
   void Clear();
-  /// Appends the line of `raw` followed by a line break, in front of the last line (which is
-  /// empty after Clear). `line` is its rendering by `formatter` (UTF-8), used for its length.
-  /// Not recorded for undo: it forgets the undo history, whose steps no longer fit the text.
-  void AppendRecord(const RawRecord& raw, std::string_view line,
-                    const SharedLineFormatter& formatter);
+  /// Appends the line `formatter` makes of `raw` followed by a line break, in front of the
+  /// last line (which is empty after Clear). Not recorded for undo: it forgets the undo
+  /// history, whose steps no longer fit the text.
+  void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter);
 
   // --- Reading -------------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 // Loading a buffer file into text lines through the operations of a window.
 
 #include <filesystem>
-#include <string_view>
 
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/format_settings.h"
@@ -20,10 +19,10 @@ class LoadWindow {
   virtual void SetStopEnabled(bool enabled) = 0;
   /// Removes all lines from the text area.
   virtual void ClearLines() = 0;
-  /// Appends one line; it becomes a line of its own, followed by a line break. `line` is what
-  /// `formatter` makes of `raw`; a window may keep the record and render it again later.
-  virtual void AppendLine(const RawRecord& raw, std::string_view line,
-                          const SharedLineFormatter& formatter) = 0;
+  /// Appends the line `formatter` makes of `raw` as a line of its own, followed by a line
+  /// break. A window renders the line when it needs the text; it may keep the record and
+  /// render it later.
+  virtual void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) = 0;
   /// Shows or hides the text area.
   virtual void SetLinesVisible(bool visible) = 0;
   /// Sets the progress bar's position, 0 to 100.

@@ -49,6 +49,18 @@ DecodedRecord DecodeRecord(const RawRecord& raw);
 /// Decodes into `out`, reusing its string buffers (the hot path of a load).
 void DecodeRecord(const RawRecord& raw, DecodedRecord& out);
 
+/// The length of DecodeRecord(raw).Number, read off the bytes.
+std::size_t NumberLength(const RawRecord& raw);
+
+/// DecodeRecord(raw).Duration, read off the bytes.
+std::int32_t RecordDuration(const RawRecord& raw);
+
+/// The earliest date-time a record can show (its StartTime and EndTime are never earlier).
+DateTime FirstRecordTime();
+
+/// The latest date-time a record can show.
+DateTime LastRecordTime();
+
 /// Reads the signed 32-bit time stamp at `offset` (more significant 16-bit word first).
 std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset);
 

@@ -37,8 +37,22 @@ class RecordLineFormatter {
   /// The line of `record`, without a line break.
   std::string Line(const DecodedRecord& record) const;
 
+  /// The length of Line(record) in UTF-16 code units; counted without formatting where the
+  /// date-time columns are known to take exactly their width.
+  std::size_t LineLength(const DecodedRecord& record) const;
+
+  /// The length of the line of DecodeRecord(raw) in UTF-16 code units; read off the bytes
+  /// where the date-time columns are known to take exactly their width.
+  std::size_t LineLength(const RawRecord& raw) const;
+
  private:
+  std::size_t FormattedLength(const DecodedRecord& record) const;
+
   DateTimeTextFormatter datetime_;
+  // Every date-time text of a record is ASCII and at most the column's width, so both
+  // columns are exactly kDateTimeWidth characters long.
+  bool fixed_datetimes_;
+  mutable DecodedRecord decoded_;  // where LineLength decodes a record it has to format
 };
 
 /// A formatter shared by the lines of one load and whatever renders them again later.
