@@ -12,7 +12,6 @@
 #include <QTimerEvent>
 #include <algorithm>
 
-#include "FileDrop.h"
 #include "TextArea.h"
 
 namespace tirview::ui {
@@ -29,12 +28,10 @@ bool IsTypedText(const QString& text) {
   return first.isPrint() || first.isHighSurrogate();
 }
 
-// Text dragged from another program is taken, as a copy; a file is left to the window, which
-// opens it.
+// Text dragged from another program is taken as a copy, never moved out of it.
 bool TakesDrop(const QDropEvent& event) {
   const QMimeData* data = event.mimeData();
-  return data && data->hasText() && DroppedFileName(data).isEmpty() &&
-         (event.possibleActions() & Qt::CopyAction);
+  return data && data->hasText() && (event.possibleActions() & Qt::CopyAction);
 }
 
 }  // namespace

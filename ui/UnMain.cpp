@@ -74,6 +74,7 @@ TForm1::~TForm1() {
   disconnect(qApp, nullptr, this, nullptr);
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
   disconnect(Memo1, nullptr, this, nullptr);
+  Memo1->viewport()->removeEventFilter(this);
   if (edit_menu_) disconnect(edit_menu_, nullptr, this, nullptr);
   if (text_menu_) disconnect(text_menu_, nullptr, this, nullptr);
 }
@@ -113,6 +114,9 @@ void TForm1::CreateCentralArea() {
 
   setCentralWidget(central);
   Memo1->setFocus();
+  setAcceptDrops(true);
+  // The text area would take a dragged file's name as text; the window opens the file.
+  Memo1->viewport()->installEventFilter(this);
 }
 
 void TForm1::CreateActions() {
@@ -269,12 +273,14 @@ void TForm1::FormCreate() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip) return true;
+  if (watched == Memo1->viewport() && HandleFileDrag(event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
 bool TForm1::event(QEvent* event) {
   // Regional settings are read again when they change; lines already shown stay as they are.
   if (event->type() == QEvent::LocaleChange) settings_ = platform::ReadRegionalSettings();
+  if (HandleFileDrag(event)) return true;
   return QMainWindow::event(event);
 }
 
@@ -313,30 +319,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
   RunGuarded([this] { FormStorage_->CloseGranted(); });
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
-
-// A file dropped anywhere on the window opens; the text area takes dropped text itself.
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-  if (DroppedFileName(event->mimeData()).isEmpty() ||
-      !(event->possibleActions() & Qt::CopyAction)) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-}
-
-void TForm1::dropEvent(QDropEvent* event) {
-  const QString file_name = DroppedFileName(event->mimeData());
-  if (file_name.isEmpty() || !(event->possibleActions() & Qt::CopyAction)) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
+// A file dragged anywhere on the window, the text area included, opens when it is dropped;
+// the text area takes dragged text itself.
+bool TForm1::HandleFileDrag(QEvent* event) {
+  if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
+      event->type() != QEvent::Drop)
+    return false;
+  auto* drag = static_cast<QDropEvent*>(event);
+  const QString file_name = DroppedFileName(drag->mimeData());
+  if (file_name.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
+  drag->setDropAction(Qt::CopyAction);
+  drag->accept();
   // Opened once the drop is over: the program it came from waits for the drop to end, and a
   // load or the question about edits may take a while.
-  QTimer::singleShot(0, this, [this, file_name] { OpenNamed(file_name); });
+  if (event->type() == QEvent::Drop)
+    QTimer::singleShot(0, this, [this, file_name] { OpenNamed(file_name); });
+  return true;
 }
 
 // --- Commands -------------------------------------------------------------------------------

@@ -73,9 +73,6 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateActions();
@@ -87,6 +84,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void FormCreate();
   void RunLoad();
   void OpenNamed(const QString& file_name);
+  bool HandleFileDrag(QEvent* event);
   bool RunSaveAs();
   bool SettleEdits();
   void UpdateEditCommands();

@@ -47,6 +47,8 @@ class ScriptedDialog final : public FileNameDialog {
   void Answer(QString name, std::function<void()> during = {}) {
     answers_.push_back({std::move(name), std::move(during)});
   }
+  /// Drops the answers not taken yet.
+  void ClearAnswers() { answers_.clear(); }
   bool Execute(QWidget*) override {
     ++executed;
     if (answers_.empty()) return false;
