@@ -22,8 +22,9 @@ const QString kWrappedBackward = QStringLiteral("Поиск продолжен �
 const QString kNotFound = QStringLiteral("Не найдено");
 const QString kSearching = QStringLiteral("Поиск…");
 
-// A long search hands control to the event loop about this often, as a load does: the window
-// repaints and takes typing without the search costing noticeably more.
+// A search that calls back at all hands control to the event loop at once, then about this
+// often, as a load does: the window repaints and takes typing without the search costing
+// noticeably more.
 constexpr qint64 kHandoverMs = 10;
 
 QToolButton* MakeButton(QWidget* parent, const char* name) {
@@ -154,10 +155,9 @@ void FindBar::SearchOnce(Step step) {
   // ends the search: an edit, a load, a click that moved the caret, the bar or the window
   // closed.
   bool abandoned = false;
-  QElapsedTimer since_handover;
-  since_handover.start();
+  QElapsedTimer since_handover;  // invalid: the first call hands over at once
   const FindProgress progress = [&](std::int64_t) {
-    if (since_handover.elapsed() < kHandoverMs) return true;
+    if (since_handover.isValid() && since_handover.elapsed() < kHandoverMs) return true;
     if (Note() != kSearching) SetNote(kSearching);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     since_handover.start();

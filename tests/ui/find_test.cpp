@@ -178,8 +178,8 @@ TEST_F(FindTest, FindsInTextTheUserEditedAndInTheRecordsAroundIt) {
   }
 }
 
-// A search through many lines hands control to the event loop; what the user does meanwhile
-// either goes on in the bar or ends the search.
+// A search through many lines hands control to the event loop when it first calls back (well
+// within 200,000 lines); what the user does meanwhile either goes on in the bar or ends it.
 class LongFindTest : public FindTest {
  protected:
   static constexpr int kRecords = 200000;

@@ -26,15 +26,17 @@ using testing::SetMarked;
 using testing::WriteFile;
 
 // Drags `data` over `target` and drops it at `at`, as the window system delivers a drop; the
-// action the target chose, or IgnoreAction when it refused.
+// action the target chose, or IgnoreAction when it refused. Shift is held, which proposes a
+// move: the source would then delete what it gave.
 Qt::DropAction DragAndDrop(QWidget* target, QPoint at, const QMimeData& data) {
   const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(target, &enter);
   if (!enter.isAccepted()) return Qt::IgnoreAction;
-  QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+  QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(target, &move);
-  QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+  QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(drop.proposedAction(), Qt::MoveAction);
   QApplication::sendEvent(target, &drop);
   return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
