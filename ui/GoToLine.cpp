@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "TextArea.h"
+#include "WindowLook.h"
 
 namespace tirview::ui {
 
@@ -21,6 +22,7 @@ void GoToLine(TextArea* area, QWidget* parent) {
   // Named here rather than left to Qt's translation, which may be missing.
   dialog.setOkButtonText(QStringLiteral("OK"));
   dialog.setCancelButtonText(QStringLiteral("Отмена"));
+  FitCaption(&dialog);
   if (dialog.exec() != QDialog::Accepted) return;
   const TextPosition start{dialog.intValue() - 1, 0};
   area->Select(start, start);

@@ -18,6 +18,7 @@ SaveChoice AskToSaveChanges(QWidget* parent) {
   box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
+  FitCaption(&box);
   switch (box.exec()) {
     case QMessageBox::Yes:
       return SaveChoice::kSave;
