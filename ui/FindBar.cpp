@@ -60,6 +60,8 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
   next->setArrowType(Qt::DownArrow);
   case_box_ = new QCheckBox(QStringLiteral("Учитывать регистр"), this);
   case_box_->setObjectName("FindCase");
+  // A click on it leaves the focus in the field, for Enter and typing to go on.
+  case_box_->setFocusPolicy(Qt::TabFocus);
   note_ = new QLabel(this);
   note_->setObjectName("FindNote");
   QToolButton* close = MakeButton(this, "FindClose");

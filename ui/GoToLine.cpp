@@ -11,7 +11,8 @@ namespace tirview::ui {
 
 void GoToLine(TextArea* area, QWidget* parent) {
   const auto last = static_cast<int>(std::min<std::int64_t>(area->Document().LineCount(), INT_MAX));
-  const auto current = static_cast<int>(std::min<std::int64_t>(area->CaretState().position.line + 1, last));
+  const auto current =
+      static_cast<int>(std::min<std::int64_t>(area->CaretState().position.line + 1, last));
   QInputDialog dialog(parent);
   dialog.setObjectName("GoToLine");
   dialog.setWindowTitle(QStringLiteral("Перейти к строке"));

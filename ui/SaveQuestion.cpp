@@ -8,8 +8,7 @@
 namespace tirview::ui {
 
 SaveChoice AskToSaveChanges(QWidget* parent) {
-  QMessageBox box(QMessageBox::Question, ApplicationTitle(),
-                  QStringLiteral("Сохранить изменения?"),
+  QMessageBox box(QMessageBox::Question, ApplicationTitle(), QStringLiteral("Сохранить изменения?"),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
   box.setObjectName("SaveQuestion");
   // Named here rather than left to Qt's translation, which may be missing.

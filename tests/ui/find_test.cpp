@@ -26,6 +26,7 @@ using testing::WriteFile;
 const QString kWrappedForward = QStringLiteral("Поиск продолжен с начала");
 const QString kWrappedBackward = QStringLiteral("Поиск продолжен с конца");
 const QString kNotFound = QStringLiteral("Не найдено");
+const QString kFound;  // a match found on the way shows no note
 
 class FindTest : public testing::MainWindowTest {
  protected:
@@ -70,14 +71,16 @@ struct FindCase {
 TEST_F(FindTest, SelectsTheMatchNextOrPreviousAndSaysWhenItWentRound) {
   const FindCase cases[] = {
       {"typing finds after the caret", u"ab |xy ab xy", u"xy", Ask::kType, false, u"ab [xy| ab xy",
-       {}},
-      {"typing grows the match in place", u"|12 123", u"123", Ask::kType, false, u"12 [123|", {}},
-      {"enter goes to the next match", u"[ab| ab ab", u"ab", Ask::kEnter, false, u"ab [ab| ab", {}},
-      {"f3 goes to the next match", u"ab [ab| ab", u"ab", Ask::kF3, false, u"ab ab [ab|", {}},
+       kFound},
+      {"typing grows the match in place", u"|12 123", u"123", Ask::kType, false, u"12 [123|",
+       kFound},
+      {"enter goes to the next match", u"[ab| ab ab", u"ab", Ask::kEnter, false, u"ab [ab| ab",
+       kFound},
+      {"f3 goes to the next match", u"ab [ab| ab", u"ab", Ask::kF3, false, u"ab ab [ab|", kFound},
       {"shift+f3 goes to the previous one", u"ab ab [ab|", u"ab", Ask::kShiftF3, false,
-       u"ab [ab| ab", {}},
+       u"ab [ab| ab", kFound},
       {"next match on a later line", u"one|\ntwo\none", u"one", Ask::kF3, false, u"one\ntwo\n[one|",
-       {}},
+       kFound},
       {"round the end", u"ab\nab\n[ab|", u"ab", Ask::kEnter, false, u"[ab|\nab\nab",
        kWrappedForward},
       {"round the start", u"[ab| ab ab", u"ab", Ask::kShiftF3, false, u"ab ab [ab|",
@@ -89,21 +92,21 @@ TEST_F(FindTest, SelectsTheMatchNextOrPreviousAndSaysWhenItWentRound) {
       {"no match leaves the caret", u"ab|c", u"xy", Ask::kType, false, u"ab|c", kNotFound},
       {"typing keeps the longest match found", u"|abc", u"abd", Ask::kType, false, u"[ab|c",
        kNotFound},
-      {"letters of any case by default", u"|x Привет", u"пРИВЕТ", Ask::kEnter, false,
-       u"x [Привет|", {}},
+      {"letters of any case by default", u"|x Привет", u"пРИВЕТ", Ask::kEnter, false, u"x [Привет|",
+       kFound},
       {"the case box: exact case only", u"|x Привет", u"пРИВЕТ", Ask::kEnter, true, u"|x Привет",
        kNotFound},
       {"the case box skips other cases", u"|ABC Abc abc", u"abc", Ask::kF3, true, u"ABC Abc [abc|",
-       {}},
+       kFound},
   };
   OpenBar();
   for (const FindCase& c : cases) {
     SCOPED_TRACE(c.name);
     SetMarked(*memo, QString::fromUtf16(c.before));
-    case_box->setChecked(c.case_sensitive);
-    const QString needle = QString::fromUtf16(c.needle);
     field->setFocus();
     field->clear();
+    case_box->setChecked(c.case_sensitive);
+    const QString needle = QString::fromUtf16(c.needle);
     if (c.ask == Ask::kType) {
       QTest::keyClicks(field, needle);
     } else {
@@ -115,6 +118,19 @@ TEST_F(FindTest, SelectsTheMatchNextOrPreviousAndSaysWhenItWentRound) {
     EXPECT_EQ(MarkedText(*memo), QString::fromUtf16(c.after));
     EXPECT_EQ(Note(), c.note);
   }
+}
+
+TEST_F(FindTest, TickingTheCaseBoxLooksAgainFromTheMatch) {
+  SetMarked(*memo, QStringLiteral("|x Ab ab"));
+  OpenBar();
+  QTest::keyClicks(field, "ab");
+  EXPECT_EQ(MarkedText(*memo), QStringLiteral("x [Ab| ab"));
+  QTest::mouseClick(case_box, Qt::LeftButton, {}, QPoint(8, case_box->height() / 2));
+  EXPECT_TRUE(case_box->isChecked());
+  EXPECT_EQ(MarkedText(*memo), QStringLiteral("x Ab [ab|"));
+  EXPECT_TRUE(field->hasFocus());
+  QTest::mouseClick(case_box, Qt::LeftButton, {}, QPoint(8, case_box->height() / 2));
+  EXPECT_EQ(MarkedText(*memo), QStringLiteral("x Ab [ab|"));  // still a match, kept
 }
 
 TEST_F(FindTest, EscGivesTheFocusBackWithTheMatchSelectedForCopy) {
@@ -251,23 +267,24 @@ TEST_F(LongFindTest, WhateverElseHappensDuringTheSearchEndsIt) {
          EXPECT_FALSE(memo->HasSelection());
        }},
       {"a click that moves the caret",
-       [&] { memo->Select({5, 2}, {5, 2}); },
-       [&] { EXPECT_EQ(memo->CaretState().position, (TextPosition{5, 2})); }},
-      {"Esc in the bar",
-       [&] { QTest::keyClick(field, Qt::Key_Escape); },
+       [&] {
+         memo->Select({5, 2}, {5, 2});
+       },
+       [&] {
+         EXPECT_EQ(memo->CaretState().position, (TextPosition{5, 2}));
+       }},
+      {"Esc in the bar", [&] { QTest::keyClick(field, Qt::Key_Escape); },
        [&] {
          EXPECT_TRUE(memo->hasFocus());
          EXPECT_FALSE(memo->HasSelection());
        }},
-      {"the window closed",
-       [&] { form->close(); },
+      {"the window closed", [&] { form->close(); },
        [&] {
          EXPECT_FALSE(form->isVisible());
          EXPECT_FALSE(memo->HasSelection());
        }},
       // Last: the mark is gone with the text it was in.
-      {"a load of another file",
-       [&] { Open(other_file); },
+      {"a load of another file", [&] { Open(other_file); },
        [&] {
          EXPECT_EQ(LinesShown(), 5);
          EXPECT_FALSE(memo->HasSelection());

@@ -108,7 +108,9 @@ TEST_F(OpenTest, TextDroppedOnTheTextAreaGoesInWhereItIsDropped) {
   const Case cases[] = {
       {"plain text", "big ", {}, u"hello big |world\nsecond"},
       {"line breaks of any kind", "a\r\nb\rc", {}, u"hello a\nb\nc|world\nsecond"},
-      {"a web link's text", "http://example.org/", {QUrl("http://example.org/")},
+      {"a web link's text",
+       "http://example.org/",
+       {QUrl("http://example.org/")},
        u"hello http://example.org/|world\nsecond"},
   };
   for (const Case& c : cases) {
