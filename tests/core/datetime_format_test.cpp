@@ -36,30 +36,27 @@ DateTime At(int y, unsigned mo, unsigned d, int h = 0, int mi = 0, int s = 0, in
 FormatSettings Defaults() { return {}; }
 
 FormatSettings RussianLike() {
-  FormatSettings s;
-  s.ShortDateFormat = "dd.MM.yyyy";
-  s.DateSeparator = ".";
-  s.TimeSeparator = ":";
-  s.LongTimeFormat = "hh:mm:ss";
-  s.ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн",
-                       "июл", "авг", "сен", "окт", "ноя", "дек"};
-  s.LongMonthNames = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
-                      "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-  s.ShortDayNames = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"};
-  s.LongDayNames = {"воскресенье", "понедельник", "вторник", "среда",
-                    "четверг",     "пятница",     "суббота"};
-  return s;
+  return {.ShortDateFormat = "dd.MM.yyyy",
+          .DateSeparator = ".",
+          .TimeSeparator = ":",
+          .LongTimeFormat = "hh:mm:ss",
+          .ShortDayNames = {"Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб"},
+          .LongDayNames = {"воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница",
+                           "суббота"},
+          .ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт",
+                              "ноя", "дек"},
+          .LongMonthNames = {"Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль", "Август",
+                             "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"}};
 }
 
+// Designated initialisers: GCC 12 sees a false overlap in assignments of short literals here.
 FormatSettings MarkerInFront() {
-  FormatSettings s;
-  s.ShortDateFormat = "yyyy-mm-dd";
-  s.DateSeparator = "-";
-  s.TimeSeparator = ".";
-  s.TimeAMString = "AM";
-  s.TimePMString = "PM";
-  s.LongTimeFormat = BuildLongTimePattern(true, true, true);
-  return s;
+  return {.ShortDateFormat = "yyyy-mm-dd",
+          .DateSeparator = "-",
+          .TimeSeparator = ".",
+          .TimeAMString = "AM",
+          .TimePMString = "PM",
+          .LongTimeFormat = BuildLongTimePattern(true, true, true)};
 }
 
 struct SplitCase {
