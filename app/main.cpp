@@ -1,5 +1,7 @@
 // tirview: the viewer's entry point.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <csignal>
@@ -66,7 +68,23 @@ int main(int argc, char* argv[]) {
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_texts);
 
+  // tirview [FILE]: the file loads as soon as the window is up, as if chosen in the Open dialog.
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Viewer for buffer files of call records"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a buffer file to open"),
+                               QStringLiteral("[FILE]"));
+  parser.process(app);
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    std::fprintf(stderr, "tirview: one FILE at most\n");
+    return 2;
+  }
+
   tirview::ui::TForm1 form;
+  // The Open dialog names the file in full; so does the window for a name given here.
+  if (!files.isEmpty()) form.OpenAtStart(QFileInfo(files.front()).absoluteFilePath());
   form.show();
   return app.exec();
 }

@@ -16,6 +16,9 @@ class FileNameDialog {
   virtual bool Execute(QWidget* parent) = 0;
   /// The name last accepted in this dialog (empty before the first use).
   QString FileName() const { return file_name_; }
+  /// Takes `name` as if accepted in the dialog: it is the file name and the next use starts
+  /// with it.
+  void SetFileName(const QString& name) { file_name_ = name; }
 
  protected:
   QString file_name_;

@@ -31,6 +31,7 @@ TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoF
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setAcceptDrops(true);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   UpdateScrollRanges();
@@ -250,6 +251,11 @@ void TextArea::paintEvent(QPaintEvent* event) {
     layout_.Draw(painter, left, top, View(text), marks, palette, area.left(), area.right() + 1);
     if (line == caret.position.line && caret_on_ && hasFocus()) {
       const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(caret_column));
+      painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
+                       palette.brush(QPalette::Text));
+    }
+    if (drop_at_ && line == drop_at_->line) {
+      const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(drop_at_->column));
       painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
                        palette.brush(QPalette::Text));
     }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "LineLayout.h"
 #include "TextEditor.h"
@@ -86,6 +87,10 @@ class TextArea : public QAbstractScrollArea {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
@@ -121,6 +126,7 @@ class TextArea : public QAbstractScrollArea {
   void RestartBlink();
   void ExtendDrag(QPoint viewport_point);
   void AutoScroll();
+  void ShowDropAt(std::optional<TextPosition> at);
 
   TextEditor editor_;
   LineLayout layout_;
@@ -138,6 +144,7 @@ class TextArea : public QAbstractScrollArea {
   bool dragging_ = false;
   DragUnit drag_unit_ = DragUnit::kCharacter;
   TextRange drag_origin_;
+  std::optional<TextPosition> drop_at_;  // where dragged text would go, while it is dragged over
 };
 
 }  // namespace tirview::ui

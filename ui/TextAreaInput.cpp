@@ -1,9 +1,11 @@
 // The text area's input: keys, typing, input methods, the mouse, focus and its timers.
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -24,6 +26,12 @@ bool IsTypedText(const QString& text) {
   if (text.isEmpty()) return false;
   const QChar first = text.front();
   return first.isPrint() || first.isHighSurrogate();
+}
+
+// Text dragged from another program is taken as a copy, never moved out of it.
+bool TakesDrop(const QDropEvent& event) {
+  const QMimeData* data = event.mimeData();
+  return data && data->hasText() && (event.possibleActions() & Qt::CopyAction);
 }
 
 }  // namespace
@@ -332,6 +340,47 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
                             : event->globalPos();
   emit contextMenuRequested(global);
   event->accept();
+}
+
+// --- Drag and drop ------------------------------------------------------------------------
+
+void TextArea::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TextArea::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakesDrop(*event)) {
+    ShowDropAt(std::nullopt);
+    event->ignore();
+    return;
+  }
+  ShowDropAt(PositionAt(event->position().toPoint()));
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
+void TextArea::dragLeaveEvent(QDragLeaveEvent* event) {
+  ShowDropAt(std::nullopt);
+  event->accept();
+}
+
+void TextArea::dropEvent(QDropEvent* event) {
+  ShowDropAt(std::nullopt);
+  if (!TakesDrop(*event)) {
+    event->ignore();
+    return;
+  }
+  const Before before = Snapshot();
+  editor_.MoveCaret(PositionAt(event->position().toPoint()), false);
+  editor_.Insert(WithPlainLineBreaks(event->mimeData()->text()));
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  setFocus(Qt::OtherFocusReason);
+  Finish(before);
+}
+
+void TextArea::ShowDropAt(std::optional<TextPosition> at) {
+  if (at == drop_at_) return;
+  drop_at_ = at;
+  viewport()->update();
 }
 
 // --- Focus and timers -----------------------------------------------------------------------

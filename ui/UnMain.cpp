@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QMenu>
@@ -11,12 +12,17 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "ErrorDisplay.h"
+#include "FileDrop.h"
+#include "FindBar.h"
 #include "FormStorage.h"
+#include "GoToLine.h"
 #include "SaveText.h"
 #include "TextArea.h"
 #include "UnAbSh.h"
@@ -58,6 +64,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
+  clean_revision_ = Memo1->Document().Revision();
   FormCreate();
 }
 
@@ -67,6 +74,7 @@ TForm1::~TForm1() {
   disconnect(qApp, nullptr, this, nullptr);
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
   disconnect(Memo1, nullptr, this, nullptr);
+  Memo1->viewport()->removeEventFilter(this);
   if (edit_menu_) disconnect(edit_menu_, nullptr, this, nullptr);
   if (text_menu_) disconnect(text_menu_, nullptr, this, nullptr);
 }
@@ -86,6 +94,9 @@ void TForm1::CreateCentralArea() {
   Memo1->setSizePolicy(keep_place);
   layout->addWidget(Memo1, 1);
 
+  find_bar_ = new FindBar(Memo1, central);
+  layout->addWidget(find_bar_);
+
   Panel = new QFrame(central);
   Panel->setObjectName("Panel");
   Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -103,6 +114,9 @@ void TForm1::CreateCentralArea() {
 
   setCentralWidget(central);
   Memo1->setFocus();
+  setAcceptDrops(true);
+  // The text area would take a dragged file's name as text; the window opens the file.
+  Memo1->viewport()->installEventFilter(this);
 }
 
 void TForm1::CreateActions() {
@@ -113,21 +127,20 @@ void TForm1::CreateActions() {
   FileOpen2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(FileOpen2, &QAction::triggered, this, [this] {
     RunGuarded([this] {
-      if (FileOpen1->Execute(this)) FileOpen1Accept();
+      if (SettleEdits() && FileOpen1->Execute(this)) FileOpen1Accept();
     });
   });
 
   FileSaveAs2 = MakeCommand(this, "FileSaveAs2", QStringLiteral("Сохранить как"), file,
                             "Save As|Saves the active file with a new name",
                             CommandIcon("document-save-as", "save"));
-  connect(FileSaveAs2, &QAction::triggered, this, [this] {
-    RunGuarded([this] {
-      if (FileSaveAs1->Execute(this)) FileSaveAs1Accept();
-    });
-  });
+  FileSaveAs2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  connect(FileSaveAs2, &QAction::triggered, this, &TForm1::RunSaveAs);
 
   Action1 = MakeCommand(this, "Action1", QStringLiteral("Стоп"), file, QString(),
                         CommandIcon("process-stop", "stop"));
+  // Enabled only during a load; otherwise Esc goes on to whatever has the focus.
+  Action1->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(Action1, &QAction::triggered, this, &TForm1::StopExecute);
 
   FileExit2 = MakeCommand(this, "FileExit2", QStringLiteral("Выход"), file,
@@ -182,6 +195,17 @@ void TForm1::CreateEditActions() {
   connect(EditDelete2, &QAction::triggered, this,
           [this] { RunEditCommand(EditDelete2, &TextArea::DeleteSelection); });
 
+  EditFind1 = MakeCommand(this, "EditFind1", QStringLiteral("Найти…"), edit,
+                          "Find|Finds text in the document", QIcon());
+  EditFind1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  connect(EditFind1, &QAction::triggered, find_bar_, &FindBar::Open);
+
+  EditGoTo1 = MakeCommand(this, "EditGoTo1", QStringLiteral("Перейти к строке…"), edit,
+                          "Go To Line|Moves the caret to a line by its number", QIcon());
+  EditGoTo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(EditGoTo1, &QAction::triggered, this,
+          [this] { RunGuarded([this] { GoToLine(Memo1, this); }); });
+
   // The state is kept current, so a shortcut is consumed only when its command can act; a
   // disabled one lets the key reach the text area (Del without a selection deletes the next
   // character).
@@ -200,6 +224,8 @@ void TForm1::CreateTextMenu() {
   text_menu_ = new QMenu(Memo1);
   text_menu_->setObjectName("TextMenu");
   text_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
+  text_menu_->addSeparator();
+  text_menu_->addActions({EditFind1, EditGoTo1});
   connect(text_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
   connect(Memo1, &TextArea::contextMenuRequested, text_menu_,
           [this](const QPoint& at) { text_menu_->popup(at); });
@@ -216,6 +242,8 @@ void TForm1::CreateMenus() {
   edit_menu_ = MainMenuActionBar1->addMenu(QStringLiteral("Правка"));
   edit_menu_->setObjectName("EditMenu");
   edit_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
+  edit_menu_->addSeparator();
+  edit_menu_->addActions({EditFind1, EditGoTo1});
   connect(edit_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
 
   MainMenuActionBar1->addAction(Action2);
@@ -245,12 +273,14 @@ void TForm1::FormCreate() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip) return true;
+  if (watched == Memo1->viewport() && HandleFileDrag(event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
 bool TForm1::event(QEvent* event) {
   // Regional settings are read again when they change; lines already shown stay as they are.
   if (event->type() == QEvent::LocaleChange) settings_ = platform::ReadRegionalSettings();
+  if (HandleFileDrag(event)) return true;
   return QMainWindow::event(event);
 }
 
@@ -260,6 +290,9 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
     if (!FormStorage_->Applied()) PlaceAtStart();
+    // The file named on the command line loads once the window is up.
+    if (!start_file_.isEmpty())
+      QTimer::singleShot(0, this, [this] { OpenNamed(std::exchange(start_file_, QString())); });
   }
 }
 
@@ -278,11 +311,71 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (!SettleEdits()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   RunGuarded([this] { FormStorage_->CloseGranted(); });
 }
 
+// A file dragged anywhere on the window, the text area included, opens when it is dropped;
+// the text area takes dragged text itself.
+bool TForm1::HandleFileDrag(QEvent* event) {
+  if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
+      event->type() != QEvent::Drop)
+    return false;
+  auto* drag = static_cast<QDropEvent*>(event);
+  const QString file_name = DroppedFileName(drag->mimeData());
+  if (file_name.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
+  drag->setDropAction(Qt::CopyAction);
+  drag->accept();
+  // Opened once the drop is over: the program it came from waits for the drop to end, and a
+  // load or the question about edits may take a while.
+  if (event->type() == QEvent::Drop)
+    QTimer::singleShot(0, this, [this, file_name] { OpenNamed(file_name); });
+  return true;
+}
+
 // --- Commands -------------------------------------------------------------------------------
+
+bool TForm1::IsModified() const {
+  // A load's lines are not edits; the load's end takes the text as it is then.
+  return !load_.IsRunning() && Memo1->Document().Revision() != clean_revision_;
+}
+
+// Edits are not lost unasked: true when there are none, they were saved, or the user lets
+// them go.
+bool TForm1::SettleEdits() {
+  if (!IsModified()) return true;
+  switch (ask_save_(this)) {
+    case SaveChoice::kSave:
+      return RunSaveAs();
+    case SaveChoice::kDiscard:
+      return true;
+    case SaveChoice::kCancel:
+      break;
+  }
+  return false;
+}
+
+void TForm1::OpenNamed(const QString& file_name) {
+  RunGuarded([this, &file_name] {
+    if (!SettleEdits()) return;
+    FileOpen1->SetFileName(file_name);
+    FileOpen1Accept();
+  });
+}
+
+bool TForm1::RunSaveAs() {
+  bool saved = false;
+  RunGuarded([this, &saved] {
+    if (!FileSaveAs1->Execute(this)) return;
+    FileSaveAs1Accept();
+    saved = true;
+  });
+  return saved;
+}
 
 void TForm1::FileOpen1Accept() {
   // Open during a load: the running load stops, then the newly chosen file loads, instead of a
@@ -292,7 +385,11 @@ void TForm1::FileOpen1Accept() {
     return;
   }
   do {
+    const std::uint64_t before = Memo1->Document().Revision();
     RunGuarded([this] { RunLoad(); });
+    // A load that got as far as emptying the text leaves it as loaded, stopped or not; one
+    // that failed before leaves it as it was, edits and all.
+    if (Memo1->Document().Revision() != before) clean_revision_ = Memo1->Document().Revision();
   } while (load_.TakeReopen() && !load_.ClosePending());
   if (load_.TakeClose()) close();
 }
@@ -306,6 +403,7 @@ void TForm1::RunLoad() {
 void TForm1::FileSaveAs1Accept() {
   // During a load the document already holds every record read so far.
   SaveTextFile(FileSaveAs1->FileName(), Memo1->Document());
+  clean_revision_ = Memo1->Document().Revision();
 }
 
 void TForm1::StopExecute() { load_.SetStopRequested(true); }
@@ -336,6 +434,9 @@ void TForm1::UpdateEditCommands() {
   EditPaste2->setEnabled(focused && clip && clip->hasText());
   EditSelectAll2->setEnabled(focused && !Memo1->Document().IsEmpty());
   EditUndo2->setEnabled(focused && Memo1->Document().CanUndo());
+  // Find and Go to line work from the find bar too, but not during a load.
+  EditFind1->setEnabled(!Memo1->isHidden());
+  EditGoTo1->setEnabled(!Memo1->isHidden());
 }
 
 void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {

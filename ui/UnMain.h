@@ -2,11 +2,13 @@
 // The main window: menu bar, tool bar, text area, progress strip and their commands.
 
 #include <QMainWindow>
+#include <cstdint>
 #include <memory>
 
 #include "FileDialogs.h"
 #include "LoadState.h"
 #include "PlacementStore.h"
+#include "SaveQuestion.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
 
@@ -18,6 +20,7 @@ class QToolBar;
 
 namespace tirview::ui {
 
+class FindBar;
 class FormStorage;
 class TextArea;
 
@@ -35,6 +38,12 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Whether a load is running.
   bool IsLoading() const { return load_.IsRunning(); }
+  /// Whether the text was edited since it was last loaded or saved.
+  bool IsModified() const;
+  /// Loads `file_name` once the window has been shown, as if accepted in the Open dialog.
+  void OpenAtStart(const QString& file_name) { start_file_ = file_name; }
+  /// Replaces the question asked before edits would be lost (tests answer it themselves).
+  void SetSaveQuestion(SaveQuestion question) { ask_save_ = std::move(question); }
 
   // LoadWindow
   std::filesystem::path OpenFileName() override;
@@ -73,6 +82,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void CreateCentralArea();
   void FormCreate();
   void RunLoad();
+  void OpenNamed(const QString& file_name);
+  bool HandleFileDrag(QEvent* event);
+  bool RunSaveAs();
+  bool SettleEdits();
   void UpdateEditCommands();
   void NoteFocus(QWidget* old, QWidget* now);
   bool EditTargetFocused() const;
@@ -84,6 +97,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   TextArea* Memo1 = nullptr;
   QFrame* Panel = nullptr;
   QProgressBar* ProgressBar = nullptr;
+  FindBar* find_bar_ = nullptr;
   QMenu* edit_menu_ = nullptr;
   QMenu* text_menu_ = nullptr;  // the text area's context menu
 
@@ -97,14 +111,20 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QAction* EditSelectAll2 = nullptr;
   QAction* EditUndo2 = nullptr;
   QAction* EditDelete2 = nullptr;
+  QAction* EditFind1 = nullptr;
+  QAction* EditGoTo1 = nullptr;
   QAction* Action2 = nullptr;
 
   std::unique_ptr<FileNameDialog> FileOpen1;
   std::unique_ptr<FileNameDialog> FileSaveAs1;
   FormStorage* FormStorage_ = nullptr;
 
+  SaveQuestion ask_save_ = AskToSaveChanges;
+
   FormatSettings settings_;
   LoadState load_;
+  std::uint64_t clean_revision_ = 0;  // the text's revision when last loaded or saved
+  QString start_file_;                // loaded once the window is shown
   int shown_progress_ = -1;
   bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
   bool placed_ = false;

@@ -1,11 +1,16 @@
 #include "WindowLook.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -111,6 +116,20 @@ void ApplyMenuBarLook(QMenuBar* bar) {
   // A drop-down menu is a window of its own and would take the application's font.
   for (QAction* action : bar->actions())
     if (QMenu* menu = action->menu()) menu->setFont(BarFont());
+}
+
+void FitCaption(QDialog* dialog) {
+  // Title bars use a bolder font than the dialog's own; the buttons and the icon take the rest.
+  // A spacer, because message boxes set their own size whatever their minimum width.
+  const int width = QFontMetrics(dialog->font()).horizontalAdvance(dialog->windowTitle()) * 5 / 4 +
+                    ScaledToScreen(120);
+  auto* spacer = new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+    grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+  else if (auto* box = qobject_cast<QBoxLayout*>(dialog->layout()))
+    box->addItem(spacer);
+  else
+    delete spacer;
 }
 
 QIcon CommandIcon(const char* theme_name, const char* name) {

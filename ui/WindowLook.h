@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QString>
 
+class QDialog;
 class QMenuBar;
 class QWidget;
 
@@ -31,6 +32,10 @@ void ApplyBarLook(QWidget* bar);
 /// The menu bar's font, colours and height (23 pixels at 96 dpi, its items as tall), and the same
 /// font for its drop-down menus.
 void ApplyMenuBarLook(QMenuBar* bar);
+
+/// Widens a small dialog, once its layout is built, so the window manager shows its whole
+/// caption beside the title bar's buttons instead of shortening it.
+void FitCaption(QDialog* dialog);
 
 /// The desktop theme's icon `theme_name`, else our bundled image `name` (16 x 16).
 QIcon CommandIcon(const char* theme_name, const char* name);

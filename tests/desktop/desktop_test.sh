@@ -76,9 +76,10 @@ echo "X server $DISPLAY with openbox"
 viewer_pid=""
 win=""
 
-# Starts the viewer and waits for its main window to be mapped and framed.
+# Starts the viewer (with the arguments given) and waits for its main window to be mapped and
+# framed.
 start_viewer() {
-  "$viewer" 2>>"$work/viewer.log" &
+  "$viewer" "$@" 2>>"$work/viewer.log" &
   viewer_pid=$!
   pids+=("$viewer_pid")
   win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$viewer_pid" --name . | head -1)
@@ -231,6 +232,52 @@ above=$(blue_pixels $((ch - 90)) 60)
 check "progress shown in the bottom strip" "yes" "$([ "$strip" -gt 50 ] && echo yes || echo no)"
 check "nothing blue above the strip" "0" "$above"
 close_viewer  # closing stops the load first
+
+echo "== a file named on the command line, Find, Copy, and the question before edits are lost"
+calls=$work/calls.buf
+"$tirgen" --seed 5 3000 "$calls" >/dev/null
+# The number of line 2500, as the viewer shows it (the code page does not matter for digits).
+number=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$calls" | sed -n 2500p | awk -F' [|] ' '{gsub(/ /, "", $2); print $2}')
+saved=$work/saved.txt
+visible_windows() { xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l; }
+start_viewer "$calls"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+sleep 0.5
+xdotool key ctrl+f
+sleep 0.3
+xdotool type --delay 20 "$number"
+xdotool key Return Escape
+sleep 0.3
+# The match is selected in the text area, which has the focus back: copy it, paste it after the
+# last line, and save the text (Ctrl+S, the Save dialog).
+xdotool key ctrl+c ctrl+End ctrl+v
+sleep 0.3
+xdotool key ctrl+s
+sleep 1
+xdotool type --delay 2 "$saved"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$saved" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+check "the found number copied, pasted and saved" "$number" \
+  "$(tail -c $((${#number} + 2)) "$saved" 2>/dev/null | tr -d '\r\n')"
+# Saved: Exit asks nothing.
+close_viewer
+start_viewer "$calls"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+xdotool key ctrl+End
+xdotool type "x"
+xdotool key alt+F4
+sleep 1
+check "an edited text asks before closing" "2" "$(visible_windows)"
+xdotool key Escape  # Отмена
+sleep 0.5
+check "Отмена keeps the window" "yes" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+xdotool key alt+F4
+sleep 1
+xdotool key Tab space  # Нет
+for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; done
+check "Нет closes without saving" "no" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
+wait "$viewer_pid" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures desktop check(s) failed; the viewer said:"

@@ -26,10 +26,7 @@
 #include <vector>
 
 #include "ErrorDisplay.h"
-#include "TextArea.h"
-#include "UnMain.h"
-#include "memory_placement_store.h"
-#include "test_support.h"
+#include "main_window_fixture.h"
 
 namespace tirview::ui {
 namespace {
@@ -41,62 +38,7 @@ using testing::ReadFile;
 using testing::ScriptedDialog;
 using testing::WriteFile;
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    auto open_dialog = std::make_unique<ScriptedDialog>();
-    auto save_dialog = std::make_unique<ScriptedDialog>();
-    open = open_dialog.get();
-    save = save_dialog.get();
-    form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog),
-                                    std::make_unique<testing::MemoryStore>(placement));
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    memo = form->findChild<TextArea*>("Memo1");
-    progress = form->findChild<QProgressBar*>("ProgressBar");
-    ASSERT_NE(memo, nullptr);
-    ASSERT_NE(progress, nullptr);
-  }
-
-  QAction* Command(const char* name) const { return form->findChild<QAction*>(name); }
-
-  // Chooses Open and accepts `path` in the dialog.
-  void Open(const QString& path, std::function<void()> during = {}) {
-    open->Answer(path, std::move(during));
-    Command("FileOpen2")->trigger();
-  }
-
-  void SaveAs(const QString& path) {
-    save->Answer(path);
-    Command("FileSaveAs2")->trigger();
-  }
-
-  // Runs `step` at every hand-over to the event loop while a load runs.
-  void AtEachHandover(std::function<void()> step) {
-    auto* timer = new QTimer(form.get());
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, form.get(), std::move(step));
-    timer->start();
-  }
-
-  void ExpectIdle() const {
-    EXPECT_FALSE(form->IsLoading());
-    EXPECT_FALSE(Command("Action1")->isEnabled());
-    EXPECT_FALSE(progress->isVisible());
-    EXPECT_TRUE(memo->isVisible());
-  }
-
-  int LinesShown() const { return static_cast<int>(memo->Document().LineCount()) - 1; }
-
-  QTemporaryDir dir;
-  std::shared_ptr<testing::StoreLog> placement = std::make_shared<testing::StoreLog>();
-  ScriptedDialog* open = nullptr;
-  ScriptedDialog* save = nullptr;
-  std::unique_ptr<TForm1> form;
-  TextArea* memo = nullptr;
-  QProgressBar* progress = nullptr;
-};
+using testing::MainWindowTest;
 
 QStringList Captions(const QList<QAction*>& actions) {
   QStringList captions;
@@ -119,9 +61,9 @@ TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
   const QList<QAction*> menus = bar->actions();
   EXPECT_EQ(Captions(menus[0]->menu()->actions()),
             (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
-  EXPECT_EQ(
-      Captions(menus[1]->menu()->actions()),
-      (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить"}));
+  EXPECT_EQ(Captions(menus[1]->menu()->actions()),
+            (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
+                         "", "Найти…", "Перейти к строке…"}));
   const QToolBar* tools = form->findChild<QToolBar*>("ActionToolBar1");
   ASSERT_NE(tools, nullptr);
   EXPECT_EQ(Captions(tools->actions()), (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
@@ -160,8 +102,9 @@ TEST_F(MainWindowTest, CommandsCarryShortcutsHintsAndStartState) {
   };
   const Case cases[] = {
       {"FileOpen2", QKeySequence("Ctrl+O"), "Open|Opens an existing file", true},
-      {"FileSaveAs2", QKeySequence(), "Save As|Saves the active file with a new name", true},
-      {"Action1", QKeySequence(), "", false},
+      {"FileSaveAs2", QKeySequence("Ctrl+S"), "Save As|Saves the active file with a new name",
+       true},
+      {"Action1", QKeySequence("Esc"), "", false},
       {"FileExit2", QKeySequence(), "Exit|Quits the application", true},
       {"EditCut2", QKeySequence("Ctrl+X"), "Cut|Cuts the selection and puts it on the Clipboard",
        false},
@@ -170,6 +113,9 @@ TEST_F(MainWindowTest, CommandsCarryShortcutsHintsAndStartState) {
       {"EditSelectAll2", QKeySequence("Ctrl+A"), "Select All|Selects the entire document", false},
       {"EditUndo2", QKeySequence("Ctrl+Z"), "Undo|Reverts the last action", false},
       {"EditDelete2", QKeySequence("Del"), "Delete|Erases the selection", false},
+      {"EditFind1", QKeySequence("Ctrl+F"), "Find|Finds text in the document", true},
+      {"EditGoTo1", QKeySequence("Ctrl+G"), "Go To Line|Moves the caret to a line by its number",
+       true},
       {"Action2", QKeySequence(), "", true},
   };
   for (const Case& c : cases) {
@@ -653,8 +599,9 @@ TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
   QApplication::sendEvent(memo->viewport(), &click);
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(Captions(menu->actions()), (QStringList{"Вырезать", "Копировать", "Вставить",
-                                                    "Выделить все", "Назад", "Удалить"}));
+  EXPECT_EQ(Captions(menu->actions()),
+            (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
+                         "", "Найти…", "Перейти к строке…"}));
   for (QAction* action : menu->actions())
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
   menu->actions()[2]->trigger();  // Вставить

@@ -4,12 +4,37 @@
 #include <QLocale>
 
 #include "ErrorDisplay.h"
+#include "TextArea.h"
 #include "expected_lines.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui::testing {
+
+void SetMarked(TextArea& area, QString marked) {
+  const qsizetype anchor_mark = marked.indexOf('[');
+  if (anchor_mark >= 0) marked.remove(anchor_mark, 1);
+  const qsizetype caret = marked.indexOf('|');
+  marked.remove(caret, 1);
+  const qsizetype anchor = anchor_mark < 0       ? caret
+                           : anchor_mark > caret ? anchor_mark - 1
+                                                 : anchor_mark;
+  area.ReplaceAll(marked);
+  const TextDocument& doc = area.Document();
+  area.Select(doc.PositionOf(anchor), doc.PositionOf(caret));
+}
+
+QString MarkedText(const TextArea& area) {
+  QString text = area.PlainText();
+  const TextDocument& doc = area.Document();
+  const qsizetype caret = doc.OffsetOf(area.CaretState().position);
+  const qsizetype anchor = doc.OffsetOf(area.CaretState().anchor);
+  if (anchor > caret) text.insert(anchor, '[');
+  text.insert(caret, '|');
+  if (anchor < caret) text.insert(anchor, '[');
+  return text;
+}
 
 std::string MakeRecord(const std::string& code, const std::string& number, std::int32_t start,
                        std::int32_t end) {

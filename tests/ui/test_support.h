@@ -27,7 +27,18 @@ inline void PrintTo(const TextPosition& p, std::ostream* os) {
 
 }  // namespace tirview
 
+namespace tirview::ui {
+class TextArea;
+}
+
 namespace tirview::ui::testing {
+
+/// Gives `area` a marked text: the caret is '|' and, when something is selected, the
+/// selection's other end is '['; neither sign occurs in the texts themselves.
+void SetMarked(TextArea& area, QString marked);
+
+/// The text of `area` with its caret and selection marked as SetMarked reads them.
+QString MarkedText(const TextArea& area);
 
 /// A file dialog answered by the test: each Execute takes the next answer (empty = cancel).
 class ScriptedDialog final : public FileNameDialog {
@@ -36,6 +47,8 @@ class ScriptedDialog final : public FileNameDialog {
   void Answer(QString name, std::function<void()> during = {}) {
     answers_.push_back({std::move(name), std::move(during)});
   }
+  /// Drops the answers not taken yet.
+  void ClearAnswers() { answers_.clear(); }
   bool Execute(QWidget*) override {
     ++executed;
     if (answers_.empty()) return false;

@@ -30,32 +30,8 @@ class TextAreaTest : public ::testing::Test {
 
   void SetText(const QString& text) { area.ReplaceAll(text); }
 
-  // Marked text: the caret is '|' and, when something is selected, the selection's other end
-  // is '['; neither sign occurs in the texts themselves.
-  void SetMarked(QString marked) {
-    const qsizetype anchor_mark = marked.indexOf('[');
-    if (anchor_mark >= 0) marked.remove(anchor_mark, 1);
-    const qsizetype caret = marked.indexOf('|');
-    marked.remove(caret, 1);
-    const qsizetype anchor = anchor_mark < 0       ? caret
-                             : anchor_mark > caret ? anchor_mark - 1
-                                                   : anchor_mark;
-    SetText(marked);
-    const TextDocument& doc = area.Document();
-    area.Select(doc.PositionOf(anchor), doc.PositionOf(caret));
-  }
-
-  // The text with its caret and selection marked.
-  QString MarkedText() const {
-    QString text = area.PlainText();
-    const TextDocument& doc = area.Document();
-    const qsizetype caret = doc.OffsetOf(area.CaretState().position);
-    const qsizetype anchor = doc.OffsetOf(area.CaretState().anchor);
-    if (anchor > caret) text.insert(anchor, '[');
-    text.insert(caret, '|');
-    if (anchor < caret) text.insert(anchor, '[');
-    return text;
-  }
+  void SetMarked(const QString& marked) { testing::SetMarked(area, marked); }
+  QString MarkedText() const { return testing::MarkedText(area); }
 
   // The viewport point in the middle of the caret place before `column` of `line`.
   QPoint PointAt(std::int64_t line, std::int64_t column) {
