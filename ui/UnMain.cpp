@@ -157,43 +157,44 @@ void TForm1::CreateActions() {
 void TForm1::CreateEditActions() {
   const QString edit = QStringLiteral("Правка");
 
-  EditCut2 = MakeCommand(this, "EditCut2", QStringLiteral("Вырезать"), edit,
-                         "Cut|Cuts the selection and puts it on the Clipboard",
-                         CommandIcon("edit-cut", "cut"));
-  EditCut2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-  connect(EditCut2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditCut2, &TextArea::Cut); });
-
-  EditCopy2 = MakeCommand(this, "EditCopy2", QStringLiteral("Копировать"), edit,
-                          "Copy|Copies the selection and puts it on the Clipboard",
-                          CommandIcon("edit-copy", "copy"));
-  EditCopy2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  connect(EditCopy2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditCopy2, &TextArea::Copy); });
-
-  EditPaste2 = MakeCommand(this, "EditPaste2", QStringLiteral("Вставить"), edit,
-                           "Paste|Inserts Clipboard contents", CommandIcon("edit-paste", "paste"));
-  EditPaste2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-  connect(EditPaste2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditPaste2, &TextArea::Paste); });
-
-  EditSelectAll2 = MakeCommand(this, "EditSelectAll2", QStringLiteral("Выделить все"), edit,
-                               "Select All|Selects the entire document", QIcon());
-  EditSelectAll2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  connect(EditSelectAll2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditSelectAll2, &TextArea::SelectAll); });
-
-  EditUndo2 = MakeCommand(this, "EditUndo2", QStringLiteral("Назад"), edit,
-                          "Undo|Reverts the last action", CommandIcon("edit-undo", "undo"));
-  EditUndo2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  connect(EditUndo2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditUndo2, &TextArea::Undo); });
-
-  EditDelete2 = MakeCommand(this, "EditDelete2", QStringLiteral("Удалить"), edit,
-                            "Delete|Erases the selection", CommandIcon("edit-delete", "delete"));
-  EditDelete2->setShortcut(QKeySequence(Qt::Key_Delete));
-  connect(EditDelete2, &QAction::triggered, this,
-          [this] { RunEditCommand(EditDelete2, &TextArea::DeleteSelection); });
+  // The six commands that act on the text area, one row each; an empty theme name means no
+  // image.
+  struct EditCommand {
+    QAction* TForm1::*action;
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* theme_icon;
+    const char* own_icon;
+    QKeyCombination shortcut;
+    void (TextArea::*run)();
+  };
+  const EditCommand commands[] = {
+      {&TForm1::EditCut2, "EditCut2", "Вырезать",
+       "Cut|Cuts the selection and puts it on the Clipboard", "edit-cut", "cut",
+       Qt::CTRL | Qt::Key_X, &TextArea::Cut},
+      {&TForm1::EditCopy2, "EditCopy2", "Копировать",
+       "Copy|Copies the selection and puts it on the Clipboard", "edit-copy", "copy",
+       Qt::CTRL | Qt::Key_C, &TextArea::Copy},
+      {&TForm1::EditPaste2, "EditPaste2", "Вставить", "Paste|Inserts Clipboard contents",
+       "edit-paste", "paste", Qt::CTRL | Qt::Key_V, &TextArea::Paste},
+      {&TForm1::EditSelectAll2, "EditSelectAll2", "Выделить все",
+       "Select All|Selects the entire document", "", "", Qt::CTRL | Qt::Key_A,
+       &TextArea::SelectAll},
+      {&TForm1::EditUndo2, "EditUndo2", "Назад", "Undo|Reverts the last action", "edit-undo",
+       "undo", Qt::CTRL | Qt::Key_Z, &TextArea::Undo},
+      {&TForm1::EditDelete2, "EditDelete2", "Удалить", "Delete|Erases the selection", "edit-delete",
+       "delete", Qt::Key_Delete, &TextArea::DeleteSelection},
+  };
+  for (const EditCommand& c : commands) {
+    const QIcon icon = *c.theme_icon ? CommandIcon(c.theme_icon, c.own_icon) : QIcon();
+    QAction* action = MakeCommand(this, c.name, QString::fromUtf8(c.caption), edit,
+                                  QString::fromLatin1(c.hint), icon);
+    action->setShortcut(QKeySequence(c.shortcut));
+    connect(action, &QAction::triggered, this,
+            [this, action, run = c.run] { RunEditCommand(action, run); });
+    this->*c.action = action;
+  }
 
   EditFind1 = MakeCommand(this, "EditFind1", QStringLiteral("Найти…"), edit,
                           "Find|Finds text in the document", QIcon());
