@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_document.h"
 #include "bench_records.h"
 #include "tirview/core/document.h"
 #include "tirview/core/record.h"
@@ -15,33 +16,7 @@
 namespace tirview {
 namespace {
 
-// Records with the lines a load makes of them, formatted before anything is timed.
-struct LoadedRecords {
-  std::vector<RawRecord> raw;
-  std::vector<std::string> lines;
-  SharedLineFormatter formatter;
-};
-
-constexpr std::size_t kDistinctRecords = 1 << 14;
-
-const LoadedRecords& Loaded() {
-  static const LoadedRecords loaded = [] {
-    LoadedRecords l{bench::MakeRecords(kDistinctRecords),
-                    {},
-                    std::make_shared<const RecordLineFormatter>(bench::RussianLike())};
-    for (const RawRecord& raw : l.raw) l.lines.push_back(l.formatter->Line(DecodeRecord(raw)));
-    return l;
-  }();
-  return loaded;
-}
-
-void Append(TextDocument& document, std::size_t count) {
-  const LoadedRecords& loaded = Loaded();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t k = i % kDistinctRecords;
-    document.AppendRecord(loaded.raw[k], loaded.lines[k], loaded.formatter);
-  }
-}
+using bench::Append;
 
 // One document per size, built once and kept for the benchmarks that read it.
 const TextDocument& DocumentOf(std::size_t records) {
