@@ -2,64 +2,88 @@
 
 #include <string>
 
+#include "document_access.h"
+#include "find_needle.h"
+#include "find_scan.h"
+
 namespace tirview {
 namespace {
+
+using detail::FindNeedle;
+using detail::LineScanner;
 
 // Lines between two calls of the progress callback: often enough to keep a window
 // responsive, rarely enough to cost nothing.
 constexpr std::int64_t kLinesPerProgress = 1 << 16;
 
-void Fold(std::u16string& text) {
-  for (char16_t& c : text) c = FoldCase(c);
+// Lines [first, last).
+struct LineRange {
+  std::int64_t first;
+  std::int64_t last;
+};
+
+// The order in which a search visits the lines other than the one it starts on: from the
+// next (or the previous) line round to the line on the other side of it. Visit 1 is the
+// first of them, visit `lines - 1` the last.
+struct SearchOrder {
+  std::int64_t start;
+  std::int64_t lines;
+  bool forward;
+
+  // The lines of visits [a, b), 1 <= a <= b <= lines - 1, as at most two ranges in the
+  // order they are visited.
+  std::pair<LineRange, LineRange> Ranges(std::int64_t a, std::int64_t b) const {
+    const std::int64_t count = b - a;
+    if (forward) {
+      const std::int64_t first = (start + a) % lines;
+      const std::int64_t head = std::min(count, lines - first);
+      return {{first, first + head}, {0, count - head}};
+    }
+    const std::int64_t top = ((start - a) % lines + lines) % lines;
+    const std::int64_t head = std::min(count, top + 1);
+    return {{top + 1 - head, top + 1}, {lines - (count - head), lines}};
+  }
+
+  // Whether the search went round the end (or the start) to reach `line`.
+  bool Wrapped(std::int64_t line) const { return forward ? line < start : line > start; }
+};
+
+// The first match in visits [a, b).
+std::optional<TextRange> ScanVisits(LineScanner& scanner, const SearchOrder& order,
+                                    std::int64_t a, std::int64_t b) {
+  const auto [head, tail] = order.Ranges(a, b);
+  if (auto range = scanner.Scan(head.first, head.last, order.forward)) return range;
+  return scanner.Scan(tail.first, tail.last, order.forward);
 }
 
-// Looks in one line: forward for the first match starting at or after `from`, backward for
-// the last one ending at or before `to`.
-std::optional<std::int64_t> FindInLine(std::u16string_view line, std::u16string_view needle,
-                                       std::int64_t from, std::int64_t to, bool forward) {
-  if (forward) {
-    if (from > static_cast<std::int64_t>(line.size())) return std::nullopt;
-    const auto at = line.find(needle, static_cast<std::size_t>(from));
+// The starting line is the one line searched between columns: its text is taken whole.
+struct StartLine {
+  std::u16string text;
+  std::int64_t column;
+
+  // Forward: the first match at or after the column; backward: the last one ending at or
+  // before it.
+  std::optional<std::int64_t> NearSide(const FindNeedle& needle, bool forward,
+                                       std::u16string& scratch) const {
+    const std::u16string_view line(text);
+    const auto cut = static_cast<std::size_t>(column);
+    const std::size_t at = forward ? needle.In(line.substr(cut), true, scratch)
+                                   : needle.In(line.substr(0, cut), false, scratch);
     if (at == std::u16string_view::npos) return std::nullopt;
-    return static_cast<std::int64_t>(at);
-  }
-  if (to < static_cast<std::int64_t>(needle.size())) return std::nullopt;
-  const auto at = line.rfind(needle, static_cast<std::size_t>(to) - needle.size());
-  if (at == std::u16string_view::npos) return std::nullopt;
-  return static_cast<std::int64_t>(at);
-}
-
-class Finder {
- public:
-  Finder(const TextDocument& document, std::u16string_view needle, const FindOptions& options,
-         const FindProgress& progress)
-      : document_(document), needle_(needle), options_(options), progress_(progress) {
-    if (!options_.case_sensitive) Fold(needle_);
+    return static_cast<std::int64_t>(forward ? at + cut : at);
   }
 
-  // Searches line `line` between the columns `from` and `to` (the bounds of the match).
-  std::optional<TextRange> InLine(std::int64_t line, std::int64_t from, std::int64_t to) {
-    text_ = document_.Line(line);
-    if (!options_.case_sensitive) Fold(text_);
-    const auto at = FindInLine(text_, needle_, from, to, options_.forward);
-    if (!at) return std::nullopt;
-    const auto length = static_cast<std::int64_t>(needle_.size());
-    return TextRange{{line, *at}, {line, *at + length}};
+  // The match met when the search comes round to the line again: before the column going
+  // forward, past it going backward.
+  std::optional<std::int64_t> FarSide(const FindNeedle& needle, bool forward,
+                                      std::u16string& scratch) const {
+    const std::size_t at = needle.In(text, forward, scratch);
+    if (at == std::u16string_view::npos) return std::nullopt;
+    const auto begin = static_cast<std::int64_t>(at);
+    const bool far = forward ? begin < column : begin + needle.Length() > column;
+    if (!far) return std::nullopt;
+    return begin;
   }
-
-  // False once the caller has given up.
-  bool Tick() {
-    if (++lines_done_ % kLinesPerProgress != 0 || !progress_) return true;
-    return progress_(lines_done_);
-  }
-
- private:
-  const TextDocument& document_;
-  std::u16string needle_;
-  FindOptions options_;
-  const FindProgress& progress_;
-  std::u16string text_;
-  std::int64_t lines_done_ = 0;
 };
 
 }  // namespace
@@ -72,32 +96,37 @@ char16_t FoldCase(char16_t c) {
   return c;
 }
 
-// Line by line from the line of `from` to the end (or the start), then round from the other
-// end back to it; the line of `from` is looked at a second time for the part before it.
+// The near side of the starting line, then the other lines in batches with a word to the
+// caller after each, then the far side of the starting line.
 std::optional<FindResult> FindText(const TextDocument& document, std::u16string_view needle,
                                    TextPosition from, const FindOptions& options,
                                    const FindProgress& progress) {
   if (needle.empty() || needle.find(u'\n') != std::u16string_view::npos) return std::nullopt;
   from = document.Clamp(from);
-  Finder finder(document, needle, options, progress);
-  const std::int64_t lines = document.LineCount();
-  constexpr std::int64_t kWhole = INT64_MAX / 2;
+  const FindNeedle pattern(needle, options.case_sensitive);
   const bool forward = options.forward;
-  // The starting line, on the near side of `from`.
-  if (auto range = finder.InLine(from.line, forward ? from.column : 0, forward ? 0 : from.column))
-    return FindResult{*range, false};
-  for (std::int64_t i = 1; i < lines; ++i) {
-    const std::int64_t line = forward ? (from.line + i) % lines : (from.line - i + lines) % lines;
-    const bool wrapped = forward ? line < from.line : line > from.line;
-    if (auto range = finder.InLine(line, 0, kWhole)) return FindResult{*range, wrapped};
-    if (!finder.Tick()) return std::nullopt;
+  const auto match_at = [&](std::int64_t line, std::int64_t column) {
+    return TextRange{{line, column}, {line, column + pattern.Length()}};
+  };
+  std::u16string scratch;
+  const StartLine start{document.Line(from.line), from.column};
+  if (auto column = start.NearSide(pattern, forward, scratch))
+    return FindResult{match_at(from.line, *column), false};
+
+  const SearchOrder order{from.line, document.LineCount(), forward};
+  const std::uint64_t revision = document.Revision();
+  LineScanner scanner(detail::DocumentAccess::Table(document), pattern, false);
+  for (std::int64_t a = 1; a < order.lines; a += kLinesPerProgress) {
+    const std::int64_t b = std::min(a + kLinesPerProgress, order.lines);
+    if (auto range = ScanVisits(scanner, order, a, b))
+      return FindResult{*range, order.Wrapped(range->begin.line)};
+    if (b - a < kLinesPerProgress || !progress) continue;
+    // The caller may have handled events meanwhile, an edit among them.
+    if (!progress(b - 1) || document.Revision() != revision) return std::nullopt;
   }
-  // The starting line again, for a match on the far side of `from`.
-  if (auto range = finder.InLine(from.line, 0, kWhole)) {
-    const bool other_side =
-        forward ? range->begin.column < from.column : range->end.column > from.column;
-    if (other_side) return FindResult{*range, true};
-  }
+
+  if (auto column = start.FarSide(pattern, forward, scratch))
+    return FindResult{match_at(from.line, *column), true};
   return std::nullopt;
 }
 

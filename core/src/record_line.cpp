@@ -66,7 +66,8 @@ void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter
 
 }  // namespace
 
-RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings) : datetime_(settings) {}
+RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings)
+    : settings_(settings), datetime_(settings_) {}
 
 void RecordLineFormatter::AppendLine(const DecodedRecord& record, std::string& out) const {
   if (LineBound(record) > kLineBufferSize) return AppendLineInPieces(record, datetime_, out);

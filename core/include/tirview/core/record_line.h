@@ -37,7 +37,11 @@ class RecordLineFormatter {
   /// The line of `record`, without a line break.
   std::string Line(const DecodedRecord& record) const;
 
+  /// The settings it was made with: a formatter made of them makes the same lines.
+  const FormatSettings& Settings() const { return settings_; }
+
  private:
+  FormatSettings settings_;
   DateTimeTextFormatter datetime_;
 };
 
