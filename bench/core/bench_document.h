@@ -24,7 +24,8 @@ inline constexpr std::size_t kDistinctRecords = 1 << 14;
 
 inline const LoadedRecords& Loaded() {
   static const LoadedRecords loaded = [] {
-    LoadedRecords l{MakeRecords(kDistinctRecords), {},
+    LoadedRecords l{MakeRecords(kDistinctRecords),
+                    {},
                     std::make_shared<const RecordLineFormatter>(RussianLike())};
     for (const RawRecord& raw : l.raw) l.lines.push_back(l.formatter->Line(DecodeRecord(raw)));
     return l;

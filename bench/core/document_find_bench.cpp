@@ -22,7 +22,7 @@ constexpr std::u16string_view kUniqueNumber = u"5555555555555555";
 RawRecord UniqueRecord() {
   RawRecord raw = bench::Loaded().raw[0];
   for (std::size_t b = 19; b < 27; ++b) raw.bytes[b] = 0x55;  // 16 digits 5
-  raw.bytes[27] = 0xFF;                                        // then empty digits
+  raw.bytes[27] = 0xFF;                                       // then empty digits
   return raw;
 }
 
@@ -44,9 +44,8 @@ void RunFind(benchmark::State& state, std::u16string_view needle, bool case_sens
   const TextDocument& document = Document();
   const FindOptions options{.forward = true, .case_sensitive = case_sensitive};
   for (auto _ : state) {
-    const auto found = FindText(document, needle, {0, 0}, options, [](std::int64_t) {
-      return true;
-    });
+    const auto found =
+        FindText(document, needle, {0, 0}, options, [](std::int64_t) { return true; });
     if (found.has_value() != expect_match) state.SkipWithError("unexpected result");
     benchmark::DoNotOptimize(found);
   }

@@ -4,6 +4,7 @@
 
 #include "document_access.h"
 #include "find_needle.h"
+#include "find_parallel.h"
 #include "find_scan.h"
 
 namespace tirview {
@@ -11,50 +12,11 @@ namespace {
 
 using detail::FindNeedle;
 using detail::LineScanner;
+using detail::SearchOrder;
 
 // Lines between two calls of the progress callback: often enough to keep a window
 // responsive, rarely enough to cost nothing.
 constexpr std::int64_t kLinesPerProgress = 1 << 16;
-
-// Lines [first, last).
-struct LineRange {
-  std::int64_t first;
-  std::int64_t last;
-};
-
-// The order in which a search visits the lines other than the one it starts on: from the
-// next (or the previous) line round to the line on the other side of it. Visit 1 is the
-// first of them, visit `lines - 1` the last.
-struct SearchOrder {
-  std::int64_t start;
-  std::int64_t lines;
-  bool forward;
-
-  // The lines of visits [a, b), 1 <= a <= b <= lines - 1, as at most two ranges in the
-  // order they are visited.
-  std::pair<LineRange, LineRange> Ranges(std::int64_t a, std::int64_t b) const {
-    const std::int64_t count = b - a;
-    if (forward) {
-      const std::int64_t first = (start + a) % lines;
-      const std::int64_t head = std::min(count, lines - first);
-      return {{first, first + head}, {0, count - head}};
-    }
-    const std::int64_t top = ((start - a) % lines + lines) % lines;
-    const std::int64_t head = std::min(count, top + 1);
-    return {{top + 1 - head, top + 1}, {lines - (count - head), lines}};
-  }
-
-  // Whether the search went round the end (or the start) to reach `line`.
-  bool Wrapped(std::int64_t line) const { return forward ? line < start : line > start; }
-};
-
-// The first match in visits [a, b).
-std::optional<TextRange> ScanVisits(LineScanner& scanner, const SearchOrder& order,
-                                    std::int64_t a, std::int64_t b) {
-  const auto [head, tail] = order.Ranges(a, b);
-  if (auto range = scanner.Scan(head.first, head.last, order.forward)) return range;
-  return scanner.Scan(tail.first, tail.last, order.forward);
-}
 
 // The starting line is the one line searched between columns: its text is taken whole.
 struct StartLine {
@@ -115,10 +77,12 @@ std::optional<FindResult> FindText(const TextDocument& document, std::u16string_
 
   const SearchOrder order{from.line, document.LineCount(), forward};
   const std::uint64_t revision = document.Revision();
-  LineScanner scanner(detail::DocumentAccess::Table(document), pattern, false);
+  const detail::PieceTable& table = detail::DocumentAccess::Table(document);
+  LineScanner scanner(table, pattern, false);
+  detail::ParallelScan parallel(table, pattern, order, scanner);
   for (std::int64_t a = 1; a < order.lines; a += kLinesPerProgress) {
     const std::int64_t b = std::min(a + kLinesPerProgress, order.lines);
-    if (auto range = ScanVisits(scanner, order, a, b))
+    if (auto range = parallel.Scan(a, b))
       return FindResult{*range, order.Wrapped(range->begin.line)};
     if (b - a < kLinesPerProgress || !progress) continue;
     // The caller may have handled events meanwhile, an edit among them.

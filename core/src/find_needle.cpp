@@ -1,7 +1,9 @@
 #include "find_needle.h"
 
 #include <array>
+#include <bit>
 #include <bitset>
+#include <cstring>
 
 #include "tirview/core/document_find.h"
 #include "tirview/core/text.h"
@@ -50,31 +52,28 @@ void AppendUtf8(char16_t c, std::string& out) {
 
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
 
-// Whether the folded bytes of `text` at `at` are `needle`, which is folded ASCII.
-bool FoldedEqualAt(std::string_view text, std::size_t at, std::string_view needle,
-                   const std::array<unsigned char, 256>& fold) {
-  for (std::size_t k = 0; k < needle.size(); ++k) {
-    if (fold[static_cast<unsigned char>(text[at + k])] != static_cast<unsigned char>(needle[k]))
-      return false;
-  }
-  return true;
+constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
+
+// 0x80 in each byte of `word` that equals the byte repeated in `pattern` (and perhaps in a
+// byte above such a one: every candidate is checked anyway).
+std::uint64_t EqualBytes(std::uint64_t word, std::uint64_t pattern) {
+  const std::uint64_t x = word ^ pattern;
+  return (x - kLowBits) & ~x & (kLowBits << 7);
 }
 
-// Finds a folded ASCII needle in UTF-8 text without folding the text: the first byte is
-// looked for in either case, the rest compared folded.
-std::size_t FindFoldedAscii(std::string_view text, std::string_view needle, bool forward) {
-  if (needle.size() > text.size()) return std::string_view::npos;
+std::uint64_t Load(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The byte that folds to `folded` besides itself, or `folded` when there is none.
+unsigned char OtherCase(unsigned char folded) {
   const std::array<unsigned char, 256>& fold = ByteFold();
-  const auto first = static_cast<unsigned char>(needle[0]);
-  const std::size_t last_start = text.size() - needle.size();
-  for (std::size_t i = 0; i <= last_start; ++i) {
-    const std::size_t at = forward ? i : last_start - i;
-    if (fold[static_cast<unsigned char>(text[at])] == first &&
-        FoldedEqualAt(text, at, needle, fold)) {
-      return at;
-    }
+  for (unsigned b = 0; b < 256; ++b) {
+    if (b != folded && fold[b] == folded) return static_cast<unsigned char>(b);
   }
-  return std::string_view::npos;
+  return folded;
 }
 
 }  // namespace
@@ -88,9 +87,65 @@ FindNeedle::FindNeedle(std::u16string_view needle, bool case_sensitive) : utf16_
     ascii_ = ascii_ && c < 0x80;
     utf8_usable_ = utf8_usable_ && !IsSurrogate(c) && c != 0xFFFD;
   }
-  if (utf8_usable_) {
-    for (const char16_t c : utf16_) AppendUtf8(c, utf8_);
+  if (!utf8_usable_) return;
+  for (const char16_t c : utf16_) AppendUtf8(c, utf8_);
+  const auto first = static_cast<unsigned char>(utf8_.front());
+  const auto last = static_cast<unsigned char>(utf8_.back());
+  if (fold_text_) {
+    first_[1] = OtherCase(first) * kLowBits;
+    last_[1] = OtherCase(last) * kLowBits;
+    either_case_ = true;
   }
+  first_[0] = first * kLowBits;
+  last_[0] = last * kLowBits;
+}
+
+bool FindNeedle::BytesAt(const char* at) const {
+  if (!fold_text_) return std::memcmp(at, utf8_.data(), utf8_.size()) == 0;
+  const std::array<unsigned char, 256>& fold = ByteFold();
+  for (std::size_t k = 0; k < utf8_.size(); ++k) {
+    if (fold[static_cast<unsigned char>(at[k])] != static_cast<unsigned char>(utf8_[k]))
+      return false;
+  }
+  return true;
+}
+
+// Eight starts at a time: a start is a candidate when its byte and the byte where the match
+// would end both fit the needle's (in either case); only candidates are compared whole.
+// Lines are short, so going backward takes the last match of a forward pass.
+template <bool kEitherCase>
+std::size_t FindNeedle::InBytes(std::string_view text, bool forward) const {
+  const std::size_t length = utf8_.size();
+  if (length > text.size()) return std::string_view::npos;
+  const std::size_t starts = text.size() - length + 1;
+  const char* data = text.data();
+  std::size_t found = std::string_view::npos;
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 8 <= starts; at += 8) {
+      const std::uint64_t heads = Load(data + at);
+      const std::uint64_t tails = Load(data + at + length - 1);
+      std::uint64_t first = EqualBytes(heads, first_[0]);
+      std::uint64_t last = EqualBytes(tails, last_[0]);
+      if constexpr (kEitherCase) {
+        first |= EqualBytes(heads, first_[1]);
+        last |= EqualBytes(tails, last_[1]);
+      }
+      std::uint64_t candidates = first & last;
+      for (; candidates != 0; candidates &= candidates - 1) {
+        const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates)) / 8;
+        if (!BytesAt(data + start)) continue;
+        if (forward) return start;
+        found = start;
+      }
+    }
+  }
+  for (; at < starts; ++at) {
+    if (!BytesAt(data + at)) continue;
+    if (forward) return at;
+    found = at;
+  }
+  return found;
 }
 
 std::size_t FindNeedle::In(std::u16string_view text, bool forward, std::u16string& scratch) const {
@@ -111,25 +166,22 @@ void FindNeedle::Fold(std::u16string& text) {
 // A UTF-8 needle matches the bytes of a line exactly where the UTF-16 needle matches its
 // conversion: a match starts on a byte that starts a character, and a well-formed sequence
 // converts the same wherever it stands. Columns are then counted over the bytes before it.
+// Folding keeps ASCII within ASCII, so an ASCII line never holds a needle that is not.
 std::optional<std::int64_t> FindNeedle::InUtf8Line(std::string_view line, bool forward,
                                                    std::u16string& scratch) const {
+  if (!ascii_ && IsAscii(line)) return std::nullopt;
   std::size_t at = std::string_view::npos;
-  if (!utf8_usable_ || (fold_text_ && !ascii_ && !IsAscii(line))) {
-    scratch.clear();
-    AppendUtf16(line, scratch);
-    if (fold_text_) Fold(scratch);
-    at = Search(scratch, forward);
-    if (at == std::u16string_view::npos) return std::nullopt;
-    return static_cast<std::int64_t>(at);
+  if (utf8_usable_ && (!fold_text_ || ascii_)) {
+    at = either_case_ ? InBytes<true>(line, forward) : InBytes<false>(line, forward);
+    if (at == std::string_view::npos) return std::nullopt;
+    return static_cast<std::int64_t>(Utf16Length(line.substr(0, at)));
   }
-  const std::string_view text = line;
-  if (!fold_text_) {
-    at = forward ? text.find(utf8_) : text.rfind(utf8_);
-  } else if (ascii_) {
-    at = FindFoldedAscii(text, utf8_, forward);
-  }  // else a needle with non-ASCII letters, and a line of ASCII: no match
-  if (at == std::string_view::npos) return std::nullopt;
-  return static_cast<std::int64_t>(Utf16Length(text.substr(0, at)));
+  scratch.clear();
+  AppendUtf16(line, scratch);
+  if (fold_text_) Fold(scratch);
+  at = Search(scratch, forward);
+  if (at == std::u16string_view::npos) return std::nullopt;
+  return static_cast<std::int64_t>(at);
 }
 
 }  // namespace tirview::detail

@@ -1,6 +1,7 @@
 #pragma once
 // The text looked for by Find, ready to be matched in UTF-16 text and in UTF-8 record lines.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,11 @@ class FindNeedle {
   // The first or the last place of utf16_ in `text`, as it stands.
   std::size_t Search(std::u16string_view text, bool forward) const;
   static void Fold(std::u16string& text);
+  // The first or the last place of utf8_ in `text`, folded as the needle is.
+  template <bool kEitherCase>
+  std::size_t InBytes(std::string_view text, bool forward) const;
+  // Whether the bytes at `at` are utf8_, folded as the needle is.
+  bool BytesAt(const char* at) const;
 
   std::u16string utf16_;  // folded unless the case is matched
   std::string utf8_;      // utf16_ in UTF-8, when utf8_usable_
@@ -40,6 +46,11 @@ class FindNeedle {
   bool ascii_ = true;
   // No surrogate and no U+FFFD: a match in the UTF-8 bytes is exactly a match in UTF-16.
   bool utf8_usable_ = true;
+  // The first and the last byte of utf8_ repeated eight times, then the same in the other
+  // case when either_case_.
+  std::array<std::uint64_t, 2> first_{};
+  std::array<std::uint64_t, 2> last_{};
+  bool either_case_ = false;
 };
 
 }  // namespace tirview::detail

@@ -4,6 +4,18 @@
 
 namespace tirview::detail {
 
+std::pair<LineRange, LineRange> SearchOrder::Ranges(std::int64_t a, std::int64_t b) const {
+  const std::int64_t count = b - a;
+  if (forward) {
+    const std::int64_t first = (start + a) % lines;
+    const std::int64_t head = std::min(count, lines - first);
+    return {{first, first + head}, {0, count - head}};
+  }
+  const std::int64_t top = ((start - a) % lines + lines) % lines;
+  const std::int64_t head = std::min(count, top + 1);
+  return {{top + 1 - head, top + 1}, {lines - (count - head), lines}};
+}
+
 LineScanner::LineScanner(const PieceTable& table, const FindNeedle& needle, bool own_formatters)
     : table_(table), needle_(needle), own_formatters_(own_formatters) {}
 
@@ -28,6 +40,13 @@ std::optional<TextRange> LineScanner::Scan(std::int64_t first, std::int64_t last
     line = first_line + from;
   }
   return std::nullopt;
+}
+
+std::optional<TextRange> LineScanner::ScanVisits(const SearchOrder& order, std::int64_t a,
+                                                 std::int64_t b) {
+  const auto [head, tail] = order.Ranges(a, b);
+  if (auto range = Scan(head.first, head.last, order.forward)) return range;
+  return Scan(tail.first, tail.last, order.forward);
 }
 
 std::optional<TextRange> LineScanner::InPiece(std::size_t k, std::int64_t from, std::int64_t to,
