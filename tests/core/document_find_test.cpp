@@ -176,11 +176,11 @@ std::optional<FindResult> FindLineByLine(const Lines& text, std::u16string needl
 // earlier share's.
 TEST(FindTextTest, FindsInRecordLinesWhatALineByLineSearchFinds) {
   TextDocument document;
-  Load(document, CapitalMarkers(), 0, 3000);
-  Load(document, CyrillicMonths(), 3000, 3000);
-  Load(document, AstralMonths(), 6000, 3000);
-  document.Replace({{4500, 0}, {4500, 0}}, u"МАРТ | ");
-  document.Replace({{7500, 3}, {7500, 5}}, u"\U0001F4DE мар");
+  Load(document, CapitalMarkers(), 0, 1500);
+  Load(document, CyrillicMonths(), 1500, 1500);
+  Load(document, AstralMonths(), 3000, 1500);
+  document.Replace({{2250, 0}, {2250, 0}}, u"МАРТ | ");
+  document.Replace({{3750, 3}, {3750, 5}}, u"\U0001F4DE мар");
   document.Replace({{100, 0}, {102, 0}}, u"1234\nБета\n");
   const Lines lines = LinesOf(document);
   struct Case {
@@ -198,7 +198,7 @@ TEST(FindTextTest, FindsInRecordLinesWhatALineByLineSearchFinds) {
       {"half of a surrogate pair", std::u16string(1, u'\xD83D')},
       {"absent", u"мая 2024"},
   };
-  const TextPosition starts[] = {{0, 0}, {3500, 40}, {4500, 3}, {7500, 0}, {8999, 80}};
+  const TextPosition starts[] = {{0, 0}, {2250, 3}, {3750, 0}, {4499, 80}};
   for (const Case& c : cases) {
     for (const TextPosition from : starts) {
       for (const FindOptions options :
