@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_records.h"
@@ -22,20 +23,27 @@ struct LoadedRecords {
 
 inline constexpr std::size_t kDistinctRecords = 1 << 14;
 
+inline LoadedRecords Load(std::vector<RawRecord> raw) {
+  LoadedRecords l{std::move(raw), {}, std::make_shared<const RecordLineFormatter>(RussianLike())};
+  for (const RawRecord& r : l.raw) l.lines.push_back(l.formatter->Line(DecodeRecord(r)));
+  return l;
+}
+
+// Calls in no order.
 inline const LoadedRecords& Loaded() {
-  static const LoadedRecords loaded = [] {
-    LoadedRecords l{MakeRecords(kDistinctRecords),
-                    {},
-                    std::make_shared<const RecordLineFormatter>(RussianLike())};
-    for (const RawRecord& raw : l.raw) l.lines.push_back(l.formatter->Line(DecodeRecord(raw)));
-    return l;
-  }();
+  static const LoadedRecords loaded = Load(MakeRecords(kDistinctRecords));
   return loaded;
 }
 
-// Appends `count` records, going round the distinct ones.
-inline void Append(TextDocument& document, std::size_t count) {
-  const LoadedRecords& loaded = Loaded();
+// The same calls in the order of their start.
+inline const LoadedRecords& LoadedByStart() {
+  static const LoadedRecords loaded = Load(ByStart(MakeRecords(kDistinctRecords)));
+  return loaded;
+}
+
+// Appends `count` records, going round the distinct ones of `loaded`.
+inline void Append(TextDocument& document, std::size_t count,
+                   const LoadedRecords& loaded = Loaded()) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t k = i % kDistinctRecords;
     document.AppendRecord(loaded.raw[k], loaded.lines[k], loaded.formatter);

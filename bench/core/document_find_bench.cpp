@@ -1,5 +1,6 @@
 // Find over a load of 10,000,000 record lines: a text that is absent, so every line is looked
-// at, and one that only a line near the end holds.
+// at, and one that only a line near the end holds. Figures depend on the number of cores:
+// large searches are shared out between threads.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,29 +20,36 @@ constexpr std::int64_t kLines = 10'000'000;
 constexpr std::int64_t kUniqueFromEnd = 10'000;
 constexpr std::u16string_view kUniqueNumber = u"5555555555555555";
 
-RawRecord UniqueRecord() {
-  RawRecord raw = bench::Loaded().raw[0];
+RawRecord UniqueRecord(const bench::LoadedRecords& loaded) {
+  RawRecord raw = loaded.raw[0];
   for (std::size_t b = 19; b < 27; ++b) raw.bytes[b] = 0x55;  // 16 digits 5
   raw.bytes[27] = 0xFF;                                       // then empty digits
   return raw;
 }
 
-const TextDocument& Document() {
-  static const std::unique_ptr<TextDocument> document = [] {
-    auto d = std::make_unique<TextDocument>();
-    bench::Append(*d, kLines - kUniqueFromEnd);
-    const RawRecord unique = UniqueRecord();
-    const SharedLineFormatter& formatter = bench::Loaded().formatter;
-    d->AppendRecord(unique, formatter->Line(DecodeRecord(unique)), formatter);
-    bench::Append(*d, kUniqueFromEnd - 1);
-    return d;
-  }();
+std::unique_ptr<TextDocument> Make(const bench::LoadedRecords& loaded) {
+  auto document = std::make_unique<TextDocument>();
+  bench::Append(*document, kLines - kUniqueFromEnd, loaded);
+  const RawRecord unique = UniqueRecord(loaded);
+  document->AppendRecord(unique, loaded.formatter->Line(DecodeRecord(unique)), loaded.formatter);
+  bench::Append(*document, kUniqueFromEnd - 1, loaded);
+  return document;
+}
+
+// Calls in no order: the formatter's caches of days and minutes help least.
+const TextDocument& Unordered() {
+  static const std::unique_ptr<TextDocument> document = Make(bench::Loaded());
+  return *document;
+}
+
+// Calls in the order of their start, as in a switch's file.
+const TextDocument& ByStart() {
+  static const std::unique_ptr<TextDocument> document = Make(bench::LoadedByStart());
   return *document;
 }
 
 void RunFind(benchmark::State& state, std::u16string_view needle, bool case_sensitive,
-             bool expect_match) {
-  const TextDocument& document = Document();
+             bool expect_match, const TextDocument& document = Unordered()) {
   const FindOptions options{.forward = true, .case_sensitive = case_sensitive};
   for (auto _ : state) {
     const auto found =
@@ -81,6 +89,11 @@ void BM_FindNearEndMatchCase10M(benchmark::State& state) {
   RunFind(state, kUniqueNumber, true, true);
 }
 BENCHMARK(BM_FindNearEndMatchCase10M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindAbsentIgnoreCase10MByStart(benchmark::State& state) {
+  RunFind(state, kAbsentDate, false, false, ByStart());
+}
+BENCHMARK(BM_FindAbsentIgnoreCase10MByStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tirview
