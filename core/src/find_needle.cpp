@@ -111,39 +111,53 @@ bool FindNeedle::BytesAt(const char* at) const {
 }
 
 // Eight starts at a time: a start is a candidate when its byte and the byte where the match
-// would end both fit the needle's (in either case); only candidates are compared whole.
-// Lines are short, so going backward takes the last match of a forward pass.
+// would end both fit the needle's (in either case); only candidates are compared whole. The
+// last eight starts are read as one more word that may overlap the one before. Lines are
+// short, so going backward takes the last match of a forward pass.
 template <bool kEitherCase>
 std::size_t FindNeedle::InBytes(std::string_view text, bool forward) const {
   const std::size_t length = utf8_.size();
   if (length > text.size()) return std::string_view::npos;
   const std::size_t starts = text.size() - length + 1;
   const char* data = text.data();
-  std::size_t found = std::string_view::npos;
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; at + 8 <= starts; at += 8) {
-      const std::uint64_t heads = Load(data + at);
-      const std::uint64_t tails = Load(data + at + length - 1);
-      std::uint64_t first = EqualBytes(heads, first_[0]);
-      std::uint64_t last = EqualBytes(tails, last_[0]);
-      if constexpr (kEitherCase) {
-        first |= EqualBytes(heads, first_[1]);
-        last |= EqualBytes(tails, last_[1]);
-      }
-      std::uint64_t candidates = first & last;
-      for (; candidates != 0; candidates &= candidates - 1) {
-        const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates)) / 8;
-        if (!BytesAt(data + start)) continue;
-        if (forward) return start;
-        found = start;
-      }
+  const std::uint64_t first = first_[0];
+  const std::uint64_t last = last_[0];
+  const std::uint64_t other_first = first_[1];
+  const std::uint64_t other_last = last_[1];
+  const auto candidates_at = [&](std::size_t at) {
+    const std::uint64_t heads = Load(data + at);
+    const std::uint64_t tails = Load(data + at + length - 1);
+    std::uint64_t head_fits = EqualBytes(heads, first);
+    std::uint64_t tail_fits = EqualBytes(tails, last);
+    if constexpr (kEitherCase) {
+      head_fits |= EqualBytes(heads, other_first);
+      tail_fits |= EqualBytes(tails, other_last);
     }
+    return head_fits & tail_fits;
+  };
+  std::size_t found = std::string_view::npos;
+  if (std::endian::native != std::endian::little || starts < 8) {
+    for (std::size_t at = 0; at < starts; ++at) {
+      if (!BytesAt(data + at)) continue;
+      if (forward) return at;
+      found = at;
+    }
+    return found;
   }
-  for (; at < starts; ++at) {
-    if (!BytesAt(data + at)) continue;
-    if (forward) return at;
-    found = at;
+  for (std::size_t at = 0; at < starts; at += 8) {
+    std::uint64_t unseen = ~std::uint64_t{0};
+    if (at + 8 > starts) {  // the last word, moved back: its first starts were looked at
+      const std::size_t back = at + 8 - starts;
+      at -= back;
+      unseen <<= 8 * back;
+    }
+    for (std::uint64_t candidates = candidates_at(at) & unseen; candidates != 0;
+         candidates &= candidates - 1) {
+      const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates)) / 8;
+      if (!BytesAt(data + start)) continue;
+      if (forward) return start;
+      found = start;
+    }
   }
   return found;
 }

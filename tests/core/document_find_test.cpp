@@ -197,6 +197,8 @@ TEST(FindTextTest, FindsInRecordLinesWhatALineByLineSearchFinds) {
       {"a surrogate pair in a record line", u"\U0001F4DE 5 2024"},
       {"half of a surrogate pair", std::u16string(1, u'\xD83D')},
       {"absent", u"мая 2024"},
+      {"the end of a line", u"| 499"},
+      {"a whole record line", lines.plain[700]},
   };
   const TextPosition starts[] = {{0, 0}, {2250, 3}, {3750, 0}, {4499, 80}};
   for (const Case& c : cases) {
