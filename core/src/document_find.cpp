@@ -1,5 +1,6 @@
 #include "tirview/core/document_find.h"
 
+#include <algorithm>
 #include <string>
 
 #include "document_access.h"
@@ -25,21 +26,19 @@ struct StartLine {
 
   // Forward: the first match at or after the column; backward: the last one ending at or
   // before it.
-  std::optional<std::int64_t> NearSide(const FindNeedle& needle, bool forward,
-                                       std::u16string& scratch) const {
+  std::optional<std::int64_t> NearSide(const FindNeedle& needle, bool forward) const {
     const std::u16string_view line(text);
     const auto cut = static_cast<std::size_t>(column);
-    const std::size_t at = forward ? needle.In(line.substr(cut), true, scratch)
-                                   : needle.In(line.substr(0, cut), false, scratch);
+    const std::size_t at =
+        forward ? needle.In(line.substr(cut), true) : needle.In(line.substr(0, cut), false);
     if (at == std::u16string_view::npos) return std::nullopt;
     return static_cast<std::int64_t>(forward ? at + cut : at);
   }
 
   // The match met when the search comes round to the line again: before the column going
   // forward, past it going backward.
-  std::optional<std::int64_t> FarSide(const FindNeedle& needle, bool forward,
-                                      std::u16string& scratch) const {
-    const std::size_t at = needle.In(text, forward, scratch);
+  std::optional<std::int64_t> FarSide(const FindNeedle& needle, bool forward) const {
+    const std::size_t at = needle.In(text, forward);
     if (at == std::u16string_view::npos) return std::nullopt;
     const auto begin = static_cast<std::int64_t>(at);
     const bool far = forward ? begin < column : begin + needle.Length() > column;
@@ -49,14 +48,6 @@ struct StartLine {
 };
 
 }  // namespace
-
-char16_t FoldCase(char16_t c) {
-  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 32);  // А..Я
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 80);  // Ѐ..Џ, Ё among them
-  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 32);
-  return c;
-}
 
 // The near side of the starting line, then the other lines in batches with a word to the
 // caller after each, then the far side of the starting line.
@@ -70,9 +61,8 @@ std::optional<FindResult> FindText(const TextDocument& document, std::u16string_
   const auto match_at = [&](std::int64_t line, std::int64_t column) {
     return TextRange{{line, column}, {line, column + pattern.Length()}};
   };
-  std::u16string scratch;
   const StartLine start{document.Line(from.line), from.column};
-  if (auto column = start.NearSide(pattern, forward, scratch))
+  if (auto column = start.NearSide(pattern, forward))
     return FindResult{match_at(from.line, *column), false};
 
   const SearchOrder order{from.line, document.LineCount(), forward};
@@ -89,7 +79,7 @@ std::optional<FindResult> FindText(const TextDocument& document, std::u16string_
     if (!progress(b - 1) || document.Revision() != revision) return std::nullopt;
   }
 
-  if (auto column = start.FarSide(pattern, forward, scratch))
+  if (auto column = start.FarSide(pattern, forward))
     return FindResult{match_at(from.line, *column), true};
   return std::nullopt;
 }

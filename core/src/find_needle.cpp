@@ -8,6 +8,19 @@
 #include "tirview/core/document_find.h"
 #include "tirview/core/text.h"
 
+namespace tirview {
+
+// Defined beside the needle, whose loops call it for every character, so they may inline it.
+char16_t FoldCase(char16_t c) {
+  if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 32);  // А..Я
+  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 80);  // Ѐ..Џ, Ё among them
+  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 32);
+  return c;
+}
+
+}  // namespace tirview
+
 namespace tirview::detail {
 namespace {
 
@@ -162,19 +175,24 @@ std::size_t FindNeedle::InBytes(std::string_view text, bool forward) const {
   return found;
 }
 
-std::size_t FindNeedle::In(std::u16string_view text, bool forward, std::u16string& scratch) const {
-  if (!fold_text_) return Search(text, forward);
-  scratch.assign(text);
-  Fold(scratch);
-  return Search(scratch, forward);
-}
-
-std::size_t FindNeedle::Search(std::u16string_view text, bool forward) const {
-  return forward ? text.find(utf16_) : text.rfind(utf16_);
-}
-
-void FindNeedle::Fold(std::u16string& text) {
-  for (char16_t& c : text) c = FoldCase(c);
+// Folding on the fly spares a folded copy of the text, which for a block of typed lines may
+// be large.
+std::size_t FindNeedle::In(std::u16string_view text, bool forward) const {
+  if (!fold_text_) return forward ? text.find(utf16_) : text.rfind(utf16_);
+  const std::size_t length = utf16_.size();
+  if (length > text.size()) return std::u16string_view::npos;
+  const std::size_t starts = text.size() - length + 1;
+  const auto fits = [&](std::size_t at) {
+    for (std::size_t k = 0; k < length; ++k) {
+      if (FoldCase(text[at + k]) != utf16_[k]) return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i < starts; ++i) {
+    const std::size_t at = forward ? i : starts - 1 - i;
+    if (fits(at)) return at;
+  }
+  return std::u16string_view::npos;
 }
 
 // A UTF-8 needle matches the bytes of a line exactly where the UTF-16 needle matches its
@@ -192,8 +210,7 @@ std::optional<std::int64_t> FindNeedle::InUtf8Line(std::string_view line, bool f
   }
   scratch.clear();
   AppendUtf16(line, scratch);
-  if (fold_text_) Fold(scratch);
-  at = Search(scratch, forward);
+  at = In(scratch, forward);
   if (at == std::u16string_view::npos) return std::nullopt;
   return static_cast<std::int64_t>(at);
 }

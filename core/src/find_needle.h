@@ -19,9 +19,8 @@ class FindNeedle {
   /// The length of a match in UTF-16 code units.
   std::int64_t Length() const { return static_cast<std::int64_t>(utf16_.size()); }
 
-  /// Where the first (forward) or the last match in `text` begins, or npos. `scratch` holds
-  /// the text folded when the case must be set aside.
-  std::size_t In(std::u16string_view text, bool forward, std::u16string& scratch) const;
+  /// Where the first (forward) or the last match in `text` begins, or npos.
+  std::size_t In(std::u16string_view text, bool forward) const;
 
   /// The column, in UTF-16 code units, of the first (forward) or the last match in the UTF-8
   /// line `line`; `scratch` serves lines it must convert.
@@ -29,9 +28,6 @@ class FindNeedle {
                                          std::u16string& scratch) const;
 
  private:
-  // The first or the last place of utf16_ in `text`, as it stands.
-  std::size_t Search(std::u16string_view text, bool forward) const;
-  static void Fold(std::u16string& text);
   // The first or the last place of utf8_ in `text`, folded as the needle is.
   template <bool kEitherCase>
   std::size_t InBytes(std::string_view text, bool forward) const;

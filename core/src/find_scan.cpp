@@ -69,8 +69,7 @@ std::optional<TextRange> LineScanner::InText(std::size_t k, std::int64_t from, s
                                              bool forward) {
   const Piece& piece = table_.PieceAt(k);
   const TextBlock& block = *piece.block;
-  const std::size_t at =
-      needle_.In(block.Lines(piece.first + from, piece.first + to), forward, scratch_);
+  const std::size_t at = needle_.In(block.Lines(piece.first + from, piece.first + to), forward);
   if (at == std::u16string_view::npos) return std::nullopt;
   const auto begin = block.starts.begin() + piece.first + from;
   const std::int64_t offset = *begin + static_cast<std::int64_t>(at);
