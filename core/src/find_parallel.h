@@ -2,7 +2,6 @@
 // Searching a batch of visits on several threads at once.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -17,10 +16,10 @@
 
 namespace tirview::detail {
 
-/// Splits each batch of visits into small chunks that the calling thread and worker
-/// threads take in turn; the first match in search order wins. Workers start with the first
-/// batch large enough to share and stop when this is destroyed; between two calls of Scan
-/// none of them touches the document, so the caller may hand control to others meanwhile.
+/// Splits each batch of visits into chunks that the calling thread and worker threads take
+/// in turn; the first match in search order wins. Workers start with the first batch large
+/// enough to share and stop when this is destroyed; between two calls of Scan none of them
+/// touches the document, so the caller may hand control to others meanwhile.
 class ParallelScan {
  public:
   /// `own` is the calling thread's scanner; it, the needle and the table must outlive this.
@@ -38,31 +37,28 @@ class ParallelScan {
   // there are.
   std::size_t StartWorkers(std::size_t count);
   // A worker: takes part in every batch after batch `seen`.
-  void Work(std::uint64_t seen);
-  // Takes chunks of the batch until none is left or a match is found before them.
-  std::exception_ptr TakeChunks(LineScanner& scanner);
+  void Work(std::uint32_t seen);
+  // Takes chunks of the batch until none is left or a match was found before them.
+  void TakeChunks(LineScanner& scanner);
 
   const PieceTable& table_;
   const FindNeedle& needle_;
   const SearchOrder order_;
   LineScanner& own_;
 
-  // The batch: set under mutex_ before the workers are woken, unchanged until all are done.
-  std::int64_t begin_ = 0;
+  // The batch: set before batch_ moves on, unchanged until every worker is done with it.
   std::int64_t end_ = 0;
-  std::size_t chunks_ = 0;
-  // found_[k] is written only by the thread that took chunk k.
-  std::vector<std::optional<TextRange>> found_;
-  std::atomic<std::size_t> next_chunk_{0};
-  std::atomic<std::size_t> first_found_{0};  // the first chunk with a match, else chunks_
-
-  std::mutex mutex_;
-  std::condition_variable work_;  // a new batch, or the end
-  std::condition_variable done_;  // every worker finished the batch
-  std::uint64_t batch_ = 0;
-  std::size_t pending_ = 0;
+  std::int64_t threads_ = 1;
+  std::atomic<std::int64_t> next_{0};         // the first visit not yet taken
+  std::atomic<std::int64_t> first_found_{0};  // where the chunk of the first match begins
+  std::mutex found_mutex_;                    // guards found_ and error_
+  std::optional<TextRange> found_;
   std::exception_ptr error_;
-  bool stopping_ = false;
+
+  // Counted up for each batch and once more to stop; the workers wait for it to move.
+  std::atomic<std::uint32_t> batch_{0};
+  std::atomic<std::uint32_t> pending_{0};  // workers still busy with the batch
+  std::atomic<bool> stopping_{false};
   std::vector<std::thread> workers_;
 };
 
