@@ -1,6 +1,7 @@
 #pragma once
 // Synthetic records for the benchmarks: the same mix on every run and every machine.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,14 @@ inline std::vector<RawRecord> MakeRecords(std::size_t count) {
     WriteTimeStamp(raw, kStartStampOffset, static_cast<std::int32_t>(start));
     WriteTimeStamp(raw, kEndStampOffset, static_cast<std::int32_t>(start + rng.Below(7200)));
   }
+  return records;
+}
+
+// `records` in the order of their start, as a switch writes them.
+inline std::vector<RawRecord> ByStart(std::vector<RawRecord> records) {
+  std::sort(records.begin(), records.end(), [](const RawRecord& a, const RawRecord& b) {
+    return ReadTimeStamp(a, kStartStampOffset) < ReadTimeStamp(b, kStartStampOffset);
+  });
   return records;
 }
 

@@ -24,13 +24,7 @@ const std::vector<RawRecord>& Records() {
 
 // The same calls in the order of their start, as a switch writes them.
 const std::vector<RawRecord>& ChronologicalRecords() {
-  static const std::vector<RawRecord> records = [] {
-    std::vector<RawRecord> sorted = Records();
-    std::sort(sorted.begin(), sorted.end(), [](const RawRecord& a, const RawRecord& b) {
-      return ReadTimeStamp(a, 32) < ReadTimeStamp(b, 32);
-    });
-    return sorted;
-  }();
+  static const std::vector<RawRecord> records = bench::ByStart(Records());
   return records;
 }
 

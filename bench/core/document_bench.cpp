@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_document.h"
 #include "bench_records.h"
 #include "tirview/core/document.h"
 #include "tirview/core/record.h"
@@ -15,29 +16,7 @@
 namespace tirview {
 namespace {
 
-// Records as a load hands them over, with the formatter of their load.
-struct LoadedRecords {
-  std::vector<RawRecord> raw;
-  SharedLineFormatter formatter;
-};
-
-constexpr std::size_t kDistinctRecords = 1 << 14;
-
-const LoadedRecords& Loaded() {
-  static const LoadedRecords loaded = [] {
-    return LoadedRecords{bench::MakeRecords(kDistinctRecords),
-                         std::make_shared<const RecordLineFormatter>(bench::RussianLike())};
-  }();
-  return loaded;
-}
-
-void Append(TextDocument& document, std::size_t count) {
-  const LoadedRecords& loaded = Loaded();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t k = i % kDistinctRecords;
-    document.AppendRecord(loaded.raw[k], loaded.formatter);
-  }
-}
+using bench::Append;
 
 // One document per size, built once and kept for the benchmarks that read it.
 const TextDocument& DocumentOf(std::size_t records) {

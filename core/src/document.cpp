@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "document_access.h"
 #include "piece_table.h"
 #include "record_store.h"
 #include "text_walk.h"
@@ -175,6 +176,10 @@ std::optional<TextRange> TextDocument::Redo() {
   const TextRange put_back = impl_->SwapBack(*step, *this);
   impl_->history.PushUndo(std::move(*step));
   return put_back;
+}
+
+const detail::PieceTable& detail::DocumentAccess::Table(const TextDocument& document) {
+  return document.impl_->table;
 }
 
 }  // namespace tirview

@@ -90,7 +90,8 @@ void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter
 }  // namespace
 
 RecordLineFormatter::RecordLineFormatter(const FormatSettings& settings)
-    : datetime_(settings),
+    : settings_(settings),
+      datetime_(settings_),
       fixed_datetimes_(datetime_.AsciiOnly() &&
                        datetime_.WidestText(FirstRecordTime(), LastRecordTime()) <=
                            kDateTimeWidth) {}

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "plain_document.h"
 #include "record_files.h"
 
 namespace tirview {
 namespace {
+
+using testing::MakeRecord;
 
 // Three lines: "alpha beta", "Бета gamma", "beta" (no line break at the end).
 void Fill(TextDocument& document) { document.Replace({}, u"alpha beta\nБета gamma\nbeta"); }
@@ -88,6 +94,174 @@ TEST(FindTextTest, ALongSearchReportsProgressAndCanBeAbandoned) {
   const auto found = FindText(document, u"needle", {0, 0}, {}, [](std::int64_t) { return true; });
   ASSERT_TRUE(found);
   EXPECT_EQ(found->range.begin.line, 200'000);
+}
+
+FormatSettings CyrillicMonths() {
+  FormatSettings s{
+      .ShortDateFormat = "d mmm yyyy", .DateSeparator = ".", .LongTimeFormat = "hh:mm:ss"};
+  s.ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн",
+                       "июл", "авг", "сен", "окт", "ноя", "дек"};
+  return s;
+}
+
+// Markers in capitals: ASCII letters of both cases in record lines.
+FormatSettings CapitalMarkers() { return {.TimeAMString = "AM", .TimePMString = "PM"}; }
+
+// Month names past U+FFFF: a surrogate pair in every date.
+FormatSettings AstralMonths() {
+  FormatSettings s;
+  s.ShortDateFormat = "mmm d yyyy";
+  s.ShortMonthNames.fill("\xF0\x9F\x93\x9E");
+  return s;
+}
+
+void Load(TextDocument& document, const FormatSettings& settings, std::uint32_t first,
+          std::uint32_t count) {
+  const auto formatter = std::make_shared<const RecordLineFormatter>(settings);
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    const RawRecord raw = MakeRecord(i);
+    document.AppendRecord(raw, formatter);
+  }
+}
+
+// The lines of `document`, each as it is and folded.
+struct Lines {
+  std::vector<std::u16string> plain;
+  std::vector<std::u16string> folded;
+};
+
+Lines LinesOf(const TextDocument& document) {
+  Lines lines;
+  for (std::int64_t i = 0; i < document.LineCount(); ++i) {
+    lines.plain.push_back(document.Line(i));
+    lines.folded.push_back(lines.plain.back());
+    std::u16string& folded = lines.folded.back();
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldCase);
+  }
+  return lines;
+}
+
+// The search done the obvious way: line after line from the line of `from`, every match of
+// a line tried in the order of the search.
+std::optional<FindResult> FindLineByLine(const Lines& text, std::u16string needle,
+                                         TextPosition from, const FindOptions& options) {
+  if (!options.case_sensitive)
+    std::transform(needle.begin(), needle.end(), needle.begin(), FoldCase);
+  const auto& lines = options.case_sensitive ? text.plain : text.folded;
+  const auto length = static_cast<std::int64_t>(needle.size());
+  const auto count = static_cast<std::int64_t>(lines.size());
+  const bool forward = options.forward;
+  for (std::int64_t i = 0; i <= count; ++i) {
+    const std::int64_t line = forward ? (from.line + i) % count : (from.line - i + count) % count;
+    const std::u16string& line_text = lines[static_cast<std::size_t>(line)];
+    std::vector<std::int64_t> starts;
+    for (auto at = line_text.find(needle); at != std::u16string::npos;
+         at = line_text.find(needle, at + 1))
+      starts.push_back(static_cast<std::int64_t>(at));
+    if (!forward) std::reverse(starts.begin(), starts.end());
+    for (const std::int64_t start : starts) {
+      const bool before = forward ? start < from.column : start + length > from.column;
+      if ((i == 0 && before) || (i == count && !before)) continue;
+      const bool wrapped = i == count || (forward ? line < from.line : line > from.line);
+      return FindResult{{{line, start}, {line, start + length}}, wrapped};
+    }
+  }
+  return std::nullopt;
+}
+
+// Loads under three settings, with text typed among them, many lines each: enough for a
+// search to be shared out between threads, so a share's first match must give way to an
+// earlier share's.
+TEST(FindTextTest, FindsInRecordLinesWhatALineByLineSearchFinds) {
+  TextDocument document;
+  Load(document, CapitalMarkers(), 0, 1500);
+  Load(document, CyrillicMonths(), 1500, 1500);
+  Load(document, AstralMonths(), 3000, 1500);
+  document.Replace({{2250, 0}, {2250, 0}}, u"МАРТ | ");
+  document.Replace({{3750, 3}, {3750, 5}}, u"\U0001F4DE мар");
+  document.Replace({{100, 0}, {102, 0}}, u"1234\nБета\n");
+  const Lines lines = LinesOf(document);
+  struct Case {
+    const char* name;
+    std::u16string needle;
+  };
+  const Case cases[] = {
+      {"digits in many lines", u"0 | 5"},
+      {"digits in few lines", u"7734"},
+      {"seconds, then a time marker", u"9 pm"},
+      {"a Cyrillic month, either case", u"МАР 2024"},
+      {"a year after a month name", u"2024 1"},
+      {"a Cyrillic word in typed lines", u"бета"},
+      {"a surrogate pair in a record line", u"\U0001F4DE 5 2024"},
+      {"half of a surrogate pair", std::u16string(1, u'\xD83D')},
+      {"absent", u"мая 2024"},
+      {"the end of a line", u"| 499"},
+      {"a whole record line", lines.plain[700]},
+  };
+  const TextPosition starts[] = {{0, 0}, {2250, 3}, {3750, 0}, {4499, 80}};
+  for (const Case& c : cases) {
+    for (const TextPosition from : starts) {
+      for (const FindOptions options :
+           {FindOptions{}, FindOptions{.forward = false}, FindOptions{.case_sensitive = true},
+            FindOptions{.forward = false, .case_sensitive = true}}) {
+        SCOPED_TRACE(::testing::Message() << c.name << " from " << from.line << ":" << from.column
+                                          << (options.forward ? " forward" : " backward")
+                                          << (options.case_sensitive ? ", case matched" : ""));
+        const auto expected = FindLineByLine(lines, c.needle, from, options);
+        const auto found = FindText(document, c.needle, from, options);
+        ASSERT_EQ(found.has_value(), expected.has_value());
+        if (!found) continue;
+        EXPECT_EQ(found->range, expected->range);
+        EXPECT_EQ(found->wrapped, expected->wrapped);
+      }
+    }
+  }
+}
+
+// Marks close together and far apart, so that some share of the lines holds a match while
+// an earlier share holds one too.
+TEST(FindTextTest, TheFirstMatchInSearchOrderWins) {
+  TextDocument document;
+  Load(document, FormatSettings{}, 0, 20000);
+  for (const std::int64_t line : {2048, 2049, 6000, 17951, 17952})
+    document.Replace({{line, 0}, {line, 0}}, u"mark");
+  struct Case {
+    TextPosition from;
+    bool forward;
+    std::int64_t line;
+    bool wrapped;
+  };
+  const Case cases[] = {
+      {{0, 0}, true, 2048, false},      {{2048, 1}, true, 2049, false},
+      {{2049, 1}, true, 6000, false},   {{17952, 1}, true, 2048, true},
+      {{0, 0}, false, 17952, true},     {{17952, 0}, false, 17951, false},
+      {{17951, 0}, false, 6000, false}, {{2048, 0}, false, 17952, true},
+  };
+  for (const Case& c : cases) {
+    const auto found = FindText(document, u"MARK", c.from, {.forward = c.forward});
+    ASSERT_TRUE(found) << c.from.line;
+    EXPECT_EQ(found->range.begin, (TextPosition{c.line, 0})) << c.from.line;
+    EXPECT_EQ(found->wrapped, c.wrapped) << c.from.line;
+  }
+}
+
+// The caller handles events during a progress call; an edit there ends the search, as the
+// lines left to search are no longer the ones it set out to search.
+TEST(FindTextTest, AnEditDuringAProgressCallEndsTheSearch) {
+  TextDocument document;
+  Load(document, FormatSettings{}, 0, 300'000);
+  document.Replace({{299'000, 0}, {299'000, 0}}, u"needle");
+  int calls = 0;
+  const auto edited = FindText(document, u"needle", {0, 0}, {}, [&](std::int64_t) {
+    if (++calls == 2) document.Replace({{0, 0}, {0, 0}}, u"x");
+    return true;
+  });
+  EXPECT_FALSE(edited);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(document.Line(0).front(), u'x');
+  const auto found = FindText(document, u"needle", {0, 0}, {}, [](std::int64_t) { return true; });
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->range.begin, (TextPosition{299'000, 0}));
 }
 
 }  // namespace

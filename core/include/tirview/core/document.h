@@ -14,6 +14,10 @@
 
 namespace tirview {
 
+namespace detail {
+struct DocumentAccess;
+}  // namespace detail
+
 /// A place in the text: a line number from 0 and a column, counted in UTF-16 code units from
 /// the start of that line.
 struct TextPosition {
@@ -111,6 +115,7 @@ class TextDocument {
   std::optional<TextRange> Redo();
 
  private:
+  friend struct detail::DocumentAccess;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -22,13 +22,17 @@ struct FindResult {
   bool wrapped = false;
 };
 
-/// Called now and then during a long search with the number of lines looked at so far;
-/// returning false abandons the search.
+/// Called every 65,536 lines of a search with the number of lines looked at so far, on the
+/// searching thread and while no other thread reads the document, so it may handle events;
+/// returning false abandons the search. Should it change the document and return true, the
+/// search ends as abandoned all the same.
 using FindProgress = std::function<bool(std::int64_t lines_done)>;
 
 /// The first match of `needle` after `from` (forward: starting at or after it; backward:
 /// ending at or before it), going round the text once; nothing when there is none, when
-/// `needle` is empty or holds a line break, or when `progress` abandoned the search.
+/// `needle` is empty or holds a line break, or when the search was abandoned. A large
+/// document is read on several threads at once: outside `progress` it must not change, and
+/// no other thread may read it, until the search returns.
 std::optional<FindResult> FindText(const TextDocument& document, std::u16string_view needle,
                                    TextPosition from, const FindOptions& options,
                                    const FindProgress& progress = {});

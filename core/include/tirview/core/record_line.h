@@ -45,9 +45,13 @@ class RecordLineFormatter {
   /// where the date-time columns are known to take exactly their width.
   std::size_t LineLength(const RawRecord& raw) const;
 
+  /// The settings it was made with: a formatter made of them makes the same lines.
+  const FormatSettings& Settings() const { return settings_; }
+
  private:
   std::size_t FormattedLength(const DecodedRecord& record) const;
 
+  FormatSettings settings_;
   DateTimeTextFormatter datetime_;
   // Every date-time text of a record is ASCII and at most the column's width, so both
   // columns are exactly kDateTimeWidth characters long.

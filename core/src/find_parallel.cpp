@@ -1,0 +1,101 @@
+#include "find_parallel.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace tirview::detail {
+namespace {
+
+// Chunks shrink as a batch runs out, so the threads finish it at nearly the same time;
+// the smallest still costs far more to search than to take.
+constexpr std::int64_t kMinChunkVisits = 256;
+
+// Asked once: the answer may cost a look at the system, and it does not change.
+std::size_t MaxWorkers() {
+  static const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 1 ? cores - 1 : 0;
+}
+
+}  // namespace
+
+ParallelScan::ParallelScan(const PieceTable& table, const FindNeedle& needle,
+                           const SearchOrder& order, LineScanner& own)
+    : table_(table), needle_(needle), order_(order), own_(own) {}
+
+ParallelScan::~ParallelScan() {
+  stopping_.store(true, std::memory_order_relaxed);
+  batch_.fetch_add(1, std::memory_order_release);
+  batch_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+std::size_t ParallelScan::StartWorkers(std::size_t count) {
+  while (workers_.size() < count) {
+    try {
+      workers_.emplace_back([this, seen = batch_.load(std::memory_order_relaxed)] { Work(seen); });
+    } catch (const std::system_error&) {
+      break;  // the threads there are will do
+    }
+  }
+  return workers_.size();
+}
+
+std::optional<TextRange> ParallelScan::Scan(std::int64_t a, std::int64_t b) {
+  const auto shares = static_cast<std::size_t>((b - a) / (4 * kMinChunkVisits));
+  if (shares < 2 || MaxWorkers() == 0) return own_.ScanVisits(order_, a, b);
+  const std::size_t workers = StartWorkers(std::min(MaxWorkers(), shares - 1));
+  if (workers == 0) return own_.ScanVisits(order_, a, b);
+  end_ = b;
+  threads_ = static_cast<std::int64_t>(workers) + 1;
+  next_.store(a, std::memory_order_relaxed);
+  first_found_.store(b, std::memory_order_relaxed);
+  found_.reset();
+  pending_.store(static_cast<std::uint32_t>(workers), std::memory_order_relaxed);
+  batch_.fetch_add(1, std::memory_order_release);
+  batch_.notify_all();
+  TakeChunks(own_);
+  for (std::uint32_t left; (left = pending_.load(std::memory_order_acquire)) != 0;)
+    pending_.wait(left, std::memory_order_acquire);
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  return std::exchange(found_, std::nullopt);
+}
+
+// Chunks are taken in search order, so once a chunk before the next one holds a match,
+// nothing further on can be the first.
+void ParallelScan::TakeChunks(LineScanner& scanner) {
+  for (;;) {
+    std::int64_t a = next_.load(std::memory_order_relaxed);
+    std::int64_t b = 0;
+    do {
+      if (a >= end_ || a > first_found_.load(std::memory_order_relaxed)) return;
+      b = std::min(end_, a + std::max(kMinChunkVisits, (end_ - a) / (2 * threads_)));
+    } while (!next_.compare_exchange_weak(a, b, std::memory_order_relaxed));
+    try {
+      std::optional<TextRange> found = scanner.ScanVisits(order_, a, b);
+      if (!found) continue;
+      const std::lock_guard lock(found_mutex_);
+      if (a < first_found_.load(std::memory_order_relaxed)) {
+        first_found_.store(a, std::memory_order_relaxed);
+        found_ = found;
+      }
+    } catch (...) {
+      const std::lock_guard lock(found_mutex_);
+      if (!error_) error_ = std::current_exception();
+      return;
+    }
+  }
+}
+
+void ParallelScan::Work(std::uint32_t seen) {
+  LineScanner scanner(table_, needle_, true);
+  for (;;) {
+    batch_.wait(seen, std::memory_order_acquire);
+    seen = batch_.load(std::memory_order_acquire);
+    if (stopping_.load(std::memory_order_relaxed)) return;
+    TakeChunks(scanner);
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+  }
+}
+
+}  // namespace tirview::detail
