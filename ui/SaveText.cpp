@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include "tirview/core/text.h"
 #include "tirview/platform/cp1251.h"
 #include "tirview/platform/safe_save.h"
 
@@ -54,6 +55,19 @@ class SavedBytesEncoder {
       AddSlice(text.first(n));
       text = text.sliced(n);
     }
+  }
+
+  // `utf8` must not end inside a character. ASCII is already its code page 1251 bytes.
+  void AddUtf8(std::string_view utf8) {
+    if (IsAscii(utf8)) {
+      AppendWithCrLf(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+      if (block_.size() >= kBlockBytes) {
+        sink_(block_);
+        block_.truncate(0);
+      }
+      return;
+    }
+    Add(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
   }
 
   void Finish() {
@@ -146,9 +160,7 @@ void SaveTextFile(const QString& path, const QString& text) {
 void SaveTextFile(const QString& path, const TextDocument& doc) {
   WriteSavedFile(path, [&doc](const ByteSink& write) {
     SavedBytesEncoder encoder(write);
-    doc.ForEachChunk({{0, 0}, doc.End()}, [&encoder](std::u16string_view chunk) {
-      encoder.Add(QStringView(chunk.data(), static_cast<qsizetype>(chunk.size())));
-    });
+    doc.ForEachUtf8Chunk([&encoder](std::string_view chunk) { encoder.AddUtf8(chunk); });
     encoder.Finish();
   });
 }

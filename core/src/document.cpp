@@ -124,6 +124,10 @@ void TextDocument::ForEachLine(
                     sink);
 }
 
+void TextDocument::ForEachUtf8Chunk(const std::function<void(std::string_view)>& sink) const {
+  detail::Utf8ChunksOf(impl_->table, sink);
+}
+
 std::u16string TextDocument::Text(TextRange range) const {
   range = impl_->Ordered(range, *this);
   return detail::TextOf(impl_->table, range, OffsetOf(range.end) - OffsetOf(range.begin));

@@ -149,6 +149,31 @@ void ChunksOf(const PieceTable& table, TextRange range,
   chunks.Flush();
 }
 
+// Record lines go out as the formatter writes them, with no UTF-16 step in between: writing
+// the whole text out is mostly rendering them.
+void Utf8ChunksOf(const PieceTable& table, const std::function<void(std::string_view)>& sink) {
+  RecordRenderer renderer(table.Store());
+  std::string chunk;
+  chunk.reserve(kChunkUnits + 1024);
+  const std::int64_t lines = table.LineCount();
+  std::int64_t line = 0;
+  for (std::size_t k = 0; k < table.PieceCount(); ++k) {
+    const Piece& piece = table.PieceAt(k);
+    for (std::int64_t j = 0; j < piece.count; ++j, ++line) {
+      if (piece.IsRecords())
+        chunk += renderer.Utf8(static_cast<std::uint64_t>(piece.first + j));
+      else
+        AppendUtf8(piece.block->Line(piece.first + j), chunk);
+      if (line + 1 < lines) chunk += '\n';
+      if (chunk.size() >= kChunkUnits) {
+        sink(chunk);
+        chunk.clear();
+      }
+    }
+  }
+  if (!chunk.empty()) sink(chunk);
+}
+
 std::u16string TextOf(const PieceTable& table, TextRange range, std::int64_t units) {
   StringSink text(units);
   WalkRange(table, range, text);

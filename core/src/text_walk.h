@@ -19,6 +19,10 @@ inline constexpr std::size_t kChunkUnits = std::size_t{1} << 16;
 void ChunksOf(const PieceTable& table, TextRange range,
               const std::function<void(std::u16string_view)>& sink);
 
+/// Calls `sink` with the whole text in UTF-8, in chunks of whole lines of about kChunkUnits
+/// bytes; line breaks as '\n'.
+void Utf8ChunksOf(const PieceTable& table, const std::function<void(std::string_view)>& sink);
+
 /// The text of `range` (clamped and ordered), `units` code units long.
 std::u16string TextOf(const PieceTable& table, TextRange range, std::int64_t units);
 

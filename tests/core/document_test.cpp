@@ -13,6 +13,7 @@
 #include "record_files.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/record_line.h"
+#include "tirview/core/text.h"
 
 namespace tirview {
 namespace {
@@ -89,6 +90,26 @@ std::u16string Chunks(const TextDocument& document, TextRange range) {
     text.append(chunk);
   });
   return text;
+}
+
+// The whole text as its UTF-8 chunks, checked as they come: none empty, each but the last
+// ending with a line break, so no character is ever cut.
+std::string Utf8Chunks(const TextDocument& document) {
+  std::string text;
+  bool last_ended_line = true;
+  document.ForEachUtf8Chunk([&](std::string_view chunk) {
+    EXPECT_FALSE(chunk.empty());
+    EXPECT_TRUE(last_ended_line) << "a chunk ended inside a line at " << text.size();
+    last_ended_line = !chunk.empty() && chunk.back() == '\n';
+    text.append(chunk);
+  });
+  return text;
+}
+
+std::string Utf8Of(const std::u16string& text) {
+  std::string utf8;
+  AppendUtf8(text, utf8);
+  return utf8;
 }
 
 // --- Differential runs against the plain model ------------------------------------------
@@ -286,6 +307,7 @@ class DifferentialRun {
     if (whole) {
       ASSERT_TRUE(SameText(document_.Text(Whole(document_)), plain_.Text()));
       ASSERT_TRUE(SameText(Chunks(document_, Whole(document_)), plain_.Text()));
+      ASSERT_TRUE(Utf8Chunks(document_) == Utf8Of(plain_.Text()));
     }
   }
 

@@ -128,5 +128,29 @@ TEST(Utf16Test, ConvertsAndCountsTheSameUnits) {
   }
 }
 
+// Well-formed texts go back to the bytes they came from; a lone surrogate becomes U+FFFD.
+TEST(AppendUtf8Test, IsTheInverseOfAppendUtf16) {
+  for (const std::string utf8 : {"", "abc", "ёж | 12", "a\xF0\x9F\x93\x9Ez", "\xEF\xBF\xBD"}) {
+    std::u16string utf16;
+    AppendUtf16(utf8, utf16);
+    std::string back = "<";
+    AppendUtf8(utf16, back);
+    EXPECT_EQ(back, "<" + utf8) << utf8;
+  }
+  const struct {
+    std::u16string utf16;
+    std::string utf8;
+  } lone[] = {{u"a\xD800", "a\xEF\xBF\xBD"},
+              {u"\xDC00"
+               u"b",
+               "\xEF\xBF\xBD"
+               "b"}};
+  for (const auto& c : lone) {
+    std::string out;
+    AppendUtf8(c.utf16, out);
+    EXPECT_EQ(out, c.utf8);
+  }
+}
+
 }  // namespace
 }  // namespace tirview

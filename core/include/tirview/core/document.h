@@ -92,6 +92,9 @@ class TextDocument {
   /// including, `last` (both clamped to the lines); the text lasts until `sink` returns.
   void ForEachLine(std::int64_t first, std::int64_t last,
                    const std::function<void(std::int64_t, std::u16string_view)>& sink) const;
+  /// Calls `sink` with the whole text in UTF-8, in chunks of whole lines, line breaks as '\n':
+  /// the quick way to write it all out, as record lines need no conversion.
+  void ForEachUtf8Chunk(const std::function<void(std::string_view)>& sink) const;
   /// The text of `range` as one string (for selections and small ranges).
   std::u16string Text(TextRange range) const;
   /// A counter that changes with every change of the text (loads included).

@@ -25,4 +25,7 @@ std::size_t Utf16Length(std::string_view utf8);
 /// Appends `utf8` converted to UTF-16 to `out`; each malformed byte becomes U+FFFD.
 void AppendUtf16(std::string_view utf8, std::u16string& out);
 
+/// Appends `utf16` converted to UTF-8 to `out`; a lone surrogate becomes U+FFFD.
+void AppendUtf8(std::u16string_view utf16, std::string& out);
+
 }  // namespace tirview
