@@ -50,19 +50,6 @@ const std::array<unsigned char, 256>& ByteFold() {
   return fold;
 }
 
-void AppendUtf8(char16_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
 
 constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
@@ -101,7 +88,8 @@ FindNeedle::FindNeedle(std::u16string_view needle, bool case_sensitive) : utf16_
     utf8_usable_ = utf8_usable_ && !IsSurrogate(c) && c != 0xFFFD;
   }
   if (!utf8_usable_) return;
-  for (const char16_t c : utf16_) AppendUtf8(c, utf8_);
+  // No surrogate is left here, so the text converts character by character.
+  AppendUtf8(utf16_, utf8_);
   const auto first = static_cast<unsigned char>(utf8_.front());
   const auto last = static_cast<unsigned char>(utf8_.back());
   if (fold_text_) {
