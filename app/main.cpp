@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ErrorDisplay.h"
-#include "UnMain.h"
-#include "WindowLook.h"
+#include "shared/ErrorDisplay.h"
+#include "window/UnMain.h"
+#include "shared/WindowLook.h"
 #include "tirview/program_info.h"
 
 namespace {

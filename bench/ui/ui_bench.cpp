@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "TextArea.h"
-#include "UnMain.h"
-#include "WindowLook.h"
+#include "text/TextArea.h"
+#include "window/UnMain.h"
+#include "shared/WindowLook.h"
 #include "expected_lines.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"

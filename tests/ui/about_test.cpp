@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "UnAbSh.h"
-#include "maker_info.h"
+#include "about/UnAbSh.h"
+#include "about/maker_info.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/platform/system_info.h"
 

@@ -14,7 +14,7 @@
 #include <QTreeView>
 #include <cmath>
 
-#include "FileDialogs.h"
+#include "window/FileDialogs.h"
 #include "test_support.h"
 
 namespace tirview::ui {

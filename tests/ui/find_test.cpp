@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "FindBar.h"
+#include "window/FindBar.h"
 #include "main_window_fixture.h"
 
 namespace tirview::ui {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "FormPlacement.h"
+#include "placement/FormPlacement.h"
 #include "memory_placement_store.h"
 
 namespace tirview::ui {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "FormStorage.h"
+#include "placement/FormStorage.h"
 #include "memory_placement_store.h"
 #include "test_support.h"
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "TextArea.h"
-#include "UnMain.h"
+#include "text/TextArea.h"
+#include "window/UnMain.h"
 #include "memory_placement_store.h"
 #include "test_support.h"
 

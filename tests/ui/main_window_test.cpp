@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "ErrorDisplay.h"
+#include "shared/ErrorDisplay.h"
 #include "main_window_fixture.h"
 
 namespace tirview::ui {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "PlacementStore.h"
+#include "placement/PlacementStore.h"
 
 namespace tirview::ui::testing {
 

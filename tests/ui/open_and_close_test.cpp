@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <optional>
 
-#include "SaveQuestion.h"
+#include "window/SaveQuestion.h"
 #include "main_window_fixture.h"
 
 namespace tirview::ui {

@@ -3,7 +3,7 @@
 
 #include <QTemporaryDir>
 
-#include "SaveText.h"
+#include "window/SaveText.h"
 #include "test_support.h"
 #include "tirview/platform/cp1251.h"
 

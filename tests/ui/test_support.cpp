@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QLocale>
 
-#include "ErrorDisplay.h"
-#include "TextArea.h"
+#include "shared/ErrorDisplay.h"
+#include "text/TextArea.h"
 #include "expected_lines.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "FileDialogs.h"
+#include "window/FileDialogs.h"
 #include "tirview/core/document.h"
 
 /// Shows a text in test failures as its UTF-8 characters rather than its code units.

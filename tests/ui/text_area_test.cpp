@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-#include "TextArea.h"
+#include "text/TextArea.h"
 #include "test_support.h"
 
 namespace tirview::ui {

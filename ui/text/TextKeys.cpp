@@ -1,4 +1,4 @@
-#include "TextKeys.h"
+#include "text/TextKeys.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

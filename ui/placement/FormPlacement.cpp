@@ -1,11 +1,11 @@
-#include "FormPlacement.h"
+#include "placement/FormPlacement.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "PlacementStore.h"
+#include "placement/PlacementStore.h"
 
 namespace tirview::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "FormStorage.h"
+#include "placement/FormStorage.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -7,8 +7,8 @@
 #include <QWindow>
 #include <utility>
 
-#include "ErrorDisplay.h"
-#include "FrameExtents.h"
+#include "shared/ErrorDisplay.h"
+#include "placement/FrameExtents.h"
 
 namespace tirview::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "FormPlacement.h"
-#include "PlacementStore.h"
+#include "placement/FormPlacement.h"
+#include "placement/PlacementStore.h"
 
 class QWidget;
 

@@ -1,9 +1,9 @@
-#include "SaveQuestion.h"
+#include "window/SaveQuestion.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "WindowLook.h"
+#include "shared/WindowLook.h"
 
 namespace tirview::ui {
 

@@ -1,11 +1,11 @@
-#include "GoToLine.h"
+#include "window/GoToLine.h"
 
 #include <QInputDialog>
 #include <algorithm>
 #include <climits>
 
-#include "TextArea.h"
-#include "WindowLook.h"
+#include "text/TextArea.h"
+#include "shared/WindowLook.h"
 
 namespace tirview::ui {
 

@@ -1,4 +1,4 @@
-#include "UnAbSh.h"
+#include "about/UnAbSh.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "ErrorDisplay.h"
-#include "LinkLabel.h"
-#include "WindowLook.h"
-#include "maker_info.h"
+#include "shared/ErrorDisplay.h"
+#include "about/LinkLabel.h"
+#include "shared/WindowLook.h"
+#include "about/maker_info.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/platform/system_info.h"
 #include "tirview/program_info.h"

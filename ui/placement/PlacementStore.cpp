@@ -1,4 +1,4 @@
-#include "PlacementStore.h"
+#include "placement/PlacementStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

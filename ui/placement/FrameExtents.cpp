@@ -1,4 +1,4 @@
-#include "FrameExtents.h"
+#include "placement/FrameExtents.h"
 
 #include <QGuiApplication>
 #include <QWidget>

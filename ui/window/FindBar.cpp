@@ -1,4 +1,4 @@
-#include "FindBar.h"
+#include "window/FindBar.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "TextArea.h"
+#include "text/TextArea.h"
 #include "tirview/core/document_find.h"
 
 namespace tirview::ui {

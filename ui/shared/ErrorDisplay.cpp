@@ -1,9 +1,9 @@
-#include "ErrorDisplay.h"
+#include "shared/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "WindowLook.h"
+#include "shared/WindowLook.h"
 
 namespace tirview::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "TextArea.h"
+#include "text/TextArea.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -10,7 +10,7 @@
 #include <climits>
 #include <cmath>
 
-#include "WindowLook.h"
+#include "shared/WindowLook.h"
 
 namespace tirview::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "WindowLook.h"
+#include "shared/WindowLook.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "TextEditor.h"
+#include "text/TextEditor.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

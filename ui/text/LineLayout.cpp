@@ -1,4 +1,4 @@
-#include "LineLayout.h"
+#include "text/LineLayout.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -12,7 +12,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 
-#include "TextArea.h"
+#include "text/TextArea.h"
 
 namespace tirview::ui {
 namespace {

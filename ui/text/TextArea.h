@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "LineLayout.h"
-#include "TextEditor.h"
-#include "TextKeys.h"
+#include "text/LineLayout.h"
+#include "text/TextEditor.h"
+#include "text/TextKeys.h"
 
 namespace tirview::ui {
 

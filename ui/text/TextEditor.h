@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "TextCaret.h"
+#include "text/TextCaret.h"
 #include "tirview/core/document.h"
 
 namespace tirview::ui {

@@ -1,4 +1,4 @@
-#include "UnMain.h"
+#include "window/UnMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,15 +18,15 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "ErrorDisplay.h"
-#include "FileDrop.h"
-#include "FindBar.h"
-#include "FormStorage.h"
-#include "GoToLine.h"
-#include "SaveText.h"
-#include "TextArea.h"
-#include "UnAbSh.h"
-#include "WindowLook.h"
+#include "shared/ErrorDisplay.h"
+#include "window/FileDrop.h"
+#include "window/FindBar.h"
+#include "placement/FormStorage.h"
+#include "window/GoToLine.h"
+#include "window/SaveText.h"
+#include "text/TextArea.h"
+#include "about/UnAbSh.h"
+#include "shared/WindowLook.h"
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui {

@@ -1,4 +1,4 @@
-#include "SaveText.h"
+#include "window/SaveText.h"
 
 #include <QByteArrayView>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "TextCaret.h"
+#include "text/TextCaret.h"
 
 #include <QChar>
 #include <QTextBoundaryFinder>

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "FileDialogs.h"
-#include "LoadState.h"
-#include "PlacementStore.h"
-#include "SaveQuestion.h"
+#include "window/FileDialogs.h"
+#include "window/LoadState.h"
+#include "placement/PlacementStore.h"
+#include "window/SaveQuestion.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
 

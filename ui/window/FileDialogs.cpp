@@ -1,4 +1,4 @@
-#include "FileDialogs.h"
+#include "window/FileDialogs.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -8,7 +8,7 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "WindowLook.h"
+#include "shared/WindowLook.h"
 
 namespace tirview::ui {
 namespace {
