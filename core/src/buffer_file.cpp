@@ -200,6 +200,34 @@ std::size_t BufferFile::ReadRecordsAt(RecordCount position, std::span<RawRecord>
   return count;
 }
 
+#ifdef _WIN32
+FileIdentity BufferFile::Identity() const {
+  RequireOpen();
+  struct _stati64 st {};
+  if (_fstati64(fd_, &st) != 0) ThrowErrno(errno);
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
+  struct _stati64 st {};
+  if (_wstati64(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+#else
+FileIdentity BufferFile::Identity() const {
+  RequireOpen();
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) ThrowErrno(errno);
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+#endif
+
 void BufferFile::Close() {
   if (fd_ < 0) return;
   // The descriptor is gone whatever close reports, so it is forgotten first.

@@ -62,6 +62,12 @@ class TextDocument {
   /// last line (which is empty after Clear). Not recorded for undo: it forgets the undo
   /// history, whose steps no longer fit the text.
   void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter);
+  /// Puts the line `formatter` makes of `raw`, followed by a line break, right after the line
+  /// of the record appended last (a record that grew the file later goes after the ones read
+  /// before it, typed lines staying where they are); when that line was edited away, or no
+  /// record was appended since Clear, at the end of the text, on a line of its own. Returns
+  /// the number of the new line. Forgets the undo history, as AppendRecord does.
+  std::int64_t AddRecordAfterRecords(const RawRecord& raw, const SharedLineFormatter& formatter);
 
   // --- Reading -------------------------------------------------------------------------------
 

@@ -1,0 +1,140 @@
+#include "tirview/core/document_filter.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "document_access.h"
+#include "find_needle.h"
+#include "find_scan.h"
+#include "tirview/core/record.h"
+
+namespace tirview {
+namespace {
+
+using detail::FindNeedle;
+using detail::LineScanner;
+using detail::PieceTable;
+
+// Lines between two calls of the progress callback: a few milliseconds of work on a few
+// threads, so the window answers throughout while the threads cost little to start.
+constexpr std::int64_t kLinesPerBatch = 1 << 18;
+// A batch share smaller than this is not worth a thread of its own.
+constexpr std::int64_t kMinLinesPerThread = 1 << 14;
+
+// Asked once: the answer may cost a look at the system, and it does not change.
+std::size_t MaxThreads() {
+  static const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<unsigned>(cores, 1, 16);
+}
+
+// The duration of line `line`: read off a record's bytes, or off a typed line's text.
+std::optional<std::int64_t> DurationOf(const PieceTable& table, std::int64_t line) {
+  const PieceTable::Spot spot = table.Locate(line);
+  const detail::Piece& piece = table.PieceAt(spot.piece);
+  if (piece.IsRecords())
+    return RecordDuration(table.Store().Raw(static_cast<std::uint64_t>(piece.first + spot.line)));
+  return LineDuration(piece.block->Line(piece.first + spot.line));
+}
+
+// The matches of one thread's share of a batch.
+void FilterShare(const PieceTable& table, LineScanner& scanner, std::int64_t first,
+                 std::int64_t last, FilterResult& out) {
+  for (std::int64_t line = first; line < last;) {
+    const std::optional<TextRange> found = scanner.Scan(line, last, true);
+    if (!found) break;
+    line = found->begin.line;
+    out.lines.push_back(line);
+    if (const auto duration = DurationOf(table, line)) out.duration += *duration;
+    ++line;
+  }
+}
+
+// The calling thread's scanner renders with each load's own formatter; the others make
+// their own, as a formatter belongs to one thread.
+class ShareRunner {
+ public:
+  ShareRunner(const PieceTable& table, const FindNeedle& needle) : table_(table) {
+    scanners_.push_back(std::make_unique<LineScanner>(table, needle, false));
+    for (std::size_t i = 1; i < MaxThreads(); ++i)
+      scanners_.push_back(std::make_unique<LineScanner>(table, needle, true));
+  }
+
+  // Lines [a, b) split between the threads, their matches put together in order.
+  void Run(std::int64_t a, std::int64_t b, FilterResult& out) {
+    const auto shares = static_cast<std::size_t>(std::clamp<std::int64_t>(
+        (b - a) / kMinLinesPerThread, 1, static_cast<std::int64_t>(scanners_.size())));
+    std::vector<FilterResult> results(shares);
+    std::vector<std::exception_ptr> errors(shares);
+    const auto bound = [&](std::size_t i) {
+      return a + (b - a) * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(shares);
+    };
+    const auto share = [&](std::size_t i) {
+      try {
+        FilterShare(table_, *scanners_[i], bound(i), bound(i + 1), results[i]);
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    };
+    std::vector<std::jthread> threads;
+    for (std::size_t i = 1; i < shares; ++i) threads.emplace_back(share, i);
+    share(0);
+    threads.clear();  // joined
+    for (std::size_t i = 0; i < shares; ++i) {
+      if (errors[i]) std::rethrow_exception(errors[i]);
+      out.lines.insert(out.lines.end(), results[i].lines.begin(), results[i].lines.end());
+      out.duration += results[i].duration;
+    }
+  }
+
+ private:
+  const PieceTable& table_;
+  std::vector<std::unique_ptr<LineScanner>> scanners_;
+};
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+std::optional<FilterResult> FilterLines(const TextDocument& document, std::u16string_view needle,
+                                        bool case_sensitive, std::int64_t first,
+                                        std::int64_t last, const FilterProgress& progress) {
+  FilterResult result;
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min(last, document.LineCount());
+  if (needle.empty() || needle.find(u'\n') != std::u16string_view::npos || first >= last)
+    return result;
+  const FindNeedle pattern(needle, case_sensitive);
+  const PieceTable& table = detail::DocumentAccess::Table(document);
+  ShareRunner runner(table, pattern);
+  const std::uint64_t revision = document.Revision();
+  for (std::int64_t a = first; a < last; a += kLinesPerBatch) {
+    const std::int64_t b = std::min(a + kLinesPerBatch, last);
+    runner.Run(a, b, result);
+    if (b == last || !progress) continue;
+    if (!progress(b - first) || document.Revision() != revision) return std::nullopt;
+  }
+  return result;
+}
+
+std::optional<std::int64_t> LineDuration(std::u16string_view line) {
+  static constexpr std::u16string_view kSeparator = u" | ";
+  int separators = 0;
+  for (std::size_t at = line.find(kSeparator); at != std::u16string_view::npos && separators < 4;
+       at = line.find(kSeparator, at + kSeparator.size()))
+    ++separators;
+  const std::size_t last = line.rfind(kSeparator);
+  if (separators < 4) return std::nullopt;
+  std::u16string_view number = line.substr(last + kSeparator.size());
+  const bool negative = !number.empty() && number.front() == u'-';
+  if (negative) number.remove_prefix(1);
+  // A record's duration is a 32-bit number: at most ten digits.
+  if (number.empty() || number.size() > 10 || !std::all_of(number.begin(), number.end(), IsDigit))
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (const char16_t c : number) value = value * 10 + (c - u'0');
+  return negative ? -value : value;
+}
+
+}  // namespace tirview

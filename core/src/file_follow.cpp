@@ -1,0 +1,60 @@
+#include "tirview/core/file_follow.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "tirview/core/io_error.h"
+
+namespace tirview {
+namespace {
+
+// Records read with one system call: 64 KiB.
+constexpr std::size_t kRecordsPerRead = 65536 / kRecordSize;
+
+}  // namespace
+
+FileFollower::FileFollower(FollowStart start) : start_(std::move(start)) {}
+
+FileFollower::~FileFollower() = default;
+
+// The name must still lead to the file that was loaded, and that file must still hold what
+// was taken from it; anything else is another file now, whose records do not continue the
+// lines shown.
+bool FileFollower::StillTheSame() {
+  const std::optional<FileIdentity> now = IdentityAt(start_.path);
+  if (!now || *now != start_.identity) return false;
+  if (!file_) {
+    try {
+      file_ = std::make_unique<BufferFile>(start_.path);
+    } catch (const IoError&) {
+      return false;  // gone between the two looks
+    }
+    if (file_->Identity() != start_.identity) return false;
+  }
+  return file_->SizeInRecords() >= start_.records;
+}
+
+FollowState FileFollower::Look(std::size_t most,
+                               const std::function<void(const RawRecord&)>& sink) {
+  more_waiting_ = false;
+  if (changed_ || !StillTheSame()) {
+    changed_ = true;
+    file_.reset();
+    return FollowState::kChanged;
+  }
+  std::vector<RawRecord> records(std::min(most, kRecordsPerRead));
+  std::size_t left = most;
+  while (left > 0) {
+    const std::span<RawRecord> room(records.data(), std::min(left, records.size()));
+    const std::size_t got = file_->ReadRecordsAt(start_.records, room);
+    for (std::size_t i = 0; i < got; ++i) sink(records[i]);
+    start_.records.value += got;
+    left -= got;
+    if (got < room.size()) return FollowState::kFollowing;
+  }
+  more_waiting_ = file_->SizeInRecords() > start_.records;
+  return FollowState::kFollowing;
+}
+
+}  // namespace tirview

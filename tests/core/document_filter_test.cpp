@@ -1,0 +1,123 @@
+#include "tirview/core/document_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plain_document.h"
+#include "record_files.h"
+#include "tirview/core/record.h"
+
+namespace tirview {
+namespace {
+
+using testing::MakeRecord;
+
+// Records 0 to 29 (record i lasts i % 500 seconds, its code ends in i % 10), then typed lines.
+void Fill(TextDocument& doc) {
+  const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
+  for (std::uint32_t i = 0; i < 30; ++i) doc.AppendRecord(MakeRecord(i), formatter);
+  doc.Replace({doc.End(), doc.End()},
+              u"call 12343 by hand\n"
+              u"12343      | 555 | start | end | 100\n"
+              u"Бета\n"
+              u"бета | 1 | 2 | 3 | -7");
+}
+
+TEST(FilterLinesTest, KeepsMatchingLinesAndSumsTheirDurations) {
+  struct Case {
+    const char* name;
+    std::u16string needle;
+    bool case_sensitive;
+    std::vector<std::int64_t> lines;
+    std::int64_t duration;
+  };
+  const Case cases[] = {
+      {"record lines and typed ones", u"12343", false, {3, 13, 23, 30, 31}, 3 + 13 + 23 + 100},
+      {"either case", u"БЕТА", false, {32, 33}, -7},
+      {"case box", u"Бета", true, {32}, 0},
+      {"case box, other case", u"бета", true, {33}, -7},
+      {"nothing", u"no such text", false, {}, 0},
+      {"empty", u"", false, {}, 0},
+      {"a line break", u"a\nb", false, {}, 0},
+  };
+  TextDocument doc;
+  Fill(doc);
+  for (const Case& c : cases) {
+    const auto result = FilterLines(doc, c.needle, c.case_sensitive, 0, doc.LineCount());
+    ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(result->lines, c.lines) << c.name;
+    EXPECT_EQ(result->duration, c.duration) << c.name;
+  }
+}
+
+TEST(FilterLinesTest, ARangeOfLinesOnly) {
+  TextDocument doc;
+  Fill(doc);
+  const auto result = FilterLines(doc, u"12343", false, 10, 25);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->lines, (std::vector<std::int64_t>{13, 23}));
+  EXPECT_EQ(result->duration, 36);
+  EXPECT_TRUE(FilterLines(doc, u"12343", false, 40, 99)->lines.empty());
+}
+
+// Large enough to be shared between threads and to call back: the same lines as one line at
+// a time, in order, and an abandoned filter gives nothing.
+TEST(FilterLinesTest, ALargeDocumentMatchesTheLineByLineAnswer) {
+  const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
+  TextDocument doc;
+  std::vector<std::int64_t> expected;
+  std::int64_t duration = 0;
+  constexpr std::uint32_t kRecords = 600'000;
+  for (std::uint32_t i = 0; i < kRecords; ++i) {
+    const RawRecord raw = MakeRecord(i);
+    doc.AppendRecord(raw, formatter);
+    // The number holds the digits of i lowest first: "77" there means i ends in 77 or has
+    // 77 further up.
+    if (doc.Line(i).find(u"77") != std::u16string::npos) {
+      expected.push_back(i);
+      duration += RecordDuration(raw);
+    }
+  }
+  doc.Replace({{5, 0}, {5, 0}}, u"77 typed in\n");
+  expected.insert(std::upper_bound(expected.begin(), expected.end(), 4), 5);
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    if (expected[k] > 5 || (expected[k] == 5 && k + 1 < expected.size() && expected[k + 1] == 5))
+      ++expected[k];
+  int calls = 0;
+  const auto result = FilterLines(doc, u"77", false, 0, doc.LineCount(), [&calls](std::int64_t) {
+    ++calls;
+    return true;
+  });
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->lines, expected);
+  EXPECT_EQ(result->duration, duration);
+  EXPECT_GT(calls, 0);
+  EXPECT_FALSE(FilterLines(doc, u"77", false, 0, doc.LineCount(), [](std::int64_t) {
+    return false;
+  }));
+}
+
+TEST(LineDurationTest, ReadsTheLastColumnOfLinesShapedLikeRecordLines) {
+  struct Case {
+    std::u16string line;
+    std::optional<std::int64_t> duration;
+  };
+  const Case cases[] = {
+      {u"a | b | c | d | 42", 42},
+      {u"a | b | c | d | -2147483648", -2147483648LL},
+      {u"a | b | c | d | e | 7", 7},
+      {u"a | b | c | 42", std::nullopt},
+      {u"a | b | c | d | 4x", std::nullopt},
+      {u"a | b | c | d | ", std::nullopt},
+      {u"a | b | c | d | -", std::nullopt},
+      {u"a | b | c | d | 12345678901", std::nullopt},
+      {u"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LineDuration(c.line), c.duration);
+}
+
+}  // namespace
+}  // namespace tirview
