@@ -54,6 +54,28 @@ void TextArea::CatchUp() {
   emit textChanged();
 }
 
+void TextArea::LinesInserted(std::int64_t line, std::int64_t count) {
+  QScrollBar* bar = verticalScrollBar();
+  const bool at_end = IsViewAtEnd();
+  const int top = bar->value();
+  const auto moved = [line, count](TextPosition p) {
+    if (p.line >= line) p.line += count;
+    return p;
+  };
+  const Caret caret = editor_.CaretState();
+  editor_.Select(moved(caret.anchor), moved(caret.position));
+  CatchUp();
+  if (at_end) {
+    bar->setValue(bar->maximum());
+  } else if (line <= top) {
+    bar->setValue(ToInt(top + count));
+  }
+}
+
+bool TextArea::IsViewAtEnd() const {
+  return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
 QString TextArea::PlainText() const { return editor_.TextOf({{0, 0}, Document().End()}); }
 
 void TextArea::ReplaceAll(const QString& text) {

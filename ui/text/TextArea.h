@@ -33,6 +33,12 @@ class TextArea : public QAbstractScrollArea {
   void ResetView();
   /// Follows lines added to the document directly: scroll ranges, caret kept inside the text.
   void CatchUp();
+  /// Follows `count` lines put into the document directly from line `line` on: the caret and
+  /// the selection stay with the text they were at, and the view stays at the end when it was
+  /// there, else on the lines it showed.
+  void LinesInserted(std::int64_t line, std::int64_t count);
+  /// Whether the view shows the last line at its bottom (or the whole text).
+  bool IsViewAtEnd() const;
 
   /// The whole text, lines separated by '\n'.
   QString PlainText() const;

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -20,6 +21,7 @@
 
 #include "shared/ErrorDisplay.h"
 #include "window/FileDrop.h"
+#include "window/FileFollow.h"
 #include "window/FindBar.h"
 #include "placement/FormStorage.h"
 #include "window/GoToLine.h"
@@ -27,10 +29,16 @@
 #include "text/TextArea.h"
 #include "about/UnAbSh.h"
 #include "shared/WindowLook.h"
+#include "tirview/core/io_error.h"
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui {
 namespace {
+
+// The settings group beside the placement's "TForm1" that keeps whether the file is followed.
+const QString kFollowGroup = QStringLiteral("FileFollow");
+const QString kFollowValue = QStringLiteral("Enabled");
+const QString kFollowEnded = QStringLiteral("Файл изменён: слежение остановлено");
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
@@ -50,7 +58,8 @@ QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
 }  // namespace
 
 TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
-               std::unique_ptr<FileNameDialog> save, std::unique_ptr<PlacementStore> placement)
+               std::unique_ptr<FileNameDialog> save, std::unique_ptr<PlacementStore> placement,
+               std::unique_ptr<PlacementStore> follow_settings)
     : QMainWindow(parent),
       FileOpen1(open ? std::move(open) : MakeStandardFileDialog(FileDialogKind::Open)),
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
@@ -59,6 +68,8 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   setWindowTitle(ApplicationTitle());
   ApplyWindowLook(this);
   CreateCentralArea();
+  if (!follow_settings && !placement) follow_settings = MakeUserPlacementStore(kFollowGroup);
+  CreateFollow(std::move(follow_settings));
   CreateActions();
   CreateTextMenu();
   CreateMenus();
@@ -109,6 +120,10 @@ void TForm1::CreateCentralArea() {
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
   panel_layout->addWidget(ProgressBar);
+  strip_note_ = new QLabel(Panel);
+  strip_note_->setObjectName("StripNote");
+  strip_note_->hide();
+  panel_layout->addWidget(strip_note_);
   // At the bottom even while the text area is hidden during a load.
   layout->addWidget(Panel, 0, Qt::AlignBottom);
 
@@ -142,6 +157,13 @@ void TForm1::CreateActions() {
   // Enabled only during a load; otherwise Esc goes on to whatever has the focus.
   Action1->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(Action1, &QAction::triggered, this, &TForm1::StopExecute);
+
+  FileFollow1 = MakeCommand(this, "FileFollow1", QStringLiteral("Следить за файлом"), file,
+                            "Follow|Shows records appended to the file as they come", QIcon());
+  FileFollow1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  FileFollow1->setCheckable(true);
+  FileFollow1->setChecked(follow_->Wanted());
+  connect(FileFollow1, &QAction::toggled, this, &TForm1::SetFollowWanted);
 
   FileExit2 = MakeCommand(this, "FileExit2", QStringLiteral("Выход"), file,
                           "Exit|Quits the application", CommandIcon("application-exit", "exit"));
@@ -238,7 +260,7 @@ void TForm1::CreateMenus() {
 
   QMenu* file = MainMenuActionBar1->addMenu(QStringLiteral("Файл"));
   file->setObjectName("FileMenu");
-  file->addActions({FileOpen2, FileSaveAs2, Action1, FileExit2});
+  file->addActions({FileOpen2, FileSaveAs2, Action1, FileFollow1, FileExit2});
 
   edit_menu_ = MainMenuActionBar1->addMenu(QStringLiteral("Правка"));
   edit_menu_->setObjectName("EditMenu");
@@ -398,7 +420,13 @@ void TForm1::FileOpen1Accept() {
 void TForm1::RunLoad() {
   const LoadState::Running running(load_);
   shown_progress_ = -1;
+  follow_->LoadStarting();
+  load_end_.reset();
+  SetStripNote({});
   LoadBufferFile(*this);
+  // Following goes on from the load's last record, with the settings lines are made with now.
+  follow_formatter_ = std::make_shared<const RecordLineFormatter>(settings_);
+  follow_->LoadEnded(std::exchange(load_end_, std::nullopt), load_.StopRequested());
 }
 
 void TForm1::FileSaveAs1Accept() {
@@ -445,6 +473,52 @@ void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
   if (action->isEnabled()) (Memo1->*command)();
 }
 
+// --- Following the file ---------------------------------------------------------------------
+
+void TForm1::CreateFollow(std::unique_ptr<PlacementStore> settings) {
+  follow_settings_ = std::move(settings);
+  follow_ = new FileFollow([this](std::span<const RawRecord> records) { AddFollowedRecords(records); },
+                           [this] { FollowedFileChanged(); }, this);
+  if (!follow_settings_) return;
+  std::optional<QString> stored;
+  RunGuarded([this, &stored] { stored = follow_settings_->ReadString(kFollowValue); });
+  follow_->SetWanted(stored == QStringLiteral("1"));
+}
+
+void TForm1::SetFollowWanted(bool wanted) {
+  follow_->SetWanted(wanted);
+  if (follow_->IsFollowing()) SetStripNote({});
+  if (!follow_settings_) return;
+  RunGuarded([this, wanted] {
+    follow_settings_->WriteString(kFollowValue, wanted ? QStringLiteral("1") : QStringLiteral("0"));
+    follow_settings_->Commit();
+  });
+}
+
+bool TForm1::IsFollowing() const { return follow_->IsFollowing(); }
+
+QString TForm1::StripNote() const { return strip_note_->text(); }
+
+void TForm1::SetStripNote(const QString& note) {
+  strip_note_->setText(note);
+  strip_note_->setVisible(!note.isEmpty());
+}
+
+// Appended records are not edits: a text that was as loaded or saved stays so.
+void TForm1::AddFollowedRecords(std::span<const RawRecord> records) {
+  TextDocument& doc = Memo1->Document();
+  const bool clean = !IsModified();
+  std::int64_t first = -1;
+  for (const RawRecord& raw : records) {
+    const std::int64_t line = doc.AddRecordAfterRecords(raw, follow_formatter_);
+    if (first < 0) first = line;
+  }
+  if (clean) clean_revision_ = doc.Revision();
+  Memo1->LinesInserted(first, static_cast<std::int64_t>(records.size()));
+}
+
+void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }
+
 // --- The loader's window operations ----------------------------------------------------------
 
 std::filesystem::path TForm1::OpenFileName() {
@@ -453,6 +527,15 @@ std::filesystem::path TForm1::OpenFileName() {
 #else
   return std::filesystem::path(QFile::encodeName(FileOpen1->FileName()).toStdString());
 #endif
+}
+
+void TForm1::LoadEnded(const BufferFile& file) {
+  // A file whose identity cannot be asked is simply not followed.
+  try {
+    load_end_ = FollowStart{OpenFileName(), file.Identity(), file.PositionInRecords()};
+  } catch (const IoError&) {
+    load_end_.reset();
+  }
 }
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }

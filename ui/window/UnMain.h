@@ -4,22 +4,27 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "window/FileDialogs.h"
 #include "window/LoadState.h"
 #include "placement/PlacementStore.h"
 #include "window/SaveQuestion.h"
 #include "tirview/core/format_settings.h"
+#include "tirview/core/file_follow.h"
 #include "tirview/core/loader.h"
 
 class QAction;
 class QFrame;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolBar;
 
 namespace tirview::ui {
 
+class FileFollow;
 class FindBar;
 class FormStorage;
 class TextArea;
@@ -29,11 +34,14 @@ class TForm1 : public QMainWindow, public LoadWindow {
   Q_OBJECT
 
  public:
-  /// Builds the window; `open` and `save` replace the standard dialogs and `placement` the
-  /// user's placement store (tests pass their own).
+  /// Builds the window; `open` and `save` replace the standard dialogs, `placement` the
+  /// user's placement store and `follow_settings` the store of whether the file is followed
+  /// (tests pass their own; a window given its own placement store and no follow store keeps
+  /// following off at start and stores nothing).
   explicit TForm1(QWidget* parent = nullptr, std::unique_ptr<FileNameDialog> open = nullptr,
                   std::unique_ptr<FileNameDialog> save = nullptr,
-                  std::unique_ptr<PlacementStore> placement = nullptr);
+                  std::unique_ptr<PlacementStore> placement = nullptr,
+                  std::unique_ptr<PlacementStore> follow_settings = nullptr);
   ~TForm1() override;
 
   /// Whether a load is running.
@@ -57,6 +65,12 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool StopRequested() const override { return load_.StopRequested(); }
   void ProcessEvents() override;
   const FormatSettings& Settings() const override { return settings_; }
+  void LoadEnded(const BufferFile& file) override;
+
+  /// Whether the loaded file is being followed now.
+  bool IsFollowing() const;
+  /// The note in the bottom strip (following ended), or empty.
+  QString StripNote() const;
 
   /// Loads the file last accepted in the Open dialog.
   void FileOpen1Accept();
@@ -91,12 +105,18 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (TextArea::*command)());
   void PlaceAtStart();
+  void CreateFollow(std::unique_ptr<PlacementStore> settings);
+  void SetFollowWanted(bool wanted);
+  void AddFollowedRecords(std::span<const RawRecord> records);
+  void FollowedFileChanged();
+  void SetStripNote(const QString& note);
 
   QMenuBar* MainMenuActionBar1 = nullptr;
   QToolBar* ActionToolBar1 = nullptr;
   TextArea* Memo1 = nullptr;
   QFrame* Panel = nullptr;
   QProgressBar* ProgressBar = nullptr;
+  QLabel* strip_note_ = nullptr;  // beside the progress bar, shown while no load runs
   FindBar* find_bar_ = nullptr;
   QMenu* edit_menu_ = nullptr;
   QMenu* text_menu_ = nullptr;  // the text area's context menu
@@ -104,6 +124,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QAction* FileOpen2 = nullptr;
   QAction* FileSaveAs2 = nullptr;
   QAction* Action1 = nullptr;
+  QAction* FileFollow1 = nullptr;
   QAction* FileExit2 = nullptr;
   QAction* EditCut2 = nullptr;
   QAction* EditCopy2 = nullptr;
@@ -118,6 +139,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
   std::unique_ptr<FileNameDialog> FileOpen1;
   std::unique_ptr<FileNameDialog> FileSaveAs1;
   FormStorage* FormStorage_ = nullptr;
+  FileFollow* follow_ = nullptr;
+  std::unique_ptr<PlacementStore> follow_settings_;  // none: nothing is kept
+  SharedLineFormatter follow_formatter_;              // renders the lines of followed records
+  std::optional<FollowStart> load_end_;               // where the last load ended
 
   SaveQuestion ask_save_ = AskToSaveChanges;
 

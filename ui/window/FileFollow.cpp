@@ -1,0 +1,97 @@
+#include "window/FileFollow.h"
+
+#include <QFile>
+#include <utility>
+#include <vector>
+
+#include "shared/ErrorDisplay.h"
+
+namespace tirview::ui {
+namespace {
+
+// Where the system cannot say that a file changed, a look this often is still well within
+// the half second a new record may take to show.
+constexpr int kPollMs = 300;
+// Records taken in one look; more wait for the next turn of the event loop, so a file that
+// grew by far more stays a stream of short steps the window answers between.
+constexpr std::size_t kRecordsPerLook = 1 << 16;
+
+QString NameOf(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+}  // namespace
+
+FileFollow::FileFollow(RecordsSink records, ChangedSink changed, QObject* parent)
+    : QObject(parent), records_(std::move(records)), changed_(std::move(changed)) {
+  poll_.setInterval(kPollMs);
+  connect(&poll_, &QTimer::timeout, this, &FileFollow::LookNow);
+}
+
+FileFollow::~FileFollow() = default;
+
+void FileFollow::SetWanted(bool wanted) {
+  wanted_ = wanted;
+  if (!wanted) return Stop();
+  if (!follower_ && start_) Start();
+}
+
+void FileFollow::LoadStarting() {
+  Stop();
+  start_.reset();
+}
+
+void FileFollow::LoadEnded(std::optional<FollowStart> start, bool stopped) {
+  start_ = std::move(start);
+  if (wanted_ && start_ && !stopped) Start();
+}
+
+void FileFollow::Start() {
+  follower_ = std::make_unique<FileFollower>(*start_);
+  // A watcher of its own each time: the system drops a watch on a file that was replaced.
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, &FileFollow::LookNow);
+  if (!watcher_->addPath(NameOf(start_->path))) poll_.start();
+  // Records appended between the load's end and now.
+  LookNow();
+}
+
+void FileFollow::Stop() {
+  if (follower_) start_->records = follower_->Taken();
+  follower_.reset();
+  poll_.stop();
+  delete std::exchange(watcher_, nullptr);
+}
+
+// The system may say so many times for one write; one look answers them all.
+void FileFollow::LookNow() {
+  if (look_queued_ || !follower_) return;
+  look_queued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    look_queued_ = false;
+    RunGuarded([this] { Look(); });
+  });
+}
+
+void FileFollow::Look() {
+  if (!follower_) return;
+  std::vector<RawRecord> got;
+  FollowState state = FollowState::kFollowing;
+  try {
+    state = follower_->Look(kRecordsPerLook, [&got](const RawRecord& raw) { got.push_back(raw); });
+  } catch (...) {
+    Stop();
+    start_.reset();
+    throw;
+  }
+  if (!got.empty()) records_(got);
+  if (state == FollowState::kChanged) {
+    Stop();
+    start_.reset();
+    changed_();
+    return;
+  }
+  if (follower_->MoreWaiting()) LookNow();
+}
+
+}  // namespace tirview::ui

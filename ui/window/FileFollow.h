@@ -1,0 +1,59 @@
+#pragma once
+// Following the loaded file as another program appends records to it.
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "tirview/core/file_follow.h"
+
+namespace tirview::ui {
+
+/// Watches the file a load ended on and hands on the whole records appended to it. It looks
+/// only when the system says the file changed (a slow poll where it cannot say), so it
+/// costs nothing while nothing is appended.
+class FileFollow : public QObject {
+  Q_OBJECT
+
+ public:
+  /// Called with the records of one look, in order.
+  using RecordsSink = std::function<void(std::span<const RawRecord>)>;
+  /// Called once when the file shrank, was replaced or deleted: following has ended.
+  using ChangedSink = std::function<void()>;
+
+  FileFollow(RecordsSink records, ChangedSink changed, QObject* parent = nullptr);
+  ~FileFollow() override;
+
+  /// Whether following is wanted (the command is ticked).
+  bool Wanted() const { return wanted_; }
+  /// Turns following on or off; on, it goes on from where the last load or look ended.
+  void SetWanted(bool wanted);
+  /// A load is about to run: nothing is followed until it ends.
+  void LoadStarting();
+  /// A load ended at `start`; a load that was stopped is followed only once asked again.
+  void LoadEnded(std::optional<FollowStart> start, bool stopped);
+  /// Whether the file is being followed now.
+  bool IsFollowing() const { return follower_ != nullptr; }
+  /// Looks at the file now rather than when the system next says it changed.
+  void LookNow();
+
+ private:
+  void Start();
+  void Stop();
+  void Look();
+
+  RecordsSink records_;
+  ChangedSink changed_;
+  bool wanted_ = false;
+  std::optional<FollowStart> start_;  // where following would go on from
+  std::unique_ptr<FileFollower> follower_;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer poll_;  // only where the system cannot watch the file
+  bool look_queued_ = false;
+};
+
+}  // namespace tirview::ui
