@@ -118,6 +118,41 @@ std::optional<FilterResult> FilterLines(const TextDocument& document, std::u16st
   return result;
 }
 
+namespace {
+
+std::string Grouped(std::uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), 1, ' ');
+  return digits;
+}
+
+void AppendTwoDigits(std::string& out, std::uint64_t n) {
+  out.push_back(static_cast<char>('0' + n / 10));
+  out.push_back(static_cast<char>('0' + n % 10));
+}
+
+}  // namespace
+
+// Built by appending, piece after piece: GCC 12 warns of a false overlap in chains of +.
+std::string FilterSummary(std::int64_t lines, std::int64_t seconds) {
+  // The magnitude in unsigned arithmetic, so the smallest 64-bit sum shows too.
+  const std::uint64_t total = seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds)
+                                          : static_cast<std::uint64_t>(seconds);
+  std::string text = "Строк: ";
+  text.append(Grouped(static_cast<std::uint64_t>(std::max<std::int64_t>(lines, 0))));
+  text.append(", длительность: ");
+  if (seconds < 0) text.push_back('-');
+  text.append(Grouped(total / 86400));
+  text.append(" d ");
+  AppendTwoDigits(text, total % 86400 / 3600);
+  text.push_back(':');
+  AppendTwoDigits(text, total % 3600 / 60);
+  text.push_back(':');
+  AppendTwoDigits(text, total % 60);
+  return text;
+}
+
 std::optional<std::int64_t> LineDuration(std::u16string_view line) {
   static constexpr std::u16string_view kSeparator = u" | ";
   int separators = 0;

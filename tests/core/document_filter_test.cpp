@@ -100,6 +100,24 @@ TEST(FilterLinesTest, ALargeDocumentMatchesTheLineByLineAnswer) {
   }));
 }
 
+TEST(FilterSummaryTest, CountGroupedDurationInDaysAndClockTime) {
+  struct Case {
+    std::int64_t lines;
+    std::int64_t seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1234, 5 * 86400 + 3 * 3600 + 20 * 60 + 11, "Строк: 1 234, длительность: 5 d 03:20:11"},
+      {0, 0, "Строк: 0, длительность: 0 d 00:00:00"},
+      {7, 59, "Строк: 7, длительность: 0 d 00:00:59"},
+      {1234567, 86399, "Строк: 1 234 567, длительность: 0 d 23:59:59"},
+      {2, -3661, "Строк: 2, длительность: -0 d 01:01:01"},
+      {1, 1234 * 86400LL, "Строк: 1, длительность: 1 234 d 00:00:00"},
+      {1, INT64_MIN, "Строк: 1, длительность: -106 751 991 167 300 d 15:30:08"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FilterSummary(c.lines, c.seconds), c.text);
+}
+
 TEST(LineDurationTest, ReadsTheLastColumnOfLinesShapedLikeRecordLines) {
   struct Case {
     std::u16string line;

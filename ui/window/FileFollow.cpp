@@ -73,8 +73,17 @@ void FileFollow::LookNow() {
   });
 }
 
+void FileFollow::SetHeld(bool held) {
+  held_ = held;
+  if (!held && std::exchange(look_held_, false)) LookNow();
+}
+
 void FileFollow::Look() {
   if (!follower_) return;
+  if (held_) {
+    look_held_ = true;
+    return;
+  }
   std::vector<RawRecord> got;
   FollowState state = FollowState::kFollowing;
   try {

@@ -40,6 +40,9 @@ class FileFollow : public QObject {
   bool IsFollowing() const { return follower_ != nullptr; }
   /// Looks at the file now rather than when the system next says it changed.
   void LookNow();
+  /// While held, nothing is added (a filter is reading the document); a look asked for
+  /// meanwhile is made once released.
+  void SetHeld(bool held);
 
  private:
   void Start();
@@ -54,6 +57,8 @@ class FileFollow : public QObject {
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer poll_;  // only where the system cannot watch the file
   bool look_queued_ = false;
+  bool held_ = false;
+  bool look_held_ = false;  // a look was asked for while held
 };
 
 }  // namespace tirview::ui

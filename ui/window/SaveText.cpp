@@ -165,4 +165,18 @@ void SaveTextFile(const QString& path, const TextDocument& doc) {
   });
 }
 
+void SaveTextLines(const QString& path, const TextDocument& doc,
+                   const std::vector<std::int64_t>& lines) {
+  WriteSavedFile(path, [&doc, &lines](const ByteSink& write) {
+    SavedBytesEncoder encoder(write);
+    for (const std::int64_t line : lines) {
+      doc.ForEachLine(line, line + 1, [&encoder](std::int64_t, std::u16string_view text) {
+        encoder.Add(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+      });
+      encoder.Add(u"\n");
+    }
+    encoder.Finish();
+  });
+}
+
 }  // namespace tirview::ui

@@ -3,7 +3,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "tirview/core/document.h"
 
@@ -26,5 +28,9 @@ void SaveTextFile(const QString& path, const QString& text);
 /// Writes the whole text of `doc` to `path` as the QString form writes the same text, streamed
 /// chunk by chunk: the memory it takes stays the same whatever the size of the text.
 void SaveTextFile(const QString& path, const TextDocument& doc);
+
+/// Writes lines `lines` of `doc`, each followed by a line break, as SaveTextFile writes text.
+void SaveTextLines(const QString& path, const TextDocument& doc,
+                   const std::vector<std::int64_t>& lines);
 
 }  // namespace tirview::ui

@@ -22,6 +22,8 @@
 #include "shared/ErrorDisplay.h"
 #include "window/FileDrop.h"
 #include "window/FileFollow.h"
+#include "window/FilterBar.h"
+#include "window/FilterPane.h"
 #include "window/FindBar.h"
 #include "placement/FormStorage.h"
 #include "window/GoToLine.h"
@@ -103,7 +105,13 @@ void TForm1::CreateCentralArea() {
   QSizePolicy keep_place = Memo1->sizePolicy();
   keep_place.setRetainSizeWhenHidden(true);
   Memo1->setSizePolicy(keep_place);
-  layout->addWidget(Memo1, 1);
+  layout->addWidget(Memo1, 2);
+
+  // The filter's lines show between the text area and the bars, a third of the room.
+  filter_pane_ = new FilterPane(Memo1->Document(), central);
+  layout->addWidget(filter_pane_, 1);
+  filter_bar_ = new FilterBar(Memo1, filter_pane_, central);
+  layout->addWidget(filter_bar_);
 
   find_bar_ = new FindBar(Memo1, central);
   layout->addWidget(find_bar_);
@@ -229,6 +237,8 @@ void TForm1::CreateEditActions() {
   connect(EditGoTo1, &QAction::triggered, this,
           [this] { RunGuarded([this] { GoToLine(Memo1, this); }); });
 
+  CreateFilterActions();
+
   // The state is kept current, so a shortcut is consumed only when its command can act; a
   // disabled one lets the key reach the text area (Del without a selection deletes the next
   // character).
@@ -248,7 +258,7 @@ void TForm1::CreateTextMenu() {
   text_menu_->setObjectName("TextMenu");
   text_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   text_menu_->addSeparator();
-  text_menu_->addActions({EditFind1, EditGoTo1});
+  text_menu_->addActions({EditFind1, EditGoTo1, EditFilter1});
   connect(text_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
   connect(Memo1, &TextArea::contextMenuRequested, text_menu_,
           [this](const QPoint& at) { text_menu_->popup(at); });
@@ -266,7 +276,7 @@ void TForm1::CreateMenus() {
   edit_menu_->setObjectName("EditMenu");
   edit_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   edit_menu_->addSeparator();
-  edit_menu_->addActions({EditFind1, EditGoTo1});
+  edit_menu_->addActions({EditFind1, EditGoTo1, EditFilter1});
   connect(edit_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
 
   MainMenuActionBar1->addAction(Action2);
@@ -422,6 +432,8 @@ void TForm1::RunLoad() {
   shown_progress_ = -1;
   follow_->LoadStarting();
   load_end_.reset();
+  // The load empties the text: the filter's lines are shown again once it has ended.
+  filter_pane_->SetLines({});
   SetStripNote({});
   LoadBufferFile(*this);
   // Following goes on from the load's last record, with the settings lines are made with now.
@@ -466,11 +478,43 @@ void TForm1::UpdateEditCommands() {
   // Find and Go to line work from the find bar too, but not during a load.
   EditFind1->setEnabled(!Memo1->isHidden());
   EditGoTo1->setEnabled(!Memo1->isHidden());
+  EditFilter1->setEnabled(!Memo1->isHidden());
 }
 
 void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
   UpdateEditCommands();
   if (action->isEnabled()) (Memo1->*command)();
+}
+
+// --- Filtering ------------------------------------------------------------------------------
+
+void TForm1::CreateFilterActions() {
+  EditFilter1 = MakeCommand(this, "EditFilter1", QStringLiteral("Фильтр…"), QStringLiteral("Правка"),
+                            "Filter|Lists the lines that contain a text", QIcon());
+  EditFilter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  connect(EditFilter1, &QAction::triggered, filter_bar_, &FilterBar::Open);
+
+  FilterSave1 = new QAction(QStringLiteral("Сохранить строки…"), this);
+  FilterSave1->setObjectName("FilterSave1");
+  connect(FilterSave1, &QAction::triggered, this, &TForm1::SaveFilteredLines);
+  QMenu* menu = filter_pane_->ContextMenu();
+  QAction* copy = menu->addAction(QStringLiteral("Копировать"), filter_pane_, &FilterPane::Copy);
+  copy->setObjectName("FilterCopy1");
+  QAction* all = menu->addAction(QStringLiteral("Выделить все"), filter_pane_, &FilterPane::SelectAll);
+  all->setObjectName("FilterSelectAll1");
+  menu->addSeparator();
+  menu->addAction(FilterSave1);
+
+  // Records that grow the followed file wait while a filter reads the document.
+  connect(filter_bar_, &FilterBar::filteringChanged, follow_, &FileFollow::SetHeld);
+}
+
+void TForm1::SaveFilteredLines() {
+  RunGuarded([this] {
+    if (!lines_dialog_) lines_dialog_ = MakeStandardFileDialog(FileDialogKind::Save);
+    if (!lines_dialog_->Execute(this)) return;
+    SaveTextLines(lines_dialog_->FileName(), Memo1->Document(), filter_pane_->Lines());
+  });
 }
 
 // --- Following the file ---------------------------------------------------------------------
@@ -508,13 +552,16 @@ void TForm1::SetStripNote(const QString& note) {
 void TForm1::AddFollowedRecords(std::span<const RawRecord> records) {
   TextDocument& doc = Memo1->Document();
   const bool clean = !IsModified();
+  const std::uint64_t before = doc.Revision();
   std::int64_t first = -1;
   for (const RawRecord& raw : records) {
     const std::int64_t line = doc.AddRecordAfterRecords(raw, follow_formatter_);
     if (first < 0) first = line;
   }
   if (clean) clean_revision_ = doc.Revision();
-  Memo1->LinesInserted(first, static_cast<std::int64_t>(records.size()));
+  const auto count = static_cast<std::int64_t>(records.size());
+  filter_bar_->LinesAdded(first, count, before);
+  Memo1->LinesInserted(first, count);
 }
 
 void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }

@@ -25,6 +25,8 @@ class QToolBar;
 namespace tirview::ui {
 
 class FileFollow;
+class FilterBar;
+class FilterPane;
 class FindBar;
 class FormStorage;
 class TextArea;
@@ -52,6 +54,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void OpenAtStart(const QString& file_name) { start_file_ = file_name; }
   /// Replaces the question asked before edits would be lost (tests answer it themselves).
   void SetSaveQuestion(SaveQuestion question) { ask_save_ = std::move(question); }
+  /// Replaces the dialog that names the file the filter's lines are saved to (tests answer it).
+  void SetLinesSaveDialog(std::unique_ptr<FileNameDialog> dialog) {
+    lines_dialog_ = std::move(dialog);
+  }
 
   // LoadWindow
   std::filesystem::path OpenFileName() override;
@@ -110,6 +116,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void AddFollowedRecords(std::span<const RawRecord> records);
   void FollowedFileChanged();
   void SetStripNote(const QString& note);
+  void CreateFilterActions();
+  void SaveFilteredLines();
 
   QMenuBar* MainMenuActionBar1 = nullptr;
   QToolBar* ActionToolBar1 = nullptr;
@@ -118,6 +126,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QProgressBar* ProgressBar = nullptr;
   QLabel* strip_note_ = nullptr;  // beside the progress bar, shown while no load runs
   FindBar* find_bar_ = nullptr;
+  FilterPane* filter_pane_ = nullptr;
+  FilterBar* filter_bar_ = nullptr;
   QMenu* edit_menu_ = nullptr;
   QMenu* text_menu_ = nullptr;  // the text area's context menu
 
@@ -134,10 +144,13 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QAction* EditDelete2 = nullptr;
   QAction* EditFind1 = nullptr;
   QAction* EditGoTo1 = nullptr;
+  QAction* EditFilter1 = nullptr;
+  QAction* FilterSave1 = nullptr;  // in the filter pane's context menu
   QAction* Action2 = nullptr;
 
   std::unique_ptr<FileNameDialog> FileOpen1;
   std::unique_ptr<FileNameDialog> FileSaveAs1;
+  std::unique_ptr<FileNameDialog> lines_dialog_;  // names the file the filter's lines go to
   FormStorage* FormStorage_ = nullptr;
   FileFollow* follow_ = nullptr;
   std::unique_ptr<PlacementStore> follow_settings_;  // none: nothing is kept

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,11 @@ using FilterProgress = std::function<bool(std::int64_t lines_done)>;
 std::optional<FilterResult> FilterLines(const TextDocument& document, std::u16string_view needle,
                                         bool case_sensitive, std::int64_t first,
                                         std::int64_t last, const FilterProgress& progress = {});
+
+/// The bar's summary of a filter, in UTF-8: "Строк: 1 234, длительность: 5 d 03:20:11" (the
+/// count grouped by thousands with spaces; the duration always as days, then hours, minutes
+/// and seconds, with a leading "-" when the sum is negative).
+std::string FilterSummary(std::int64_t lines, std::int64_t seconds);
 
 /// The duration a line shows when it has the form of a record line (at least four " | "
 /// separators, then a whole number of seconds with an optional leading "-"), else nothing.
