@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include "memory_placement_store.h"
 #include "test_support.h"
 #include "text/TextArea.h"
+#include "window/FilterBar.h"
+#include "window/FilterPane.h"
 #include "window/UnMain.h"
 
 namespace tirview::ui::testing {
@@ -201,6 +204,29 @@ TEST_F(FollowTest, AShrunkReplacedOrDeletedFileEndsFollowingWithANote) {
     follow->setChecked(false);
     QFile::remove(path);
   }
+}
+
+TEST_F(FollowTest, AnOpenFilterKeepsUpWithAppendedRecords) {
+  const std::string records = MakeRecords(12);
+  const QString path = WriteFile(dir, QStringLiteral("grow.buf"), records.substr(0, 6 * kRecordSize));
+  follow->setChecked(true);
+  Open(path);
+  // Typed after the records: the new records go before it, and so do their rows.
+  memo->Select(memo->Document().End(), memo->Document().End());
+  QTest::keyClicks(memo, "8123456 typed");
+  QTest::keyClick(memo, Qt::Key_Return);
+  form->findChild<QAction*>("EditFilter1")->trigger();
+  auto* field = form->findChild<QLineEdit*>("FilterText");
+  field->setText(QStringLiteral("8123456"));
+  QTest::keyClick(field, Qt::Key_Return);
+  auto* pane = form->findChild<FilterPane*>("FilterPane");
+  auto* bar = form->findChild<FilterBar*>("FilterBar");
+  // Records 0 and 3 have that code, then the typed line.
+  ASSERT_EQ(pane->Lines(), (std::vector<std::int64_t>{0, 3, 6}));
+  Append(path, records.substr(6 * kRecordSize));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->Lines().size() == 5u; }, kPatienceMs));
+  EXPECT_EQ(pane->Lines(), (std::vector<std::int64_t>{0, 3, 6, 9, 12}));
+  EXPECT_EQ(bar->Note(), QStringLiteral("Строк: 5, длительность: 0 d 00:00:18"));
 }
 
 TEST_F(FollowTest, TheChoiceIsKeptBetweenRunsInAGroupOfItsOwn) {

@@ -112,7 +112,9 @@ void FilterBar::Apply(Needle needle) {
 
 // False when the filter was abandoned and should run again.
 bool FilterBar::FilterOnce(const Needle& needle) {
-  if (needle.text.isEmpty() || area_->isHidden()) {
+  // During a load the text is not there yet; its end filters it again.
+  if (area_->isHidden()) return true;
+  if (needle.text.isEmpty()) {
     applied_.reset();
     pane_->SetLines({});
     pane_->hide();
