@@ -279,6 +279,43 @@ for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; 
 check "Нет closes without saving" "no" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
 wait "$viewer_pid" 2>/dev/null
 
+echo "== a file that grows while it is shown, followed to its last record"
+full=$work/full.buf
+grow=$work/grow.buf
+"$tirgen" --seed 7 4000 "$full" >/dev/null
+head -c $((500 * 44)) "$full" >"$grow"
+start_viewer "$grow"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+sleep 0.5
+xdotool key ctrl+l  # Следить за файлом
+sleep 0.3
+# Another process appends the rest in pieces that cut records in two, for about three seconds.
+(
+  offset=$((500 * 44))
+  size=$(stat -c %s "$full")
+  while [ "$offset" -lt "$size" ]; do
+    tail -c +$((offset + 1)) "$full" | head -c 1000 >>"$grow"
+    offset=$((offset + 1000))
+    sleep 0.02
+  done
+) &
+writer=$!
+pids+=("$writer")
+wait "$writer"
+sleep 1
+import -window root "$work/following.png"
+followed=$work/followed.txt
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+xdotool key ctrl+s
+sleep 1
+xdotool type --delay 2 "$followed"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$followed" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+check "every appended record shown, in order" "$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | md5sum)" \
+  "$(md5sum <"$followed" 2>/dev/null)"
+xdotool key ctrl+l  # off again, kept so for the next start
+close_viewer
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures desktop check(s) failed; the viewer said:"
   cat "$work/viewer.log"
