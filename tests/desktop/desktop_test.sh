@@ -288,6 +288,7 @@ start_viewer "$grow"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 sleep 0.5
 xdotool key ctrl+l  # Следить за файлом
+xdotool key ctrl+End  # the view at the end stays there as lines come
 sleep 0.3
 # Another process appends the rest in pieces that cut records in two, for about three seconds.
 (
