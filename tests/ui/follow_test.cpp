@@ -229,6 +229,39 @@ TEST_F(FollowTest, AnOpenFilterKeepsUpWithAppendedRecords) {
   EXPECT_EQ(bar->Note(), QStringLiteral("Строк: 5, длительность: 0 d 00:00:18"));
 }
 
+// Records written while a long filter runs wait for it to end, so it is not overtaken by the
+// file it reads; then they join the pane.
+TEST_F(FollowTest, AFilterRunningWhileTheFileGrowsEndsAndThenTakesTheNewLines) {
+  const std::string records = MakeRecords(600'003);
+  const std::size_t loaded = 600'000 * std::size_t{kRecordSize};
+  const QString path = WriteFile(dir, QStringLiteral("grow.buf"), records.substr(0, loaded));
+  follow->setChecked(true);
+  Open(path);
+  auto* bar = form->findChild<FilterBar*>("FilterBar");
+  auto* pane = form->findChild<FilterPane*>("FilterPane");
+  bool appended = false;
+  auto* timer = new QTimer(form.get());
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, form.get(), [&] {
+    if (!bar->IsFiltering() || appended) return;
+    appended = true;
+    Append(path, records.substr(loaded));
+    QTest::qWait(100);  // the system says the file changed; the look must wait
+  });
+  timer->start();
+  form->findChild<QAction*>("EditFilter1")->trigger();
+  auto* field = form->findChild<QLineEdit*>("FilterText");
+  field->setText(QStringLiteral("8123456"));
+  QTest::keyClick(field, Qt::Key_Return);
+  timer->stop();
+  ASSERT_TRUE(appended);
+  // Records 0, 3, ... 599,997 before, then 600,000 among the three new ones.
+  EXPECT_EQ(pane->Lines().size(), 200'000u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pane->Lines().size() == 200'001u; }, kPatienceMs));
+  EXPECT_EQ(pane->Lines().back(), 600'000);
+  EXPECT_EQ(memo->Document().LineCount(), 600'004);
+}
+
 TEST_F(FollowTest, TheChoiceIsKeptBetweenRunsInAGroupOfItsOwn) {
   follow->setChecked(true);
   EXPECT_EQ(follow_log->Value("Enabled"), "1");

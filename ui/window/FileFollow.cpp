@@ -12,6 +12,8 @@ namespace {
 // Where the system cannot say that a file changed, a look this often is still well within
 // the half second a new record may take to show.
 constexpr int kPollMs = 300;
+// How soon a look put off while the document is read is tried again.
+constexpr int kBusyRetryMs = 50;
 // Records taken in one look; more wait for the next turn of the event loop, so a file that
 // grew by far more stays a stream of short steps the window answers between.
 constexpr std::size_t kRecordsPerLook = 1 << 16;
@@ -73,15 +75,11 @@ void FileFollow::LookNow() {
   });
 }
 
-void FileFollow::SetHeld(bool held) {
-  held_ = held;
-  if (!held && std::exchange(look_held_, false)) LookNow();
-}
-
 void FileFollow::Look() {
   if (!follower_) return;
-  if (held_) {
-    look_held_ = true;
+  if (busy_ && busy_()) {
+    // The reader would be overtaken by the text growing under it and start again.
+    QTimer::singleShot(kBusyRetryMs, this, &FileFollow::LookNow);
     return;
   }
   std::vector<RawRecord> got;

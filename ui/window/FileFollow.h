@@ -40,9 +40,9 @@ class FileFollow : public QObject {
   bool IsFollowing() const { return follower_ != nullptr; }
   /// Looks at the file now rather than when the system next says it changed.
   void LookNow();
-  /// While held, nothing is added (a filter is reading the document); a look asked for
-  /// meanwhile is made once released.
-  void SetHeld(bool held);
+  /// While `busy` says so (a search or a filter reads the document, handing the event loop
+  /// control now and then), nothing is added: the look waits and is tried again shortly.
+  void SetBusyTest(std::function<bool()> busy) { busy_ = std::move(busy); }
 
  private:
   void Start();
@@ -57,8 +57,7 @@ class FileFollow : public QObject {
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer poll_;  // only where the system cannot watch the file
   bool look_queued_ = false;
-  bool held_ = false;
-  bool look_held_ = false;  // a look was asked for while held
+  std::function<bool()> busy_;
 };
 
 }  // namespace tirview::ui

@@ -101,13 +101,11 @@ void FilterBar::Apply(Needle needle) {
     return;
   }
   filtering_ = true;
-  emit filteringChanged(true);
   while (isVisible() && !FilterOnce(needle)) {
     if (std::exchange(restart_pending_, false)) needle = {field_->text(), case_box_->isChecked()};
   }
   restart_pending_ = false;
   filtering_ = false;
-  emit filteringChanged(false);
 }
 
 // False when the filter was abandoned and should run again.

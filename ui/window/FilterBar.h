@@ -40,10 +40,6 @@ class FilterBar : public QWidget {
   /// Whether a filter is running (it hands the event loop control now and then).
   bool IsFiltering() const { return filtering_; }
 
- signals:
-  /// A filter started or ended; the document must not grow meanwhile.
-  void filteringChanged(bool running);
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -505,8 +505,8 @@ void TForm1::CreateFilterActions() {
   menu->addSeparator();
   menu->addAction(FilterSave1);
 
-  // Records that grow the followed file wait while a filter reads the document.
-  connect(filter_bar_, &FilterBar::filteringChanged, follow_, &FileFollow::SetHeld);
+  // Records that grow the followed file wait while a search or a filter reads the document.
+  follow_->SetBusyTest([this] { return find_bar_->IsSearching() || filter_bar_->IsFiltering(); });
 }
 
 void TForm1::SaveFilteredLines() {
