@@ -200,33 +200,39 @@ std::size_t BufferFile::ReadRecordsAt(RecordCount position, std::span<RawRecord>
   return count;
 }
 
-#ifdef _WIN32
-FileIdentity BufferFile::Identity() const {
-  RequireOpen();
-  struct _stati64 st {};
-  if (_fstati64(fd_, &st) != 0) ThrowErrno(errno);
+namespace {
+
+template <typename Stat>
+FileIdentity IdentityOf(const Stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
-  struct _stati64 st {};
-  if (_wstati64(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+#ifdef _WIN32
+using StatBuffer = struct _stati64;
+int StatOpen(int fd, StatBuffer& st) { return _fstati64(fd, &st); }
+int StatPath(const std::filesystem::path& path, StatBuffer& st) {
+  return _wstati64(path.c_str(), &st);
 }
 #else
+using StatBuffer = struct stat;
+int StatOpen(int fd, StatBuffer& st) { return fstat(fd, &st); }
+int StatPath(const std::filesystem::path& path, StatBuffer& st) { return stat(path.c_str(), &st); }
+#endif
+
+}  // namespace
+
 FileIdentity BufferFile::Identity() const {
   RequireOpen();
-  struct stat st {};
-  if (fstat(fd_, &st) != 0) ThrowErrno(errno);
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  StatBuffer st{};
+  if (StatOpen(fd_, st) != 0) ThrowErrno(errno);
+  return IdentityOf(st);
 }
 
 std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  StatBuffer st{};
+  if (StatPath(path, st) != 0) return std::nullopt;
+  return IdentityOf(st);
 }
-#endif
 
 void BufferFile::Close() {
   if (fd_ < 0) return;
