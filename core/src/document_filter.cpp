@@ -1,7 +1,10 @@
 #include "tirview/core/document_filter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <exception>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <thread>
 
@@ -38,24 +41,127 @@ std::optional<std::int64_t> DurationOf(const PieceTable& table, std::int64_t lin
   return LineDuration(piece.block->Line(piece.first + spot.line));
 }
 
-// The matches of one thread's share of a batch.
-void FilterShare(const PieceTable& table, LineScanner& scanner, std::int64_t first,
-                 std::int64_t last, FilterResult& out) {
-  for (std::int64_t line = first; line < last;) {
-    const std::optional<TextRange> found = scanner.Scan(line, last, true);
-    if (!found) break;
-    line = found->begin.line;
-    out.lines.push_back(line);
-    if (const auto duration = DurationOf(table, line)) out.duration += *duration;
-    ++line;
+// A needle of digits alone that is longer than any run of digits a load's date-time texts
+// can hold lies, in a record line, within the code, the number or the duration: those are
+// matched on the decoded record, and the dates, most of the cost of a line, are never
+// rendered. The longest run is read off the line of a record whose date and time fields all
+// take their widest form.
+class DigitShortcut {
+ public:
+  // Worked out on the calling thread, which owns the formatters of the loads.
+  DigitShortcut(const detail::RecordStore& store, std::u16string_view needle) {
+    if (needle.empty() ||
+        !std::all_of(needle.begin(), needle.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+      return;
+    needle_.assign(needle.begin(), needle.end());
+    for (std::uint64_t i = 0; i < store.Size();) {
+      const detail::RecordStore::Run run = store.RunOf(i);
+      if (LongestDigitRun(*run.formatter) < needle_.size()) usable_.push_back(run.formatter);
+      i = run.last;
+    }
   }
-}
+
+  // Whether records of `formatter` are matched here.
+  bool Serves(const RecordLineFormatter* formatter) const {
+    return std::find(usable_.begin(), usable_.end(), formatter) != usable_.end();
+  }
+
+  // Whether the line of `record` holds the needle.
+  bool Matches(const DecodedRecord& record) const {
+    if (record.Code.find(needle_) != std::string::npos) return true;
+    if (record.Number.find(needle_) != std::string::npos) return true;
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), record.Duration).ptr;
+    return std::string_view(digits, static_cast<std::size_t>(end - digits)).find(needle_) !=
+           std::string_view::npos;
+  }
+
+ private:
+  static std::size_t LongestDigitRun(const RecordLineFormatter& formatter) {
+    // 28.12.2026 23:59:59.999 shown: two-digit day, month, hours, minutes and seconds.
+    constexpr DateTime kWidest = 46384 + (86399.999 / 86400);
+    const DecodedRecord probe{"", "", kWidest, kWidest, 0};
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const char c : formatter.Line(probe)) {
+      run = c >= '0' && c <= '9' ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    return longest;
+  }
+
+  std::string needle_;  // empty: the shortcut serves nothing
+  std::vector<const RecordLineFormatter*> usable_;
+};
+
+// The matches of one thread's share of a batch, piece by piece: records the shortcut serves
+// are matched on their fields, other lines by the scanner.
+class ShareFilter {
+ public:
+  ShareFilter(const PieceTable& table, LineScanner& scanner, const DigitShortcut& digits)
+      : table_(table), scanner_(scanner), digits_(digits) {}
+
+  void Run(std::int64_t first, std::int64_t last, FilterResult& out) {
+    for (std::int64_t line = first; line < last;) {
+      const PieceTable::Spot spot = table_.Locate(line);
+      const detail::Piece& piece = table_.PieceAt(spot.piece);
+      const std::int64_t end = std::min(last, table_.FirstLineOf(spot.piece) + piece.count);
+      if (piece.IsRecords()) {
+        RecordLines(line, end, piece.first + spot.line, out);
+      } else {
+        Scanned(line, end, out);
+      }
+      line = end;
+    }
+  }
+
+ private:
+  // Lines [first, last) of records from `record` on.
+  void RecordLines(std::int64_t first, std::int64_t last, std::int64_t record, FilterResult& out) {
+    const detail::RecordStore& store = table_.Store();
+    for (std::int64_t line = first; line < last;) {
+      const auto at = static_cast<std::uint64_t>(record + (line - first));
+      const detail::RecordStore::Run run = store.RunOf(at);
+      const std::int64_t end =
+          std::min(last, line + static_cast<std::int64_t>(run.last - at));
+      if (!digits_.Serves(run.formatter)) {
+        Scanned(line, end, out);
+        line = end;
+        continue;
+      }
+      for (; line < end; ++line) {
+        const RawRecord raw = store.Raw(static_cast<std::uint64_t>(record + (line - first)));
+        DecodeRecord(raw, decoded_);
+        if (!digits_.Matches(decoded_)) continue;
+        out.lines.push_back(line);
+        out.duration += decoded_.Duration;
+      }
+    }
+  }
+
+  void Scanned(std::int64_t first, std::int64_t last, FilterResult& out) {
+    for (std::int64_t line = first; line < last;) {
+      const std::optional<TextRange> found = scanner_.Scan(line, last, true);
+      if (!found) break;
+      line = found->begin.line;
+      out.lines.push_back(line);
+      if (const auto duration = DurationOf(table_, line)) out.duration += *duration;
+      ++line;
+    }
+  }
+
+  const PieceTable& table_;
+  LineScanner& scanner_;
+  const DigitShortcut& digits_;
+  DecodedRecord decoded_;
+};
 
 // The calling thread's scanner renders with each load's own formatter; the others make
 // their own, as a formatter belongs to one thread.
 class ShareRunner {
  public:
-  ShareRunner(const PieceTable& table, const FindNeedle& needle) : table_(table) {
+  ShareRunner(const PieceTable& table, const FindNeedle& needle, std::u16string_view text)
+      : table_(table), digits_(table.Store(), text) {
     scanners_.push_back(std::make_unique<LineScanner>(table, needle, false));
     for (std::size_t i = 1; i < MaxThreads(); ++i)
       scanners_.push_back(std::make_unique<LineScanner>(table, needle, true));
@@ -72,7 +178,7 @@ class ShareRunner {
     };
     const auto share = [&](std::size_t i) {
       try {
-        FilterShare(table_, *scanners_[i], bound(i), bound(i + 1), results[i]);
+        ShareFilter(table_, *scanners_[i], digits_).Run(bound(i), bound(i + 1), results[i]);
       } catch (...) {
         errors[i] = std::current_exception();
       }
@@ -90,6 +196,7 @@ class ShareRunner {
 
  private:
   const PieceTable& table_;
+  const DigitShortcut digits_;
   std::vector<std::unique_ptr<LineScanner>> scanners_;
 };
 
@@ -107,7 +214,7 @@ std::optional<FilterResult> FilterLines(const TextDocument& document, std::u16st
     return result;
   const FindNeedle pattern(needle, case_sensitive);
   const PieceTable& table = detail::DocumentAccess::Table(document);
-  ShareRunner runner(table, pattern);
+  ShareRunner runner(table, pattern, needle);
   const std::uint64_t revision = document.Revision();
   for (std::int64_t a = first; a < last; a += kLinesPerBatch) {
     const std::int64_t b = std::min(a + kLinesPerBatch, last);

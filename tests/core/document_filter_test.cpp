@@ -64,37 +64,39 @@ TEST(FilterLinesTest, ARangeOfLinesOnly) {
 }
 
 // Large enough to be shared between threads and to call back: the same lines as one line at
-// a time, in order, and an abandoned filter gives nothing.
+// a time, in order, whether a needle is matched on the rendered line or, digits alone longer
+// than any run of digits in a date, on the record's fields; and an abandoned filter gives
+// nothing. The second load's dates hold runs of eight digits.
 TEST(FilterLinesTest, ALargeDocumentMatchesTheLineByLineAnswer) {
   const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
+  const auto long_dates = std::make_shared<const RecordLineFormatter>(
+      FormatSettings{.ShortDateFormat = "yyyymmdd", .LongTimeFormat = "hhnnss"});
   TextDocument doc;
-  std::vector<std::int64_t> expected;
-  std::int64_t duration = 0;
   constexpr std::uint32_t kRecords = 600'000;
-  for (std::uint32_t i = 0; i < kRecords; ++i) {
-    const RawRecord raw = MakeRecord(i);
-    doc.AppendRecord(raw, formatter);
-    // The number holds the digits of i lowest first: "77" there means i ends in 77 or has
-    // 77 further up.
-    if (doc.Line(i).find(u"77") != std::u16string::npos) {
-      expected.push_back(i);
-      duration += RecordDuration(raw);
+  for (std::uint32_t i = 0; i < kRecords; ++i)
+    doc.AppendRecord(MakeRecord(i), i < kRecords - 50'000 ? formatter : long_dates);
+  doc.Replace({{5, 0}, {5, 0}}, u"77 typed in 20240\n");
+  for (const std::u16string needle : {u"77", u"7777", u"12347", u"202403", u"0240"}) {
+    std::vector<std::int64_t> expected;
+    std::int64_t duration = 0;
+    for (std::int64_t line = 0; line < doc.LineCount(); ++line) {
+      const std::u16string text = doc.Line(line);
+      if (text.find(needle) == std::u16string::npos) continue;
+      expected.push_back(line);
+      duration += LineDuration(text).value_or(0);
     }
+    int calls = 0;
+    const auto result = FilterLines(doc, needle, false, 0, doc.LineCount(), [&calls](std::int64_t) {
+      ++calls;
+      return true;
+    });
+    const std::string name(needle.begin(), needle.end());
+    ASSERT_TRUE(result) << name;
+    EXPECT_FALSE(expected.empty()) << name;
+    EXPECT_EQ(result->lines, expected) << name;
+    EXPECT_EQ(result->duration, duration) << name;
+    EXPECT_GT(calls, 0) << name;
   }
-  doc.Replace({{5, 0}, {5, 0}}, u"77 typed in\n");
-  expected.insert(std::upper_bound(expected.begin(), expected.end(), 4), 5);
-  for (std::size_t k = 0; k < expected.size(); ++k)
-    if (expected[k] > 5 || (expected[k] == 5 && k + 1 < expected.size() && expected[k + 1] == 5))
-      ++expected[k];
-  int calls = 0;
-  const auto result = FilterLines(doc, u"77", false, 0, doc.LineCount(), [&calls](std::int64_t) {
-    ++calls;
-    return true;
-  });
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->lines, expected);
-  EXPECT_EQ(result->duration, duration);
-  EXPECT_GT(calls, 0);
   EXPECT_FALSE(FilterLines(doc, u"77", false, 0, doc.LineCount(), [](std::int64_t) {
     return false;
   }));
