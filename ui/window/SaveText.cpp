@@ -23,15 +23,15 @@ QString TrimmedSystemText(QString text) {
   return text;
 }
 
-[[noreturn]] void ThrowCannotCreate(const QString& path, const QString& reason) {
+// The texts the user knows for a failed save of `path`.
+QString SaveErrorText(const platform::SaveError& error, const QString& path) {
+  if (error.kind() == platform::SaveErrorKind::kWriteFailed)
+    return QStringLiteral("Ошибка записи потока");
   const QString full = QFileInfo(path).absoluteFilePath();
   // The backslashes before the quotation marks are part of the message as users know it.
-  const QString text = QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
-                           .arg(QDir::toNativeSeparators(full), TrimmedSystemText(reason));
-  throw SaveError(text.toStdString());
+  return QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
+      .arg(QDir::toNativeSeparators(full), TrimmedSystemText(error.Text()));
 }
-
-[[noreturn]] void ThrowWriteFailed() { throw SaveError("Ошибка записи потока"); }
 
 // The document's text, a block at a time, in the bytes of the saved file.
 void WriteDocument(const TextDocument& doc, const platform::ByteWriter& write) {
@@ -51,14 +51,13 @@ void WriteDocument(const TextDocument& doc, const platform::ByteWriter& write) {
 
 }  // namespace
 
-// The safe save's failures become the texts the user knows.
+// The safe save's failures keep their code and take the texts the user knows.
 void SaveTextFile(const QString& path, const TextDocument& doc) {
   try {
     platform::SafeSave(platform::FilePath(path),
                        [&doc](const platform::ByteWriter& write) { WriteDocument(doc, write); });
   } catch (const platform::SaveError& error) {
-    if (error.kind() == platform::SaveErrorKind::kWriteFailed) ThrowWriteFailed();
-    ThrowCannotCreate(path, error.Text());
+    throw IoError(error.code(), SaveErrorText(error, path).toStdString());
   }
 }
 
