@@ -23,7 +23,7 @@ struct Chunk {
   std::size_t planned = 0;             // records from `first`, within the length then known
   std::uint64_t known_size = 0;        // that length, in records
   std::size_t count = 0;               // records read: fewer when the file was cut short
-  platform::ByteBuffer bytes;                    // the lines in code page 1251, each ended by CR LF
+  platform::ByteBuffer bytes;          // the lines in code page 1251, each ended by CR LF
   std::vector<std::size_t> line_ends;  // where each line ends in `bytes`, its break included
   std::exception_ptr error;            // what stopped reading or formatting, if anything: the
                                        // lines of the `count` records before it are there

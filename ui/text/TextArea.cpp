@@ -42,7 +42,7 @@ TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoF
 TextArea::~TextArea() { Document().Unsubscribe(this); }
 
 void TextArea::setVisible(bool visible) {
-  if (visible && behind_) CatchUp();
+  if (visible) CatchUpIfBehind();
   QAbstractScrollArea::setVisible(visible);
 }
 
@@ -55,7 +55,7 @@ void TextArea::DocumentChanged(DocumentChange change) {
   if (behind_) return;
   behind_ = true;
   if (!isHidden())
-    QMetaObject::invokeMethod(this, [this] { if (behind_) CatchUp(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TextArea::CatchUpIfBehind, Qt::QueuedConnection);
 }
 
 void TextArea::ResetView() {
@@ -66,6 +66,10 @@ void TextArea::ResetView() {
   horizontalScrollBar()->setValue(0);
   CatchUp();
   emit selectionChanged();
+}
+
+void TextArea::CatchUpIfBehind() {
+  if (behind_) CatchUp();
 }
 
 void TextArea::CatchUp() {
@@ -121,7 +125,8 @@ void TextArea::DeleteSelection() {
 void TextArea::Finish(const Before& before, Follow follow) {
   if (behind_) editor_.ClampCaret();
   const Caret& now = editor_.CaretState();
-  const bool text_changed = std::exchange(behind_, false) || Document().Revision() != before.revision;
+  const bool text_changed =
+      std::exchange(behind_, false) || Document().Revision() != before.revision;
   if (follow != Follow::kCaretKeepingAim) desired_x_ = -1;
   if (text_changed) UpdateScrollRanges();
   if (follow != Follow::kNothing && (text_changed || now != before.caret)) EnsureCaretVisible();

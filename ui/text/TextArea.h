@@ -112,6 +112,7 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void DocumentChanged(DocumentChange change) override;
   void ResetView();
   void CatchUp();
+  void CatchUpIfBehind();
   void Finish(const Before& before, Follow follow = Follow::kCaret);
   void RunKey(TextKeyAction action);
   void MoveCaret(TextKey key, bool extend);
