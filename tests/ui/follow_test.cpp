@@ -63,7 +63,7 @@ class FollowTest : public ::testing::Test {
     form->findChild<QAction*>("FileOpen2")->trigger();
   }
 
-  QString Text() const { return memo->PlainText(); }
+  QString Text() const { return PlainText(*memo); }
 
   // Waits until the text area holds `text`.
   bool ShowsWithin(const QString& text, int ms = kPatienceMs) {

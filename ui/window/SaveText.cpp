@@ -1,24 +1,22 @@
 #include "window/SaveText.h"
 
-#include <QByteArrayView>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringView>
-#include <algorithm>
-#include <cstring>
-#include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "tirview/core/text.h"
-#include "tirview/platform/cp1251.h"
+#include "tirview/platform/byte_buffer.h"
+#include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"
+#include "tirview/platform/saved_text.h"
 
 namespace tirview::ui {
 namespace {
 
-using ByteSink = std::function<void(QByteArrayView bytes)>;
+// Blocks of this size keep the writes few and the memory small.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 
 // The system's text for an error, without the trailing spaces, line breaks and full stops
 // that would clash with the sentence it is put into.
@@ -28,154 +26,63 @@ QString TrimmedSystemText(QString text) {
   return text;
 }
 
-[[noreturn]] void ThrowCannotCreate(const QString& path, const QString& reason) {
+// The texts the user knows for a failed save of `path`.
+QString SaveErrorText(const platform::SaveError& error, const QString& path) {
+  if (error.kind() == platform::SaveErrorKind::kWriteFailed)
+    return QStringLiteral("Ошибка записи потока");
   const QString full = QFileInfo(path).absoluteFilePath();
   // The backslashes before the quotation marks are part of the message as users know it.
-  const QString text = QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
-                           .arg(QDir::toNativeSeparators(full), TrimmedSystemText(reason));
-  throw SaveError(text.toStdString());
+  return QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
+      .arg(QDir::toNativeSeparators(full), TrimmedSystemText(error.Text()));
 }
 
-[[noreturn]] void ThrowWriteFailed() { throw SaveError("Ошибка записи потока"); }
+// Hands its sink the text to save, a chunk of UTF-8 at a time, '\n' breaking lines.
+using Utf8Source = std::function<void(const std::function<void(std::string_view)>& sink)>;
 
-// Turns text, chunk by chunk, into the bytes of the saved file (code page 1251, each '\n' as
-// CR LF) and hands them on in blocks of about kBlockBytes.
-class SavedBytesEncoder {
- public:
-  explicit SavedBytesEncoder(const ByteSink& sink) : sink_(sink) {
-    block_.reserve(2 * kBlockBytes);
-  }
+// The text of `source`, a block at a time, in the bytes of the saved file.
+void WriteText(const Utf8Source& source, const platform::ByteWriter& write) {
+  platform::SavedTextEncoder encoder;
+  platform::ByteBuffer block;
+  block.Reserve(2 * kBlockBytes);
+  const auto flush = [&] {
+    if (block.Size() > 0) write(std::string_view(block.Data(), block.Size()));
+    block.Clear();
+  };
+  source([&](std::string_view chunk) {
+    encoder.AppendText(chunk, block);
+    if (block.Size() >= kBlockBytes) flush();
+  });
+  flush();
+}
 
-  // `text` must not end inside a surrogate pair.
-  void Add(QStringView text) {
-    while (!text.isEmpty()) {
-      qsizetype n = std::min(text.size(), kSliceUnits);
-      // A pair stays whole, so each slice encodes on its own.
-      if (n < text.size() && text[n - 1].isHighSurrogate()) --n;
-      AddSlice(text.first(n));
-      text = text.sliced(n);
-    }
-  }
-
-  // `utf8` must not end inside a character. ASCII is already its code page 1251 bytes.
-  void AddUtf8(std::string_view utf8) {
-    if (IsAscii(utf8)) {
-      AppendWithCrLf(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-      if (block_.size() >= kBlockBytes) {
-        sink_(block_);
-        block_.truncate(0);
-      }
-      return;
-    }
-    Add(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-  }
-
-  void Finish() {
-    if (!block_.isEmpty()) sink_(block_);
-    block_.clear();
-  }
-
- private:
-  static constexpr qsizetype kSliceUnits = 32 * 1024;
-  static constexpr qsizetype kBlockBytes = 64 * 1024;
-
-  void AddSlice(QStringView slice) {
-    // ASCII reads the same in code page 1251: the usual lines need no converter, only
-    // narrowing (both loops below are simple enough for the compiler to vectorise).
-    char16_t seen = 0;
-    for (const QChar c : slice) seen |= c.unicode();
-    if (seen < 0x80) {
-      narrow_.resize(slice.size());
-      char* out = narrow_.data();
-      for (const QChar c : slice) *out++ = static_cast<char>(c.unicode());
-      AppendWithCrLf(narrow_);
-    } else {
-      AppendWithCrLf(platform::EncodeCp1251(slice));
-    }
-    if (block_.size() >= kBlockBytes) {
-      sink_(block_);
-      block_.truncate(0);
-    }
-  }
-
-  // Appends code page 1251 `bytes` with each '\n' as CR LF; in code page 1251 the byte 0x0A is
-  // only ever the line break.
-  void AppendWithCrLf(QByteArrayView bytes) {
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    while (at < end) {
-      const auto* line_end = static_cast<const char*>(std::memchr(at, '\n', end - at));
-      if (!line_end) {
-        block_.append(at, end - at);
-        break;
-      }
-      block_.append(at, line_end - at);
-      block_.append("\r\n", 2);
-      at = line_end + 1;
-    }
-  }
-
-  const ByteSink& sink_;
-  QByteArray block_;
-  QByteArray narrow_;
-};
-
-// The one way of writing: the blocks `produce` hands go through the shared safe save, and its
-// failures become the texts the user knows. The dialog's name goes to the system as the bytes
-// Qt makes of it for any other file.
-void WriteSavedFile(const QString& path, const std::function<void(const ByteSink&)>& produce) {
-#ifdef _WIN32
-  const std::filesystem::path target(path.toStdWString());
-#else
-  const std::filesystem::path target(QFile::encodeName(path).toStdString());
-#endif
+// The safe save's failures keep their code and take the texts the user knows.
+void SaveText(const QString& path, const Utf8Source& source) {
   try {
-    platform::SafeSave(target, [&produce](const platform::ByteWriter& write) {
-      produce([&write](QByteArrayView bytes) {
-        write(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
-      });
-    });
+    platform::SafeSave(platform::FilePath(path),
+                       [&source](const platform::ByteWriter& write) { WriteText(source, write); });
   } catch (const platform::SaveError& error) {
-    if (error.kind() == platform::SaveErrorKind::kWriteFailed) ThrowWriteFailed();
-    ThrowCannotCreate(path, error.Text());
+    throw IoError(error.code(), SaveErrorText(error, path).toStdString());
   }
 }
 
 }  // namespace
 
-QByteArray TextFileBytes(const QString& text) {
-  QByteArray bytes;
-  const ByteSink collect = [&bytes](QByteArrayView block) { bytes.append(block); };
-  SavedBytesEncoder encoder(collect);
-  encoder.Add(text);
-  encoder.Finish();
-  return bytes;
-}
-
-void SaveTextFile(const QString& path, const QString& text) {
-  const QByteArray bytes = TextFileBytes(text);
-  WriteSavedFile(path, [&bytes](const ByteSink& write) { write(bytes); });
-}
-
 void SaveTextFile(const QString& path, const TextDocument& doc) {
-  WriteSavedFile(path, [&doc](const ByteSink& write) {
-    SavedBytesEncoder encoder(write);
-    doc.ForEachUtf8Chunk([&encoder](std::string_view chunk) { encoder.AddUtf8(chunk); });
-    encoder.Finish();
-  });
+  SaveText(path, [&doc](const auto& sink) { doc.ForEachUtf8Chunk(sink); });
 }
 
 void SaveTextLines(const QString& path, const TextDocument& doc,
                    const std::vector<std::int64_t>& lines) {
-  WriteSavedFile(path, [&doc, &lines](const ByteSink& write) {
-    SavedBytesEncoder encoder(write);
+  SaveText(path, [&doc, &lines](const auto& sink) {
+    std::string utf8;
     for (const std::int64_t line : lines) {
-      doc.ForEachLine(line, line + 1, [&encoder](std::int64_t, std::u16string_view text) {
-        encoder.Add(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+      utf8.clear();
+      doc.ForEachLine(line, line + 1, [&utf8](std::int64_t, std::u16string_view text) {
+        AppendUtf8(text, utf8);
       });
-      encoder.Add(u"\n");
+      utf8.push_back('\n');
+      sink(utf8);
     }
-    encoder.Finish();
   });
 }
 
