@@ -1,5 +1,6 @@
 // The filter over a load of 10,000,000 record lines: every line that holds one subscriber's
-// number (a few hundred lines), and a text no line holds. Goal: at most 0.5 s on 4 cores.
+// number (a few hundred lines), a date no line holds (every line rendered), and a Cyrillic
+// word no line can hold. Goal: at most 0.5 s on 4 cores.
 // Figures depend on the number of cores: the lines are shared out between threads.
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,11 @@ BENCHMARK(BM_FilterNumber10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FilterNumberMatchCase10M(benchmark::State& state) { RunFilter(state, FirstNumber(), true); }
 BENCHMARK(BM_FilterNumberMatchCase10M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FilterAbsentDate10M(benchmark::State& state) {
+  RunFilter(state, u"31.12.2023 23:59", false);
+}
+BENCHMARK(BM_FilterAbsentDate10M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FilterAbsentWord10M(benchmark::State& state) { RunFilter(state, u"Звонок", false); }
 BENCHMARK(BM_FilterAbsentWord10M)->Unit(benchmark::kMillisecond)->UseRealTime();

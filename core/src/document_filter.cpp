@@ -1,6 +1,7 @@
 #include "tirview/core/document_filter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <exception>
 #include <iterator>
@@ -25,6 +26,8 @@ using detail::PieceTable;
 constexpr std::int64_t kLinesPerBatch = 1 << 18;
 // A batch share smaller than this is not worth a thread of its own.
 constexpr std::int64_t kMinLinesPerThread = 1 << 14;
+// What a thread takes at a time: far more work than taking it costs.
+constexpr std::int64_t kLinesPerChunk = 1 << 12;
 
 // Asked once: the answer may cost a look at the system, and it does not change.
 std::size_t MaxThreads() {
@@ -41,32 +44,43 @@ std::optional<std::int64_t> DurationOf(const PieceTable& table, std::int64_t lin
   return LineDuration(piece.block->Line(piece.first + spot.line));
 }
 
-// A needle of digits alone that is longer than any run of digits a load's date-time texts
-// can hold lies, in a record line, within the code, the number or the duration: those are
-// matched on the decoded record, and the dates, most of the cost of a line, are never
-// rendered. The longest run is read off the line of a record whose date and time fields all
-// take their widest form.
-class DigitShortcut {
+// How the record lines of one load are matched without the scanner, where their dates can
+// hold no part of a match. A record line is ASCII but for its dates: a needle with any other
+// character is in no line of a load whose dates are ASCII (folding keeps ASCII within ASCII).
+// A needle of digits alone, longer than any run of digits the dates can show, lies within the
+// code, the number or the duration: those are matched on the decoded record. Either way the
+// dates, most of the cost of a line, are never rendered.
+class RecordShortcut {
  public:
+  enum class Way { kScan, kFields, kNoMatch };
+
   // Worked out on the calling thread, which owns the formatters of the loads.
-  DigitShortcut(const detail::RecordStore& store, std::u16string_view needle) {
-    if (needle.empty() ||
-        !std::all_of(needle.begin(), needle.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
-      return;
-    needle_.assign(needle.begin(), needle.end());
+  RecordShortcut(const detail::RecordStore& store, std::u16string_view needle) {
+    const bool digits = !needle.empty() && std::all_of(needle.begin(), needle.end(), [](char16_t c) {
+      return c >= u'0' && c <= u'9';
+    });
+    const bool ascii =
+        std::all_of(needle.begin(), needle.end(), [](char16_t c) { return c < 0x80; });
+    if (digits) needle_.assign(needle.begin(), needle.end());
     for (std::uint64_t i = 0; i < store.Size();) {
       const detail::RecordStore::Run run = store.RunOf(i);
-      if (LongestDigitRun(*run.formatter) < needle_.size()) usable_.push_back(run.formatter);
+      if (!ascii && run.formatter->AsciiDateTimes()) {
+        ways_.emplace_back(run.formatter, Way::kNoMatch);
+      } else if (digits && LongestDigitRun(*run.formatter) < needle_.size()) {
+        ways_.emplace_back(run.formatter, Way::kFields);
+      }
       i = run.last;
     }
   }
 
-  // Whether records of `formatter` are matched here.
-  bool Serves(const RecordLineFormatter* formatter) const {
-    return std::find(usable_.begin(), usable_.end(), formatter) != usable_.end();
+  // How records of `formatter` are matched.
+  Way For(const RecordLineFormatter* formatter) const {
+    for (const auto& [of, way] : ways_)
+      if (of == formatter) return way;
+    return Way::kScan;
   }
 
-  // Whether the line of `record` holds the needle.
+  // Whether the line of `record` holds the needle of digits.
   bool Matches(const DecodedRecord& record) const {
     if (record.Code.find(needle_) != std::string::npos) return true;
     if (record.Number.find(needle_) != std::string::npos) return true;
@@ -90,16 +104,16 @@ class DigitShortcut {
     return longest;
   }
 
-  std::string needle_;  // empty: the shortcut serves nothing
-  std::vector<const RecordLineFormatter*> usable_;
+  std::string needle_;  // the needle when it is digits alone
+  std::vector<std::pair<const RecordLineFormatter*, Way>> ways_;
 };
 
 // The matches of one thread's share of a batch, piece by piece: records the shortcut serves
-// are matched on their fields, other lines by the scanner.
+// are matched without rendering them, other lines by the scanner.
 class ShareFilter {
  public:
-  ShareFilter(const PieceTable& table, LineScanner& scanner, const DigitShortcut& digits)
-      : table_(table), scanner_(scanner), digits_(digits) {}
+  ShareFilter(const PieceTable& table, LineScanner& scanner, const RecordShortcut& shortcut)
+      : table_(table), scanner_(scanner), shortcut_(shortcut) {}
 
   void Run(std::int64_t first, std::int64_t last, FilterResult& out) {
     for (std::int64_t line = first; line < last;) {
@@ -124,15 +138,16 @@ class ShareFilter {
       const detail::RecordStore::Run run = store.RunOf(at);
       const std::int64_t end =
           std::min(last, line + static_cast<std::int64_t>(run.last - at));
-      if (!digits_.Serves(run.formatter)) {
-        Scanned(line, end, out);
+      const RecordShortcut::Way way = shortcut_.For(run.formatter);
+      if (way != RecordShortcut::Way::kFields) {
+        if (way == RecordShortcut::Way::kScan) Scanned(line, end, out);
         line = end;
         continue;
       }
       for (; line < end; ++line) {
         const RawRecord raw = store.Raw(static_cast<std::uint64_t>(record + (line - first)));
         DecodeRecord(raw, decoded_);
-        if (!digits_.Matches(decoded_)) continue;
+        if (!shortcut_.Matches(decoded_)) continue;
         out.lines.push_back(line);
         out.duration += decoded_.Duration;
       }
@@ -152,7 +167,7 @@ class ShareFilter {
 
   const PieceTable& table_;
   LineScanner& scanner_;
-  const DigitShortcut& digits_;
+  const RecordShortcut& shortcut_;
   DecodedRecord decoded_;
 };
 
@@ -161,42 +176,48 @@ class ShareFilter {
 class ShareRunner {
  public:
   ShareRunner(const PieceTable& table, const FindNeedle& needle, std::u16string_view text)
-      : table_(table), digits_(table.Store(), text) {
+      : table_(table), shortcut_(table.Store(), text) {
     scanners_.push_back(std::make_unique<LineScanner>(table, needle, false));
     for (std::size_t i = 1; i < MaxThreads(); ++i)
       scanners_.push_back(std::make_unique<LineScanner>(table, needle, true));
   }
 
-  // Lines [a, b) split between the threads, their matches put together in order.
+  // Lines [a, b) taken by the threads in chunks, so a thread the system runs less takes
+  // fewer; the chunks' matches are put together in order.
   void Run(std::int64_t a, std::int64_t b, FilterResult& out) {
-    const auto shares = static_cast<std::size_t>(std::clamp<std::int64_t>(
+    const std::int64_t chunks = (b - a + kLinesPerChunk - 1) / kLinesPerChunk;
+    const auto threads_wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(
         (b - a) / kMinLinesPerThread, 1, static_cast<std::int64_t>(scanners_.size())));
-    std::vector<FilterResult> results(shares);
-    std::vector<std::exception_ptr> errors(shares);
-    const auto bound = [&](std::size_t i) {
-      return a + (b - a) * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(shares);
-    };
-    const auto share = [&](std::size_t i) {
+    std::vector<FilterResult> results(static_cast<std::size_t>(chunks));
+    std::vector<std::exception_ptr> errors(threads_wanted);
+    std::atomic<std::int64_t> next{0};
+    const auto work = [&](std::size_t t) {
       try {
-        ShareFilter(table_, *scanners_[i], digits_).Run(bound(i), bound(i + 1), results[i]);
+        ShareFilter filter(table_, *scanners_[t], shortcut_);
+        for (std::int64_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+          const std::int64_t from = a + k * kLinesPerChunk;
+          filter.Run(from, std::min(b, from + kLinesPerChunk), results[static_cast<std::size_t>(k)]);
+        }
       } catch (...) {
-        errors[i] = std::current_exception();
+        errors[t] = std::current_exception();
+        next.store(chunks, std::memory_order_relaxed);  // the others stop too
       }
     };
     std::vector<std::jthread> threads;
-    for (std::size_t i = 1; i < shares; ++i) threads.emplace_back(share, i);
-    share(0);
+    for (std::size_t t = 1; t < threads_wanted; ++t) threads.emplace_back(work, t);
+    work(0);
     threads.clear();  // joined
-    for (std::size_t i = 0; i < shares; ++i) {
-      if (errors[i]) std::rethrow_exception(errors[i]);
-      out.lines.insert(out.lines.end(), results[i].lines.begin(), results[i].lines.end());
-      out.duration += results[i].duration;
+    for (const std::exception_ptr& error : errors)
+      if (error) std::rethrow_exception(error);
+    for (const FilterResult& result : results) {
+      out.lines.insert(out.lines.end(), result.lines.begin(), result.lines.end());
+      out.duration += result.duration;
     }
   }
 
  private:
   const PieceTable& table_;
-  const DigitShortcut digits_;
+  const RecordShortcut shortcut_;
   std::vector<std::unique_ptr<LineScanner>> scanners_;
 };
 

@@ -9,6 +9,7 @@
 #include "plain_document.h"
 #include "record_files.h"
 #include "tirview/core/record.h"
+#include "tirview/core/text.h"
 
 namespace tirview {
 namespace {
@@ -66,17 +67,24 @@ TEST(FilterLinesTest, ARangeOfLinesOnly) {
 // Large enough to be shared between threads and to call back: the same lines as one line at
 // a time, in order, whether a needle is matched on the rendered line or, digits alone longer
 // than any run of digits in a date, on the record's fields; and an abandoned filter gives
-// nothing. The second load's dates hold runs of eight digits.
+// nothing. The second load's dates show Cyrillic month names, the third's runs of eight digits.
 TEST(FilterLinesTest, ALargeDocumentMatchesTheLineByLineAnswer) {
   const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
   const auto long_dates = std::make_shared<const RecordLineFormatter>(
       FormatSettings{.ShortDateFormat = "yyyymmdd", .LongTimeFormat = "hhnnss"});
+  FormatSettings cyrillic{.ShortDateFormat = "d mmm yyyy"};
+  cyrillic.ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн",
+                              "июл", "авг", "сен", "окт", "ноя", "дек"};
+  const auto month_names = std::make_shared<const RecordLineFormatter>(cyrillic);
   TextDocument doc;
   constexpr std::uint32_t kRecords = 600'000;
-  for (std::uint32_t i = 0; i < kRecords; ++i)
-    doc.AppendRecord(MakeRecord(i), i < kRecords - 50'000 ? formatter : long_dates);
-  doc.Replace({{5, 0}, {5, 0}}, u"77 typed in 20240\n");
-  for (const std::u16string needle : {u"77", u"7777", u"12347", u"202403", u"0240"}) {
+  for (std::uint32_t i = 0; i < kRecords; ++i) {
+    const SharedLineFormatter& of =
+        i < 500'000 ? formatter : i < 550'000 ? month_names : long_dates;
+    doc.AppendRecord(MakeRecord(i), of);
+  }
+  doc.Replace({{5, 0}, {5, 0}}, u"77 typed in 20240, окт\n");
+  for (const std::u16string needle : {u"77", u"7777", u"12347", u"202403", u"0240", u"окт"}) {
     std::vector<std::int64_t> expected;
     std::int64_t duration = 0;
     for (std::int64_t line = 0; line < doc.LineCount(); ++line) {
@@ -90,7 +98,8 @@ TEST(FilterLinesTest, ALargeDocumentMatchesTheLineByLineAnswer) {
       ++calls;
       return true;
     });
-    const std::string name(needle.begin(), needle.end());
+    std::string name;
+    AppendUtf8(needle, name);
     ASSERT_TRUE(result) << name;
     EXPECT_FALSE(expected.empty()) << name;
     EXPECT_EQ(result->lines, expected) << name;

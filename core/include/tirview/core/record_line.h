@@ -45,6 +45,9 @@ class RecordLineFormatter {
   /// where the date-time columns are known to take exactly their width.
   std::size_t LineLength(const RawRecord& raw) const;
 
+  /// Whether every date-time text it writes is ASCII, so every line of a record is.
+  bool AsciiDateTimes() const { return datetime_.AsciiOnly(); }
+
   /// The settings it was made with: a formatter made of them makes the same lines.
   const FormatSettings& Settings() const { return settings_; }
 
