@@ -126,7 +126,8 @@ std::int64_t TextDocument::AddRecordAfterRecords(const RawRecord& raw,
     table.Swap(line, 0, {detail::RecordPiece(impl_->store, record, 1)});
   }
   impl_->longest = std::max(impl_->longest, length);
-  if (CanUndo() || CanRedo()) impl_->history.Clear();
+  // The empty line put after typed text above moves no step: every step lies before it.
+  if (!impl_->history.MakeRoom(line, 1, length + 1)) impl_->history.Clear();
   ++impl_->revision;
   impl_->Tell(DocumentChange::kAppended);
   return line;

@@ -60,16 +60,47 @@ TEST(AddRecordAfterRecordsTest, GoesAfterTheLastRecordWhateverWasTyped) {
   }
 }
 
-TEST(AddRecordAfterRecordsTest, SeveralInARowKeepTheirOrderAndForgetUndo) {
+TEST(AddRecordAfterRecordsTest, SeveralInARowKeepTheirOrderAndTheUndoSteps) {
+  const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
+  const auto R = [](std::uint32_t i) { return Line(i) + u"\n"; };
+  TextDocument doc;
+  doc.AppendRecord(MakeRecord(0), formatter);
+  doc.AppendRecord(MakeRecord(1), formatter);
+  doc.MarkSaved();
+  // The first line becomes typed text; the last record's line stays as it was.
+  doc.Replace({}, u"top\n");
+  doc.Replace({doc.End(), doc.End()}, u"typed\n");
+  EXPECT_EQ(doc.AddRecordAfterRecords(MakeRecord(2), formatter), 3);
+  EXPECT_EQ(doc.AddRecordAfterRecords(MakeRecord(3), formatter), 4);
+  EXPECT_EQ(All(doc), u"top\n" + R(0) + R(1) + R(2) + R(3) + u"typed\n");
+  // Both edits undo where they now stand, the records staying; then they redo.
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(All(doc), u"top\n" + R(0) + R(1) + R(2) + R(3));
+  EXPECT_EQ(doc.AddRecordAfterRecords(MakeRecord(4), formatter), 5);
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_EQ(All(doc), R(0) + R(1) + R(2) + R(3) + R(4));
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(doc.Redo());
+  ASSERT_TRUE(doc.Redo());
+  EXPECT_EQ(All(doc), u"top\n" + R(0) + R(1) + R(2) + R(3) + R(4) + u"typed\n");
+  EXPECT_TRUE(doc.IsModified());
+}
+
+// A step whose lines reach past the last record on both sides no longer fits: forgotten.
+TEST(AddRecordAfterRecordsTest, AStepAcrossThePlaceIsForgotten) {
   const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
   TextDocument doc;
   doc.AppendRecord(MakeRecord(0), formatter);
+  doc.AppendRecord(MakeRecord(1), formatter);
   doc.Replace({doc.End(), doc.End()}, u"typed\n");
-  EXPECT_TRUE(doc.CanUndo());
-  EXPECT_EQ(doc.AddRecordAfterRecords(MakeRecord(1), formatter), 1);
+  // Lines 1 and 2 (the last record and the typed line) go, and come back by Undo: the step to
+  // redo now holds both.
+  doc.Replace({{1, 0}, {3, 0}}, u"");
+  ASSERT_TRUE(doc.Undo());
+  EXPECT_TRUE(doc.CanRedo());
   EXPECT_EQ(doc.AddRecordAfterRecords(MakeRecord(2), formatter), 2);
   EXPECT_FALSE(doc.CanUndo());
-  EXPECT_EQ(All(doc), Line(0) + u"\n" + Line(1) + u"\n" + Line(2) + u"\ntyped\n");
+  EXPECT_FALSE(doc.CanRedo());
 }
 
 }  // namespace

@@ -83,8 +83,9 @@ class TextDocument {
   /// of the record appended last (a record that grew the file later goes after the ones read
   /// before it, typed lines staying where they are); when that line was edited away, or no
   /// record was appended since Clear, at the end of the text, on a line of its own. Returns
-  /// the number of the new line. Forgets the undo history and keeps a saved text saved, as
-  /// AppendRecord does; views hear of it as of appended lines.
+  /// the number of the new line. Not an edit: the undo steps move with the lines they touch
+  /// (forgotten only when one spans the place), a saved text stays saved, and views hear of
+  /// it as of appended lines.
   std::int64_t AddRecordAfterRecords(const RawRecord& raw, const SharedLineFormatter& formatter);
 
   // --- Saving and views ----------------------------------------------------------------------
