@@ -51,7 +51,7 @@ void WriteOutput(const std::filesystem::path& output, const std::filesystem::pat
 // A file that cannot be made because a folder on its way is missing is "path not found".
 std::string OutputErrorText(const platform::SaveError& error, const std::filesystem::path& name) {
   if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.what();
-  return IoErrorText(IoCodeForPath(error.system_error(), name));
+  return IoErrorText(platform::SaveErrorIoCode(error, name));
 }
 
 }  // namespace tirview::cli

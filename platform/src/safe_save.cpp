@@ -10,15 +10,20 @@
 #include <string>
 #include <utility>
 
+#include <QRandomGenerator>
+#include <algorithm>
+#include <optional>
+
+#include "tirview/core/io_error.h"
+#include "tirview/platform/file_identity.h"
+
 #ifdef _WIN32
-#include <QSaveFile>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
-
-#include <QRandomGenerator>
 #endif
 
 namespace tirview::platform {
@@ -42,29 +47,139 @@ namespace fs = std::filesystem;
 
 #ifdef _WIN32
 
-[[noreturn]] void Fail(SaveErrorKind kind, const QString& text) { throw SaveError(kind, 0, text); }
+// The system's own text for a Windows error code, in the system's language.
+QString SystemText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  QString text = size != 0 ? QString::fromWCharArray(buffer, static_cast<qsizetype>(size))
+                           : QStringLiteral("Error %1").arg(code);
+  LocalFree(buffer);
+  return text.trimmed();
+}
 
-// Windows names are UTF-16 and QString carries them whole, so Qt's own safe writing serves.
+[[noreturn]] void Fail(SaveErrorKind kind, DWORD code) {
+  throw SaveError(kind, static_cast<int>(code), SystemText(code));
+}
+
+[[noreturn]] void FailLast(SaveErrorKind kind) { Fail(kind, GetLastError()); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (IsOpen()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // The error code of a failed close, or 0.
+  DWORD Close() {
+    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    return CloseHandle(handle) ? 0 : GetLastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+void WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), size, &written, nullptr))
+      FailLast(SaveErrorKind::kWriteFailed);
+    if (written == 0) Fail(SaveErrorKind::kWriteFailed, ERROR_WRITE_FAULT);
+    bytes.remove_prefix(written);
+  }
+}
+
+void WriteThrough(Handle& file, const std::function<void(const ByteWriter&)>& produce) {
+  produce([&file](std::string_view bytes) { WriteAll(file.get(), bytes); });
+  if (const DWORD err = file.Close(); err != 0) Fail(SaveErrorKind::kWriteFailed, err);
+}
+
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// A name no other file has, beside `name`: its own name, cut short, with a random ending.
+HANDLE CreateTemporary(const fs::path& name, fs::path& temporary, DWORD& err) {
+  const std::wstring base = name.filename().wstring().substr(0, 200) + L".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary =
+        FolderOf(name) /
+        (base + QString::number(QRandomGenerator::global()->generate64(), 36).toStdWString());
+    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    err = GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// ReplaceFileW keeps the old file's attributes, security and creation time; where it cannot
+// work (another file system, say), a plain move replaces the file all the same.
+void PutInPlace(const fs::path& temporary, const fs::path& name, bool old) {
+  if (old && ReplaceFileW(name.c_str(), temporary.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    return;
+  if (!MoveFileExW(temporary.c_str(), name.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    FailLast(SaveErrorKind::kCannotCreate);
+}
+
+void Replace(const fs::path& name, bool old,
+             const std::function<void(const ByteWriter&)>& produce) {
+  fs::path temporary;
+  DWORD err = 0;
+  Handle file(CreateTemporary(name, temporary, err));
+  if (!file.IsOpen()) {
+    // A folder closed to new files may still hold a file open to writing: it is written in
+    // place, though an old file is then lost if the writing fails.
+    if (!old || err != ERROR_ACCESS_DENIED) Fail(SaveErrorKind::kCannotCreate, err);
+    Handle direct(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!direct.IsOpen()) FailLast(SaveErrorKind::kCannotCreate);
+    return WriteThrough(direct, produce);
+  }
+  try {
+    produce([&file](std::string_view bytes) { WriteAll(file.get(), bytes); });
+    if (!FlushFileBuffers(file.get())) FailLast(SaveErrorKind::kWriteFailed);
+    if (const DWORD closed = file.Close(); closed != 0) Fail(SaveErrorKind::kWriteFailed, closed);
+    PutInPlace(temporary, name, old);
+  } catch (...) {
+    if (file.IsOpen()) static_cast<void>(file.Close());
+    DeleteFileW(temporary.c_str());
+    throw;
+  }
+}
+
+// What is there is found out by opening it for writing: a device or a reserved name (NUL,
+// CON, COM1) opens as something other than a disk file and is written directly, never
+// replaced; a folder, a read-only file or one another program holds refuses, with the
+// system's reason.
 void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& produce,
             const SafeSaveOptions& options) {
-  std::error_code error;
-  if (!options.input.empty() && fs::equivalent(path, options.input, error)) FailSameAsInput();
-  QSaveFile file(QString::fromStdWString(path.wstring()));
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    Fail(SaveErrorKind::kCannotCreate, file.errorString());
-  // An uncommitted QSaveFile drops its temporary file when it goes, whatever `produce` threw.
-  produce([&file](std::string_view bytes) {
-    while (!bytes.empty()) {
-      const qint64 n = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-      if (n <= 0) Fail(SaveErrorKind::kWriteFailed, file.errorString());
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  });
-  if (!file.commit())
-    Fail(file.error() == QFileDevice::WriteError ? SaveErrorKind::kWriteFailed
-                                                 : SaveErrorKind::kCannotCreate,
-         file.errorString());
+  if (!options.input.empty()) {
+    const std::optional<FileId> input = FileIdOf(options.input);
+    if (input && FileIdOf(path) == input) FailSameAsInput();
+  }
+  Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!existing.IsOpen()) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND) Fail(SaveErrorKind::kCannotCreate, err);
+    return Replace(path, false, produce);
+  }
+  if (GetFileType(existing.get()) != FILE_TYPE_DISK) return WriteThrough(existing, produce);
+  static_cast<void>(existing.Close());
+  Replace(path, true, produce);
 }
 
 #else
@@ -254,6 +369,23 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
 #endif
 
 }  // namespace
+
+#ifdef _WIN32
+// Windows's error codes are the very numbering the texts are keyed by, but for a full disk.
+int SaveErrorIoCode(const SaveError& error, const fs::path&) {
+  switch (error.system_error()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return io_code::kDiskFull;
+    default:
+      return error.system_error();
+  }
+}
+#else
+int SaveErrorIoCode(const SaveError& error, const fs::path& path) {
+  return IoCodeForPath(error.system_error(), path);
+}
+#endif
 
 void SafeSave(const fs::path& path, const std::function<void(const ByteWriter&)>& produce,
               const SafeSaveOptions& options) {

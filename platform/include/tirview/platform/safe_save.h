@@ -33,11 +33,12 @@ enum class SaveErrorKind {
 /// A failed save; what() is its text in UTF-8.
 class SaveError : public std::runtime_error {
  public:
-  /// A failure of `kind` for errno `system_error` (0 when there is none), told by `text`.
+  /// A failure of `kind` for the system's error `system_error` (0 when there is none), told by
+  /// `text`.
   SaveError(SaveErrorKind kind, int system_error, const QString& text);
   /// What failed.
   SaveErrorKind kind() const noexcept { return kind_; }
-  /// The errno value behind it; 0 when the system reported none.
+  /// The system's error behind it (errno; on Windows its own error code); 0 when there is none.
   int system_error() const noexcept { return system_error_; }
   /// The system's text for the failure; for kSameAsInput, a text of its own.
   const QString& Text() const noexcept { return text_; }
@@ -50,6 +51,9 @@ class SaveError : public std::runtime_error {
 
 /// The error of a save whose target is the input file.
 SaveError SameAsInputError();
+
+/// The input/output error code (the numbering of IoErrorText) of a failed save of `path`.
+int SaveErrorIoCode(const SaveError& error, const std::filesystem::path& path);
 
 /// Writes into `path` the bytes `produce` hands, block after block, to the writer it is given.
 /// A regular file (the one a symbolic link leads to, the link kept) is written under a
