@@ -297,12 +297,15 @@ TEST_F(LoaderTest, AFileThatCannotBeOpenedKeepsThePreviousLines) {
   }
 }
 
+#ifndef _WIN32
+// Permission bits are POSIX's; Windows keeps access rights in lists of its own.
 TEST_F(LoaderTest, AnUnreadableFileIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   window_.file = dir_.File("unreadable.buf", BytesOf(MakeRecords(2)));
   fs::permissions(window_.file, fs::perms::none);
   ExpectFailedOpen(window_, 5, "В доступе к файлу отказано");
 }
+#endif
 
 TEST_F(LoaderTest, AFailureDuringTheLoadLeavesTheWindowIdle) {
   const auto records = MakeRecords(5);
