@@ -14,7 +14,7 @@ packages=(
 )
 windows_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
-  wine wine64 nsis zip unzip dpkg-dev ninja-build perl python3
+  wine wine64 nsis zip unzip dpkg-dev ninja-build perl python3 tesseract-ocr tesseract-ocr-eng
 )
 
 as_root=()
