@@ -28,8 +28,32 @@
 
 namespace tirview::platform {
 
+namespace {
+
+#ifdef _WIN32
+// Windows's error codes are the very numbering the texts are keyed by, but for a full disk.
+int CodeOfSystemError(int system_error) {
+  switch (system_error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return io_code::kDiskFull;
+    default:
+      return system_error;
+  }
+}
+#else
+int CodeOfSystemError(int system_error) { return IoCodeFromErrno(system_error); }
+#endif
+
+int CodeOf(SaveErrorKind kind, int system_error) {
+  if (system_error != 0) return CodeOfSystemError(system_error);
+  return kind == SaveErrorKind::kWriteFailed ? io_code::kDeviceError : io_code::kAccessDenied;
+}
+
+}  // namespace
+
 SaveError::SaveError(SaveErrorKind kind, int system_error, const QString& text)
-    : std::runtime_error(text.toStdString()),
+    : IoError(CodeOf(kind, system_error), text.toStdString()),
       kind_(kind),
       system_error_(system_error),
       text_(text) {}
@@ -371,16 +395,8 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
 }  // namespace
 
 #ifdef _WIN32
-// Windows's error codes are the very numbering the texts are keyed by, but for a full disk.
-int SaveErrorIoCode(const SaveError& error, const fs::path&) {
-  switch (error.system_error()) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return io_code::kDiskFull;
-    default:
-      return error.system_error();
-  }
-}
+// Windows tells a missing folder from a missing file itself.
+int SaveErrorIoCode(const SaveError& error, const fs::path&) { return error.code(); }
 #else
 int SaveErrorIoCode(const SaveError& error, const fs::path& path) {
   return IoCodeForPath(error.system_error(), path);
