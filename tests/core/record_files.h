@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+// Lean: the full header defines names such as FindText as macros.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -100,6 +110,12 @@ class TempDir {
 
 // Descriptors this process holds; unchanged around a load means the file was closed.
 inline std::size_t OpenDescriptorCount() {
+#ifdef _WIN32
+  // Windows has handles, not descriptors; every open file holds one.
+  DWORD handles = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &handles);
+  return handles;
+#else
   std::error_code error;
   std::size_t count = 0;
   for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
@@ -107,6 +123,7 @@ inline std::size_t OpenDescriptorCount() {
     ++count;
   }
   return count;
+#endif
 }
 
 }  // namespace tirview::testing
