@@ -19,7 +19,8 @@ namespace {
 // dump its own lines as records, without end.
 void RefuseStandardOutputOnto(const std::filesystem::path& input) {
   const std::optional<platform::FileId> out = platform::StandardOutputFileId();
-  if (out && platform::FileIdOf(input) == out) throw platform::SameAsInputError();
+  if (out && platform::SameFile(platform::FileIdOf(input), out))
+    throw platform::SameAsInputError();
 }
 
 }  // namespace

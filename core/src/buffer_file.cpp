@@ -50,6 +50,8 @@ struct ReadResult {
 // library's own sharing modes leave out the last). Windows's error codes are the numbering
 // the texts are keyed by, a sharing conflict being 32, so they are taken as they come.
 int OpenReadOnly(const std::filesystem::path& path) {
+  // No name at all is no file, as on every other system; Windows would call it a bad path.
+  if (path.empty()) throw IoError(io_code::kFileNotFound);
   const HANDLE handle =
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

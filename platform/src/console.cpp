@@ -79,10 +79,14 @@ void OnSignal(int signal) { stop_handler(signal); }
 
 #ifdef _WIN32
 
+// Standard error too, so that messages end in the same bytes as everywhere else; a console
+// is written in wide characters anyway, and takes a lone LF as a line break.
 void UseBinaryStandardStreams() {
   std::fflush(stdout);
+  std::fflush(stderr);
   static_cast<void>(_setmode(_fileno(stdin), _O_BINARY));
   static_cast<void>(_setmode(_fileno(stdout), _O_BINARY));
+  static_cast<void>(_setmode(_fileno(stderr), _O_BINARY));
 }
 
 std::ptrdiff_t WriteSomeToStandardOutput(std::string_view bytes) {

@@ -168,7 +168,7 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
             const SafeSaveOptions& options) {
   if (!options.input.empty()) {
     const std::optional<FileId> input = FileIdOf(options.input);
-    if (input && FileIdOf(path) == input) FailSameAsInput();
+    if (input && SameFile(FileIdOf(path), input)) FailSameAsInput();
   }
   Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,18 +1,11 @@
 #pragma once
 // Records and buffer files made by the core tests.
 
+#ifdef _WIN32
+#include <io.h>
+#endif
 #include <gtest/gtest.h>
 #include <unistd.h>
-#ifdef _WIN32
-// Lean: the full header defines names such as FindText as macros.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 #include <atomic>
 #include <cstdint>
@@ -109,13 +102,17 @@ class TempDir {
 };
 
 // Descriptors this process holds; unchanged around a load means the file was closed.
-inline std::size_t OpenDescriptorCount() {
 #ifdef _WIN32
-  // Windows has handles, not descriptors; every open file holds one.
-  DWORD handles = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &handles);
-  return handles;
+// The C library's descriptors: each file the core opens holds one. The system's own handle
+// count would also see what Windows opens for itself meanwhile.
+inline std::size_t OpenDescriptorCount() {
+  std::size_t count = 0;
+  for (int fd = 0; fd < 2048; ++fd)
+    if (_get_osfhandle(fd) != -1) ++count;
+  return count;
+}
 #else
+inline std::size_t OpenDescriptorCount() {
   std::error_code error;
   std::size_t count = 0;
   for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end;
@@ -123,7 +120,7 @@ inline std::size_t OpenDescriptorCount() {
     ++count;
   }
   return count;
-#endif
 }
+#endif
 
 }  // namespace tirview::testing

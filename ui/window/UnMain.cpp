@@ -54,7 +54,10 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
     : QMainWindow(parent),
       FileOpen1(open ? std::move(open) : MakeStandardFileDialog(FileDialogKind::Open)),
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
-      settings_(platform::ReadRegionalSettings()) {
+      settings_(platform::ReadRegionalSettings()),
+      // Posted, so the settings are read once the system's broadcast has been delivered,
+      // by the same road as Qt's own announcement.
+      settings_watch_([this] { QCoreApplication::postEvent(this, new QEvent(QEvent::LocaleChange)); }) {
   setObjectName("Form1");
   setWindowTitle(ApplicationTitle());
   ApplyWindowLook(this);

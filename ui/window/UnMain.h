@@ -11,6 +11,7 @@
 #include "window/SaveQuestion.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
+#include "tirview/platform/settings_watch.h"
 
 class QAction;
 class QFrame;
@@ -122,6 +123,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   SaveQuestion ask_save_ = AskToSaveChanges;
 
   FormatSettings settings_;
+  // Reads the settings again when the system announces new ones.
+  platform::RegionalSettingsWatch settings_watch_;
   LoadState load_;
   std::uint64_t clean_revision_ = 0;  // the text's revision when last loaded or saved
   QString start_file_;                // loaded once the window is shown

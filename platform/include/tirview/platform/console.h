@@ -8,8 +8,8 @@
 
 namespace tirview::platform {
 
-/// Makes standard input and output carry bytes unchanged: Windows's text mode would write CR
-/// before every LF and end input at a 0x1A byte.
+/// Makes the standard streams carry bytes unchanged: Windows's text mode would write CR before
+/// every LF and end input at a 0x1A byte.
 void UseBinaryStandardStreams();
 
 /// Writes some of `bytes` to standard output; how many were written, or -1 with errno set.
