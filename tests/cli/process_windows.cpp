@@ -45,7 +45,8 @@ bool SameName(const std::wstring& entry, const std::wstring& other) {
   return end != std::wstring::npos && _wcsnicmp(entry.c_str(), other.c_str(), end + 1) == 0;
 }
 
-// Ours less every locale variable and the names the options set, then theirs and LC_ALL.
+// Ours less every locale variable and the names the options set, then theirs and LC_ALL. The
+// child's regional settings are still ours: Windows gives a child its parent's user locale.
 std::wstring EnvironmentBlock(const ProcessOptions& options) {
   std::vector<std::wstring> added;
   for (const auto& e : options.env) added.push_back(Wide(e));
@@ -120,8 +121,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 
   ProcessResult result;
   result.exit_code = static_cast<int>(code);
-  if (options.stdout_path.empty()) result.out = ReadFile(out_path);
   result.err = ReadFile(err_path);
+  if (options.stdout_path.empty()) result.out = ReadFile(out_path);
+  // Standard error is a text stream on Windows: its CR LF are read back as the LF written.
+  for (std::size_t at; (at = result.err.find("\r\n")) != std::string::npos;) result.err.erase(at, 1);
   return result;
 }
 

@@ -175,6 +175,7 @@ TEST(Tirdump, RandomBytesGiveTheViewersOwnLines) {
       SCOPED_TRACE(std::to_string(c.records) + " records, " + locale);
       ProcessOptions options;
       options.lc_all = std::string(locale) + ".UTF-8";
+      if (!kChildLocaleChosen && options.lc_all != ProcessOptions{}.lc_all) continue;
       const ProcessResult r = Tirdump({dir / "random.buf"}, options);
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(r.err, "");

@@ -27,9 +27,6 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 
-# The visible windows of the viewer other than the main window, newest last.
-other_windows() { xdotool search --onlyvisible --name . 2>/dev/null | grep -vx "$win"; }
-
 wait_for_window() {  # wait_for_window NAME: the id of the first visible window of that title
   local id=""
   for _ in $(seq 200); do
@@ -38,6 +35,15 @@ wait_for_window() {  # wait_for_window NAME: the id of the first visible window 
     sleep 0.1
   done
   echo "$id"
+}
+
+wait_for_focus_off() {  # wait_for_focus_off ID: the window that takes the focus from ID
+  local active=""
+  for _ in $(seq 100); do
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [ -n "$active" ] && [ "$active" != "$1" ] && { echo "$active"; return; }
+    sleep 0.1
+  done
 }
 
 start_viewer() {
@@ -68,6 +74,8 @@ wait_for_exit() {
 }
 
 export LC_ALL=C.UTF-8
+# No placement from an earlier run: the one found at the end is this run's.
+"$wine" reg delete 'HKCU\Software\tirview' /f >/dev/null 2>&1
 "$linux"/tirgen --seed 3 2000 "$work/calls.buf"
 "$wine" "$windows"/tirdump.exe "$work/calls.buf" >"$work/expected.txt"
 
@@ -84,15 +92,19 @@ check "the text area shows lines" "yes" "$([ "$dark" -gt 3000 ] && echo yes || e
 echo "== Save As through the keyboard"
 saved=$work/saved.txt
 xdotool key ctrl+s
-dialog=$(wait_for_window "Сохранить как")
+# The system's Save dialog takes the focus; its file name field has the caret.
+dialog=$(wait_for_focus_off "$win")
 if [ -z "$dialog" ]; then
-  echo "FAIL: the Save dialog did not appear ($(other_windows | xargs -r -n1 xdotool getwindowname | tr '\n' ' '))"
+  echo "FAIL: the Save dialog did not appear"
   failures=$((failures + 1))
 else
   sleep 0.5
   xdotool type --delay 5 "$("$wine" winepath -w "$saved" 2>/dev/null)"
   xdotool key Return
-  for _ in $(seq 100); do [ -s "$saved" ] && ! xdotool search --onlyvisible --name "^Сохранить как\$" >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 100); do
+    [ -s "$saved" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && break
+    sleep 0.1
+  done
   sleep 0.5
   check "Save As writes tirdump.exe's bytes" "$(sha256sum <"$work/expected.txt")" \
     "$(sha256sum <"$saved" 2>/dev/null)"

@@ -31,6 +31,9 @@ check "Open with for .buf" "present" "$(key 'HKLM\Software\Classes\.buf\OpenWith
 check "the open command" "present" "$(key 'HKLM\Software\Classes\tirview.buf\shell\open\command')"
 check "an entry in the installed programs" "present" \
   "$(key 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\tirview')"
+# The prefix's registry file, the one looked at after the uninstall, has them too.
+check "the registry file holds the entries" "yes" \
+  "$([ "$(grep -ci 'tirview' "$WINEPREFIX/system.reg")" -gt 0 ] && echo yes || echo no)"
 "$wine" "$dir/tirdump.exe" --version >"$work/version" 2>&1
 check "the installed tirdump runs" "0" "$?"
 
