@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tirview/core/record.h"
@@ -76,14 +77,21 @@ class RecordStore {
 /// Renders lines of stored records again, reusing its buffers from one line to the next.
 class RecordRenderer {
  public:
-  explicit RecordRenderer(const RecordStore& store) : store_(store) {}
+  /// With `own_formatters`, lines are made by formatters of its own, made of the same
+  /// settings: a renderer that way may run on any thread beside others.
+  explicit RecordRenderer(const RecordStore& store, bool own_formatters = false)
+      : store_(store), own_formatters_(own_formatters) {}
   /// The line of record `i` in UTF-8, valid until the next call.
   std::string_view Utf8(std::uint64_t i);
   /// The line of record `i` in UTF-16, valid until the next call.
   std::u16string_view Utf16(std::uint64_t i);
 
  private:
+  const RecordLineFormatter* FormatterFor(const RecordLineFormatter* load);
+
   const RecordStore& store_;
+  const bool own_formatters_;
+  std::vector<std::pair<const RecordLineFormatter*, std::unique_ptr<RecordLineFormatter>>> made_;
   RecordStore::Run run_{1, 0, nullptr};
   DecodedRecord decoded_;
   std::string utf8_;

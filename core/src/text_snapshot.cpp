@@ -1,5 +1,6 @@
 #include "tirview/core/text_snapshot.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "piece_table.h"
@@ -36,6 +37,13 @@ void TextSnapshot::ForEachChunk(const std::function<void(std::u16string_view)>& 
 
 void TextSnapshot::ForEachUtf8Chunk(const std::function<void(std::string_view)>& sink) const {
   detail::Utf8ChunksOf(impl_->table, sink);
+}
+
+void TextSnapshot::ForEachUtf8Chunk(std::int64_t first, std::int64_t last,
+                                    const std::function<void(std::string_view)>& sink) const {
+  const std::int64_t lines = impl_->table.LineCount();
+  detail::Utf8ChunksOf(impl_->table, std::clamp<std::int64_t>(first, 0, lines),
+                       std::clamp<std::int64_t>(last, 0, lines), sink);
 }
 
 TextSnapshot detail::SnapshotParts::Make(std::shared_ptr<const RecordStore> store,

@@ -82,6 +82,22 @@ TEST_F(TextSnapshotTest, TheDocumentGoesOnAfterTheSnapshotOfALoadIsCleared) {
             Utf16(formatter->Line(DecodeRecord(MakeRecord(7))) + "\n"));
 }
 
+TEST_F(TextSnapshotTest, PartsByLinesJoinIntoTheWholeText) {
+  const TextSnapshot snapshot = doc.Snapshot({{1, 2}, doc.End()});
+  const std::string whole = Utf8Of(snapshot);
+  for (const std::int64_t step : {1, 2, 3, 100}) {
+    std::string joined;
+    for (std::int64_t first = 0; first < snapshot.LineCount(); first += step) {
+      snapshot.ForEachUtf8Chunk(first, first + step,
+                                [&joined](std::string_view chunk) { joined.append(chunk); });
+    }
+    EXPECT_EQ(joined, whole) << step;
+  }
+  std::string none;
+  snapshot.ForEachUtf8Chunk(3, 3, [&none](std::string_view chunk) { none.append(chunk); });
+  EXPECT_EQ(none, "");
+}
+
 TEST(TextSnapshotEmptyTest, HoldsNoText) {
   const TextSnapshot snapshot;
   EXPECT_EQ(snapshot.CharacterCount(), 0);

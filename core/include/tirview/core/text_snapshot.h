@@ -34,6 +34,11 @@ class TextSnapshot {
   void ForEachChunk(const std::function<void(std::u16string_view)>& sink) const;
   /// Calls `sink` with the text in UTF-8, in chunks of whole lines; line breaks as '\n'.
   void ForEachUtf8Chunk(const std::function<void(std::string_view)>& sink) const;
+  /// The same for lines [first, last) (clamped to the lines) alone, each followed by '\n'
+  /// but the last line of the text. Rendered by formatters of its own, so several threads
+  /// may each read a part at once.
+  void ForEachUtf8Chunk(std::int64_t first, std::int64_t last,
+                        const std::function<void(std::string_view)>& sink) const;
 
  private:
   friend struct detail::SnapshotParts;
