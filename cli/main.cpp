@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "tirview/core/io_error.h"
 #include "tirview/core/loader.h"
 #include "tirview/core/record_csv.h"
+#include "tirview/platform/process_limits.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/program_info.h"
 
@@ -96,6 +98,7 @@ void CatchSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  tirview::platform::IgnoreFileSizeSignal();
 }
 
 // Ends the program the way the signal that stopped it would have.
@@ -163,6 +166,10 @@ int Dump(const Arguments& args) {
   } catch (const tirview::IoError& e) {
     progress.Clear();
     return ReportError(args.InputName(), e.what());
+  } catch (const std::bad_alloc&) {
+    progress.Clear();
+    const std::string text = tirview::IoErrorText(tirview::io_code::kOutOfMemory);
+    return ReportError(args.InputName(), text.c_str());
   } catch (const std::exception& e) {
     progress.Clear();
     std::fprintf(stderr, "tirdump: %s\n", e.what());
