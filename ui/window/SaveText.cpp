@@ -7,9 +7,12 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string_view>
+#include <thread>
 
 #include "tirview/core/text.h"
 #include "tirview/platform/cp1251.h"
@@ -123,21 +126,87 @@ class SavedBytesEncoder {
 // The one way of writing: the blocks `produce` hands go through the shared safe save, and its
 // failures become the texts the user knows. The dialog's name goes to the system as the bytes
 // Qt makes of it for any other file.
-void WriteSavedFile(const QString& path, const std::function<void(const ByteSink&)>& produce) {
+void WriteSavedFile(const QString& path, const std::function<void(const ByteSink&)>& produce,
+                    const SaveControl& control = {}) {
 #ifdef _WIN32
   const std::filesystem::path target(path.toStdWString());
 #else
   const std::filesystem::path target(QFile::encodeName(path).toStdString());
 #endif
+  platform::SafeSaveOptions options;
+  options.input = control.input;
+  options.cancel = control.cancel;
   try {
-    platform::SafeSave(target, [&produce](const platform::ByteWriter& write) {
-      produce([&write](QByteArrayView bytes) {
-        write(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
-      });
-    });
+    platform::SafeSave(
+        target,
+        [&produce](const platform::ByteWriter& write) {
+          produce([&write](QByteArrayView bytes) {
+            write(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+          });
+        },
+        options);
   } catch (const platform::SaveError& error) {
-    if (error.kind() == platform::SaveErrorKind::kWriteFailed) ThrowWriteFailed();
+    switch (error.kind()) {
+      case platform::SaveErrorKind::kWriteFailed:
+        ThrowWriteFailed();
+      case platform::SaveErrorKind::kCancelled:
+        throw SaveCancelled();
+      case platform::SaveErrorKind::kSameAsInput:
+        throw SaveError(error.Text().toStdString());
+      case platform::SaveErrorKind::kCannotCreate:
+        break;
+    }
     ThrowCannotCreate(path, error.Text());
+  }
+}
+
+// Lines a part of the work takes: large enough that a part costs far more than handing it
+// over, small enough that the parts in flight take little memory.
+constexpr std::int64_t kLinesPerPart = 16 * 1024;
+
+// The saved bytes of lines [first, last) of `text`.
+QByteArray EncodedLines(const TextSnapshot& text, std::int64_t first, std::int64_t last) {
+  QByteArray bytes;
+  const ByteSink collect = [&bytes](QByteArrayView block) { bytes.append(block); };
+  SavedBytesEncoder encoder(collect);
+  text.ForEachUtf8Chunk(first, last,
+                        [&encoder](std::string_view chunk) { encoder.AddUtf8(chunk); });
+  encoder.Finish();
+  return bytes;
+}
+
+// The threads that format parts while the calling thread writes them.
+std::size_t FormattingThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, 8);
+}
+
+// Parts are formatted ahead on their own threads, a few per thread so none waits, and
+// handed to `write` strictly in order. Whatever ends the save early waits for the parts in
+// flight, each a moment's work, before it goes on.
+void WriteInParts(const TextSnapshot& text, const ByteSink& write, const SaveControl& control) {
+  struct Part {
+    std::future<QByteArray> bytes;
+    std::int64_t last;  // the line after the part
+  };
+  const std::int64_t lines = text.LineCount();
+  const std::size_t ahead = 2 * FormattingThreads();
+  std::deque<Part> parts;
+  std::int64_t next = 0;
+  while (next < lines || !parts.empty()) {
+    while (parts.size() < ahead && next < lines) {
+      const std::int64_t last = std::min(lines, next + kLinesPerPart);
+      parts.push_back({std::async(std::launch::async,
+                                  [&text, next, last] { return EncodedLines(text, next, last); }),
+                       last});
+      next = last;
+    }
+    const QByteArray bytes = parts.front().bytes.get();
+    const std::int64_t written = parts.front().last;
+    parts.pop_front();
+    if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
+    if (!bytes.isEmpty()) write(bytes);
+    if (control.lines_written != nullptr) control.lines_written->store(written);
   }
 }
 
@@ -158,11 +227,13 @@ void SaveTextFile(const QString& path, const QString& text) {
 }
 
 void SaveTextFile(const QString& path, const TextDocument& doc) {
-  WriteSavedFile(path, [&doc](const ByteSink& write) {
-    SavedBytesEncoder encoder(write);
-    doc.ForEachUtf8Chunk([&encoder](std::string_view chunk) { encoder.AddUtf8(chunk); });
-    encoder.Finish();
-  });
+  SaveSnapshot(path, doc.Snapshot({{0, 0}, doc.End()}), {});
+}
+
+void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
+  WriteSavedFile(
+      path, [&text, &control](const ByteSink& write) { WriteInParts(text, write, control); },
+      control);
 }
 
 }  // namespace tirview::ui

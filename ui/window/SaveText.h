@@ -3,9 +3,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 
 #include "tirview/core/document.h"
+#include "tirview/core/text_snapshot.h"
 
 namespace tirview::ui {
 
@@ -13,6 +17,22 @@ namespace tirview::ui {
 class SaveError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+/// A save that was cancelled: nothing to tell the user, the old file is as it was.
+class SaveCancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "save cancelled"; }
+};
+
+/// What a save of a snapshot is given besides the text; every part may be left out.
+struct SaveControl {
+  /// The buffer file the text was loaded from: the save refuses to replace it.
+  std::filesystem::path input;
+  /// Turned true by another thread, it ends the save with SaveCancelled.
+  const std::atomic<bool>* cancel = nullptr;
+  /// Counted up, line by line as they are written, for another thread to show.
+  std::atomic<std::int64_t>* lines_written = nullptr;
 };
 
 /// The bytes of `text` as saved: code page 1251 ('?' for characters it lacks), each line
@@ -26,5 +46,10 @@ void SaveTextFile(const QString& path, const QString& text);
 /// Writes the whole text of `doc` to `path` as the QString form writes the same text, streamed
 /// chunk by chunk: the memory it takes stays the same whatever the size of the text.
 void SaveTextFile(const QString& path, const TextDocument& doc);
+
+/// Writes `text` to `path` as SaveTextFile does, its lines formatted on several threads and
+/// written strictly in order; it may itself run on any thread. Throws SaveError, or
+/// SaveCancelled when `control.cancel` turned true.
+void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control);
 
 }  // namespace tirview::ui

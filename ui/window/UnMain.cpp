@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFrame>
 #include <QMenu>
@@ -16,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "shared/ErrorDisplay.h"
@@ -23,6 +26,7 @@
 #include "window/FindBar.h"
 #include "placement/FormStorage.h"
 #include "window/GoToLine.h"
+#include "window/SaveJob.h"
 #include "window/SaveText.h"
 #include "text/TextArea.h"
 #include "about/UnAbSh.h"
@@ -34,6 +38,11 @@ namespace {
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
+
+// How often the window looks at a running save, and how long a save runs before its
+// progress shows: a save of a moment never flashes the strip.
+constexpr int kSaveTickMs = 10;
+constexpr qint64 kSaveMomentMs = 200;
 
 QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
                      const QString& category, const QString& hint, const QIcon& icon) {
@@ -306,6 +315,12 @@ void TForm1::PlaceAtStart() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing during a save waits for it, so that what it writes is not lost.
+  if (save_ != nullptr) {
+    close_after_save_ = true;
+    event->ignore();
+    return;
+  }
   // Closing during a load stops it first; the window closes once the load has returned.
   if (load_.IsRunning()) {
     load_.RequestClose();
@@ -329,6 +344,11 @@ bool TForm1::HandleFileDrag(QEvent* event) {
   auto* drag = static_cast<QDropEvent*>(event);
   const QString file_name = DroppedFileName(drag->mimeData());
   if (file_name.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
+  // During a save, as Открыть, a file is not taken.
+  if (save_ != nullptr) {
+    drag->ignore();
+    return true;
+  }
   drag->setDropAction(Qt::CopyAction);
   drag->accept();
   // Opened once the drop is over: the program it came from waits for the drop to end, and a
@@ -361,6 +381,7 @@ bool TForm1::SettleEdits() {
 }
 
 void TForm1::OpenNamed(const QString& file_name) {
+  if (save_ != nullptr) return;
   RunGuarded([this, &file_name] {
     if (!SettleEdits()) return;
     FileOpen1->SetFileName(file_name);
@@ -372,8 +393,12 @@ bool TForm1::RunSaveAs() {
   bool saved = false;
   RunGuarded([this, &saved] {
     if (!FileSaveAs1->Execute(this)) return;
-    FileSaveAs1Accept();
-    saved = true;
+    try {
+      FileSaveAs1Accept();
+      saved = true;
+    } catch (const SaveCancelled&) {
+      // The user ended it: nothing to tell, and nothing is saved.
+    }
   });
   return saved;
 }
@@ -402,12 +427,60 @@ void TForm1::RunLoad() {
 }
 
 void TForm1::FileSaveAs1Accept() {
-  // During a load the document already holds every record read so far.
-  SaveTextFile(FileSaveAs1->FileName(), Memo1->Document());
-  clean_revision_ = Memo1->Document().Revision();
+  // The text as it is now is saved (during a load, every record read so far); edits made
+  // while it is written stay in the text area as edits not saved yet.
+  const TextDocument& doc = Memo1->Document();
+  const std::uint64_t revision = doc.Revision();
+  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_file_);
+  WaitForSave(job);
+  job.Result();
+  clean_revision_ = revision;
 }
 
-void TForm1::StopExecute() { load_.SetStopRequested(true); }
+// The save runs on threads of its own; the window waits for it in an event loop of its own,
+// as a dialog would, so that it repaints and answers, and Стоп or Esc cancel it. A load
+// the save was chosen during goes on once the save has ended.
+void TForm1::WaitForSave(SaveJob& job) {
+  save_ = &job;
+  FileOpen2->setEnabled(false);
+  FileSaveAs2->setEnabled(false);
+  Action1->setEnabled(true);
+  QElapsedTimer clock;
+  clock.start();
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kSaveTickMs);
+  connect(&tick, &QTimer::timeout, &loop, [this, &job, &loop, &clock] {
+    if (job.Finished()) return loop.quit();
+    if (clock.elapsed() < kSaveMomentMs) return;
+    ProgressBar->setValue(job.Percent());
+    ProgressBar->setVisible(true);
+  });
+  tick.start();
+  if (!job.Finished()) loop.exec();
+  EndSaving();
+}
+
+// Back to how the window was before the save, a load under it included.
+void TForm1::EndSaving() {
+  save_ = nullptr;
+  FileOpen2->setEnabled(true);
+  FileSaveAs2->setEnabled(true);
+  Action1->setEnabled(load_.IsRunning());
+  ProgressBar->setValue(std::max(shown_progress_, 0));
+  ProgressBar->setVisible(load_.IsRunning());
+  if (std::exchange(close_after_save_, false))
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) close();
+    });
+}
+
+void TForm1::StopExecute() {
+  if (save_ != nullptr)
+    save_->Cancel();
+  else
+    load_.SetStopRequested(true);
+}
 
 void TForm1::Action2Execute() { ShowAboutDialog(this); }
 
@@ -458,6 +531,8 @@ std::filesystem::path TForm1::OpenFileName() {
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
 void TForm1::ClearLines() {
+  // The file is open by now: the text is its lines from here on.
+  loaded_file_ = OpenFileName();
   Memo1->Document().Clear();
   Memo1->ResetView();
 }

@@ -22,6 +22,7 @@ namespace tirview::ui {
 
 class FindBar;
 class FormStorage;
+class SaveJob;
 class TextArea;
 
 /// The main window `Form1`; it is also the loader's window.
@@ -38,6 +39,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Whether a load is running.
   bool IsLoading() const { return load_.IsRunning(); }
+  /// Whether a Save As is running.
+  bool IsSaving() const { return save_ != nullptr; }
   /// Whether the text was edited since it was last loaded or saved.
   bool IsModified() const;
   /// Loads `file_name` once the window has been shown, as if accepted in the Open dialog.
@@ -62,7 +65,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void FileOpen1Accept();
   /// Saves the text area to the file last accepted in the Save dialog.
   void FileSaveAs1Accept();
-  /// Asks the running load to stop after its current record.
+  /// Cancels the running save, or else asks the running load to stop after its current
+  /// record.
   void StopExecute();
   /// Shows the About dialog.
   void Action2Execute();
@@ -85,6 +89,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void OpenNamed(const QString& file_name);
   bool HandleFileDrag(QEvent* event);
   bool RunSaveAs();
+  void WaitForSave(SaveJob& job);
+  void EndSaving();
   bool SettleEdits();
   void UpdateEditCommands();
   void NoteFocus(QWidget* old, QWidget* now);
@@ -123,6 +129,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   FormatSettings settings_;
   LoadState load_;
+  SaveJob* save_ = nullptr;        // the running save, if any
+  bool close_after_save_ = false;  // the window was asked to close during the save
+  std::filesystem::path loaded_file_;  // the buffer file the text was loaded from
   std::uint64_t clean_revision_ = 0;  // the text's revision when last loaded or saved
   QString start_file_;                // loaded once the window is shown
   int shown_progress_ = -1;
