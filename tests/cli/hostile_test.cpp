@@ -468,5 +468,27 @@ TEST(TirdumpThreads, AFileCutWhileTheyReadEndsWithItsLastWholeRecord) {
   EXPECT_TRUE(full.compare(0, good, r.out) == 0);
 }
 
+// --- Limits of the process --------------------------------------------------------------
+
+// `args` run under the shell's `limit` (a ulimit option and its value) set first.
+ProcessResult TirdumpLimited(const std::string& limit, const std::vector<std::string>& args) {
+  std::vector<std::string> shell{"/bin/sh", "-c", "ulimit " + limit + " && exec \"$@\"", "sh",
+                                 kTirdump};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return RunProcess(shell);
+}
+
+TEST(TirdumpLimits, AWritePastTheFileSizeLimitFailsWithItsLineAndLeavesTheOldFile) {
+  TempDir dir;
+  WriteFile(dir / "out.txt", "old text");
+  // One block of 512 bytes: the fixture's text is longer.
+  ASSERT_GT(Expected().size(), 512u);
+  const ProcessResult r = TirdumpLimited("-f 1", {"-o", dir / "out.txt", kFixture});
+  EXPECT_EQ(r.exit_code, 1) << "a signal ended it: " << r.exit_code;
+  EXPECT_EQ(r.err, "tirdump: " + dir / "out.txt" + ": Диск полон\n");
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "old text");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
+}
+
 }  // namespace
 }  // namespace tirview::testing
