@@ -7,8 +7,7 @@
 namespace tirview::ui {
 
 SaveJob::SaveJob(QString path, TextSnapshot text, std::filesystem::path input)
-    : text_(std::move(text)),
-      thread_(&SaveJob::Run, this, std::move(path), std::move(input)) {}
+    : text_(std::move(text)), thread_(&SaveJob::Run, this, std::move(path), std::move(input)) {}
 
 SaveJob::~SaveJob() {
   Cancel();

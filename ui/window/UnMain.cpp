@@ -19,19 +19,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 #include <utility>
 
+#include "about/UnAbSh.h"
+#include "placement/FormStorage.h"
 #include "shared/ErrorDisplay.h"
+#include "shared/WindowLook.h"
+#include "text/TextArea.h"
+#include "tirview/core/io_error.h"
+#include "tirview/platform/memory_reserve.h"
+#include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
 #include "window/FindBar.h"
-#include "placement/FormStorage.h"
 #include "window/GoToLine.h"
 #include "window/SaveJob.h"
 #include "window/SaveText.h"
-#include "text/TextArea.h"
-#include "about/UnAbSh.h"
-#include "shared/WindowLook.h"
-#include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui {
 namespace {
@@ -43,6 +46,10 @@ constexpr QSize kDesignSize(654, 365);
 // progress shows: a save of a moment never flashes the strip.
 constexpr int kSaveTickMs = 10;
 constexpr qint64 kSaveMomentMs = 200;
+
+// What telling the user that memory ran out takes at most: the message box, its fonts and
+// the repaint of the window behind it.
+constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
 
 QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
                      const QString& category, const QString& hint, const QIcon& icon) {
@@ -74,6 +81,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
   clean_revision_ = Memo1->Document().Revision();
+  platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
 }
 
@@ -412,12 +420,49 @@ void TForm1::FileOpen1Accept() {
   }
   do {
     const std::uint64_t before = Memo1->Document().Revision();
-    RunGuarded([this] { RunLoad(); });
+    RunLoadReported();
     // A load that got as far as emptying the text leaves it as loaded, stopped or not; one
     // that failed before leaves it as it was, edits and all.
     if (Memo1->Document().Revision() != before) clean_revision_ = Memo1->Document().Revision();
   } while (load_.TakeReopen() && !load_.ClosePending());
   if (load_.TakeClose()) close();
+}
+
+// A load that ran out of memory stops with the lines read so far; the reserve given back
+// when memory ran out leaves room to tell the user.
+void TForm1::RunLoadReported() {
+  // Memory that ran out elsewhere since is set aside again first, if there is room now.
+  platform::KeepMemoryReserve(kMemoryReserveBytes);
+  try {
+    RunLoad();
+  } catch (const IoError& error) {
+    if (error.code() == io_code::kOutOfMemory)
+      ReportOutOfMemory();
+    else
+      ReportCurrentException();
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  } catch (...) {
+    ReportCurrentException();
+  }
+  platform::KeepMemoryReserve(kMemoryReserveBytes);
+}
+
+void TForm1::ReportOutOfMemory() noexcept {
+  try {
+    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
+    return;
+  } catch (...) {
+    // Not even the message fits: the lines go, so that it can be shown.
+  }
+  try {
+    Memo1->Document().Clear();
+    Memo1->ResetView();
+    SetLinesVisible(true);
+    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
+  } catch (...) {
+    // Nothing sensible is left to do; the window stays as it is.
+  }
 }
 
 void TForm1::RunLoad() {
@@ -560,6 +605,8 @@ void TForm1::SetProgress(int percent) {
 void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
 
 void TForm1::ProcessEvents() {
+  // Memory ran out: the load stops here, while the reserve given back leaves room to end it.
+  if (platform::MemoryReserveSpent()) throw std::bad_alloc();
   if (!load_.HandoverDue()) return;
   // Whatever runs now (Save As, Stop, another Open) sees every record read so far.
   QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "window/FileDialogs.h"
-#include "window/LoadState.h"
 #include "placement/PlacementStore.h"
-#include "window/SaveQuestion.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
+#include "window/FileDialogs.h"
+#include "window/LoadState.h"
+#include "window/SaveQuestion.h"
 
 class QAction;
 class QFrame;
@@ -86,6 +86,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void CreateCentralArea();
   void FormCreate();
   void RunLoad();
+  void RunLoadReported();
+  void ReportOutOfMemory() noexcept;
   void OpenNamed(const QString& file_name);
   bool HandleFileDrag(QEvent* event);
   bool RunSaveAs();
@@ -129,11 +131,11 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   FormatSettings settings_;
   LoadState load_;
-  SaveJob* save_ = nullptr;        // the running save, if any
-  bool close_after_save_ = false;  // the window was asked to close during the save
+  SaveJob* save_ = nullptr;            // the running save, if any
+  bool close_after_save_ = false;      // the window was asked to close during the save
   std::filesystem::path loaded_file_;  // the buffer file the text was loaded from
-  std::uint64_t clean_revision_ = 0;  // the text's revision when last loaded or saved
-  QString start_file_;                // loaded once the window is shown
+  std::uint64_t clean_revision_ = 0;   // the text's revision when last loaded or saved
+  QString start_file_;                 // loaded once the window is shown
   int shown_progress_ = -1;
   bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
   bool placed_ = false;
