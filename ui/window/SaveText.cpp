@@ -7,16 +7,15 @@
 #include <QStringView>
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <string_view>
 #include <thread>
 
 #include "tirview/core/text.h"
 #include "tirview/platform/cp1251.h"
 #include "tirview/platform/safe_save.h"
+#include "window/OrderedParts.h"
 
 namespace tirview::ui {
 namespace {
@@ -45,9 +44,11 @@ QString TrimmedSystemText(QString text) {
 // CR LF) and hands them on in blocks of about kBlockBytes.
 class SavedBytesEncoder {
  public:
-  explicit SavedBytesEncoder(const ByteSink& sink) : sink_(sink) {
+  explicit SavedBytesEncoder(const ByteSink& sink) : sink_(&sink), block_(own_) {
     block_.reserve(2 * kBlockBytes);
   }
+  /// Appends every byte to `out` instead, in one piece.
+  explicit SavedBytesEncoder(QByteArray& out) : block_(out) {}
 
   // `text` must not end inside a surrogate pair.
   void Add(QStringView text) {
@@ -64,17 +65,15 @@ class SavedBytesEncoder {
   void AddUtf8(std::string_view utf8) {
     if (IsAscii(utf8)) {
       AppendWithCrLf(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-      if (block_.size() >= kBlockBytes) {
-        sink_(block_);
-        block_.truncate(0);
-      }
+      HandOnFullBlock();
       return;
     }
     Add(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
   }
 
   void Finish() {
-    if (!block_.isEmpty()) sink_(block_);
+    if (sink_ == nullptr) return;
+    if (!block_.isEmpty()) (*sink_)(block_);
     block_.clear();
   }
 
@@ -95,10 +94,13 @@ class SavedBytesEncoder {
     } else {
       AppendWithCrLf(platform::EncodeCp1251(slice));
     }
-    if (block_.size() >= kBlockBytes) {
-      sink_(block_);
-      block_.truncate(0);
-    }
+    HandOnFullBlock();
+  }
+
+  void HandOnFullBlock() {
+    if (sink_ == nullptr || block_.size() < kBlockBytes) return;
+    (*sink_)(block_);
+    block_.truncate(0);
   }
 
   // Appends code page 1251 `bytes` with each '\n' as CR LF; in code page 1251 the byte 0x0A is
@@ -118,8 +120,9 @@ class SavedBytesEncoder {
     }
   }
 
-  const ByteSink& sink_;
-  QByteArray block_;
+  const ByteSink* sink_ = nullptr;  // none: everything stays in block_
+  QByteArray own_;
+  QByteArray& block_;
   QByteArray narrow_;
 };
 
@@ -164,15 +167,12 @@ void WriteSavedFile(const QString& path, const std::function<void(const ByteSink
 // over, small enough that the parts in flight take little memory.
 constexpr std::int64_t kLinesPerPart = 16 * 1024;
 
-// The saved bytes of lines [first, last) of `text`.
-QByteArray EncodedLines(const TextSnapshot& text, std::int64_t first, std::int64_t last) {
-  QByteArray bytes;
-  const ByteSink collect = [&bytes](QByteArrayView block) { bytes.append(block); };
-  SavedBytesEncoder encoder(collect);
+// Appends the saved bytes of lines [first, last) of `text` to `out`.
+void EncodeLines(const TextSnapshot& text, std::int64_t first, std::int64_t last, QByteArray& out) {
+  SavedBytesEncoder encoder(out);
   text.ForEachUtf8Chunk(first, last,
                         [&encoder](std::string_view chunk) { encoder.AddUtf8(chunk); });
   encoder.Finish();
-  return bytes;
 }
 
 // The threads that format parts while the calling thread writes them.
@@ -181,32 +181,24 @@ std::size_t FormattingThreads() {
   return std::clamp<std::size_t>(cores, 1, 8);
 }
 
-// Parts are formatted ahead on their own threads, a few per thread so none waits, and
-// handed to `write` strictly in order. Whatever ends the save early waits for the parts in
-// flight, each a moment's work, before it goes on.
+// Parts are formatted ahead on threads of their own, a few per thread so none waits, and
+// handed to `write` strictly in order.
 void WriteInParts(const TextSnapshot& text, const ByteSink& write, const SaveControl& control) {
-  struct Part {
-    std::future<QByteArray> bytes;
-    std::int64_t last;  // the line after the part
-  };
   const std::int64_t lines = text.LineCount();
-  const std::size_t ahead = 2 * FormattingThreads();
-  std::deque<Part> parts;
-  std::int64_t next = 0;
-  while (next < lines || !parts.empty()) {
-    while (parts.size() < ahead && next < lines) {
-      const std::int64_t last = std::min(lines, next + kLinesPerPart);
-      parts.push_back({std::async(std::launch::async,
-                                  [&text, next, last] { return EncodedLines(text, next, last); }),
-                       last});
-      next = last;
-    }
-    const QByteArray bytes = parts.front().bytes.get();
-    const std::int64_t written = parts.front().last;
-    parts.pop_front();
+  const std::int64_t parts = (lines + kLinesPerPart - 1) / kLinesPerPart;
+  const std::size_t threads = FormattingThreads();
+  OrderedParts ordered(parts, threads, 2 * threads,
+                       [&text, lines](std::int64_t part, QByteArray& out) {
+                         const std::int64_t first = part * kLinesPerPart;
+                         EncodeLines(text, first, std::min(lines, first + kLinesPerPart), out);
+                       });
+  for (std::int64_t part = 0; part < parts; ++part) {
+    const QByteArray& bytes = ordered.Next();
     if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
     if (!bytes.isEmpty()) write(bytes);
-    if (control.lines_written != nullptr) control.lines_written->store(written);
+    ordered.Release();
+    if (control.lines_written != nullptr)
+      control.lines_written->store(std::min(lines, (part + 1) * kLinesPerPart));
   }
 }
 
