@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "dump_window.h"
 #include "interrupt.h"
@@ -145,6 +146,12 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
   progress.Clear();
 }
 
+int ReportOutOfMemory(const Arguments& args, tirview::cli::TerminalProgress& progress) {
+  progress.Clear();
+  const std::string text = tirview::IoErrorText(tirview::io_code::kOutOfMemory);
+  return ReportError(args.InputName(), text.c_str());
+}
+
 // Errors of the input are IoError, those of the output SaveError: each is told under its
 // own file's name.
 int Dump(const Arguments& args) {
@@ -167,9 +174,14 @@ int Dump(const Arguments& args) {
     progress.Clear();
     return ReportError(args.InputName(), e.what());
   } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(args, progress);
+  } catch (const std::system_error& e) {
+    // A thread whose stack finds no room is memory run out too.
+    if (e.code() == std::errc::resource_unavailable_try_again)
+      return ReportOutOfMemory(args, progress);
     progress.Clear();
-    const std::string text = tirview::IoErrorText(tirview::io_code::kOutOfMemory);
-    return ReportError(args.InputName(), text.c_str());
+    std::fprintf(stderr, "tirdump: %s\n", e.what());
+    return 1;
   } catch (const std::exception& e) {
     progress.Clear();
     std::fprintf(stderr, "tirdump: %s\n", e.what());

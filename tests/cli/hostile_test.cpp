@@ -490,5 +490,34 @@ TEST(TirdumpLimits, AWritePastTheFileSizeLimitFailsWithItsLineAndLeavesTheOldFil
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
 }
 
+// Under any limit of the address space tirdump either does its work or says that memory ran
+// out; it never dies of it. (Below some limit the system cannot even start it.)
+TEST(TirdumpLimits, OutOfMemoryIsToldWhateverTheLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer holds far more address space than any limit";
+#endif
+  TempDir dir;
+  // Large enough for the threaded path, whose threads each need room for a stack.
+  const std::string input = dir / "calls.buf";
+  ASSERT_EQ(RunProcess({kTirgen, "200000", input}).exit_code, 0);
+  const std::string output = dir / "out.txt";
+  const std::string told = "tirdump: " + input + ": Недостаточно памяти\n";
+  int told_count = 0;
+  for (int megabytes = 40; megabytes <= 400; megabytes += 20) {
+    const ProcessResult r =
+        TirdumpLimited("-v " + std::to_string(megabytes * 1024), {"-o", output, input});
+    SCOPED_TRACE(megabytes);
+    if (r.exit_code == 127) continue;  // the program could not be loaded at all
+    ASSERT_GE(r.exit_code, 0) << "a signal ended it: " << r.err;
+    if (r.exit_code == 1) {
+      EXPECT_EQ(r.err, told);
+      ++told_count;
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+    }
+  }
+  EXPECT_GT(told_count, 0) << "memory never ran out";
+}
+
 }  // namespace
 }  // namespace tirview::testing
