@@ -167,6 +167,47 @@ TEST_F(SaveAsTest, AFifoWhoseReaderStoppedReadingIsCancelled) {
   EXPECT_EQ(LinesShown(), 20000);
 }
 
+TEST_F(SaveAsTest, ClosingDuringTheSaveClosesOnceItIsWritten) {
+  Load(300000);
+  const QByteArray chosen = TextFileBytes(memo->PlainText());
+  bool open_disabled = false;
+  DuringTheSave([&] {
+    open_disabled = !Command("FileOpen2")->isEnabled() && !Command("FileSaveAs2")->isEnabled();
+    form->close();
+    return true;
+  });
+  const QString target = dir.filePath("out.txt");
+  SaveAs(target);
+  EXPECT_TRUE(open_disabled);
+  EXPECT_TRUE(form->isVisible()) << "closed before the save had ended";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadFile(target), chosen);
+}
+
+TEST_F(SaveAsTest, StopDuringASaveChosenDuringALoadCancelsTheSaveAndTheLoadGoesOn) {
+  const QString buffer = WriteFile(dir, "calls.buf", MakeRecords(1000000));
+  bool saved = false;
+  int handovers = 0;
+  AtEachHandover([&] {
+    if (!form->IsLoading() || saved || ++handovers < 3) return;
+    saved = true;
+    DuringTheSave([&] {
+      Command("Action1")->trigger();
+      return true;
+    });
+    SaveAs(dir.filePath("out.txt"));
+    EXPECT_TRUE(form->IsLoading());
+    EXPECT_TRUE(Command("Action1")->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+  });
+  Open(buffer);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(LinesShown(), 1000000);
+  EXPECT_EQ(Others(), QStringList{});
+  ExpectIdle();
+}
+
 // --- Limits of the process ------------------------------------------------------------------
 
 struct ChildRun {
