@@ -243,8 +243,8 @@ TEST_F(SaveAsTest, PastTheFileSizeLimitTheViewerSaysSoAndKeepsTheOldFile) {
 }
 
 TEST_F(SaveAsTest, RunningOutOfMemoryDuringALoadIsToldAndTheLinesReadStay) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer holds far more address space than any limit";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer holds far more address space than any limit";
 #endif
   // 3,000,000 records take far more than the 64 MB left to the child.
   const std::string block = MakeRecords(100000);
