@@ -100,7 +100,7 @@ std::string_view RecordRenderer::Utf8(std::uint64_t i) {
   // A walk over many lines stays within one run: the formatter is looked up once per run.
   if (i < run_.first || i >= run_.last) {
     run_ = store_.RunOf(i);
-    run_.formatter = FormatterFor(run_.formatter);
+    run_.formatter = formatters_.For(run_.formatter);
   }
   DecodeRecord(store_.Raw(i), decoded_);
   utf8_.clear();
@@ -108,8 +108,8 @@ std::string_view RecordRenderer::Utf8(std::uint64_t i) {
   return utf8_;
 }
 
-const RecordLineFormatter* RecordRenderer::FormatterFor(const RecordLineFormatter* load) {
-  if (!own_formatters_) return load;
+const RecordLineFormatter* ThreadFormatters::For(const RecordLineFormatter* load) {
+  if (!own_) return load;
   for (const auto& [of, made] : made_) {
     if (of == load) return made.get();
   }
