@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "text/TextArea.h"
-#include "window/UnMain.h"
-#include "shared/WindowLook.h"
 #include "expected_lines.h"
+#include "shared/WindowLook.h"
+#include "text/TextArea.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
 #include "tirview/platform/regional_settings.h"
+#include "window/UnMain.h"
 
 extern char** environ;
 
@@ -171,7 +171,7 @@ double TirdumpMs(const QString& path, const QString& out) {
 }
 
 // ops: after a load, Select All + Copy through the commands (its time and the memory it
-// adds), then Save As to `out` against tirdump writing the same file, twice each in turn so
+// adds), then Save As to `out` against tirdump writing the same file, three times each in turn so
 // that the disk's moods fall on both; the best of each and the longest gap between two
 // hand-overs to the event loop during the saves.
 int RunOpsChild(const QString& path, const QString& out) {
@@ -190,7 +190,7 @@ int RunOpsChild(const QString& path, const QString& out) {
   double save_ms = 1e18;
   double tirdump_ms = 1e18;
   HandoverProbe probe;
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 3; ++round) {
     tirdump_ms = std::min(tirdump_ms, TirdumpMs(path, out));
     clock.start();
     probe.Start();
@@ -198,8 +198,8 @@ int RunOpsChild(const QString& path, const QString& out) {
     probe.Stop();
     save_ms = std::min(save_ms, MsSince(clock));
   }
-  std::printf("%.1f %.1f %d %.1f %.1f %.1f %d %lld\n", copy_ms, copy_mb, has_text ? 1 : 0,
-              save_ms, tirdump_ms, probe.LongestGapMs(), probe.Handovers(),
+  std::printf("%.1f %.1f %d %.1f %.1f %.1f %d %lld\n", copy_ms, copy_mb, has_text ? 1 : 0, save_ms,
+              tirdump_ms, probe.LongestGapMs(), probe.Handovers(),
               static_cast<long long>(QFileInfo(out).size()));
   QFile::remove(out);
   return 0;
