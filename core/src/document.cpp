@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "document_access.h"
 #include "piece_table.h"
@@ -31,6 +32,11 @@ struct TextDocument::Impl {
   detail::UndoHistory history;
   std::int64_t longest = 0;
   std::uint64_t revision = 0;
+  std::vector<DocumentObserver*> observers;
+
+  void Tell(DocumentChange change) const {
+    for (DocumentObserver* observer : observers) observer->DocumentChanged(change);
+  }
 
   TextRange Ordered(TextRange range, const TextDocument& document) const {
     range = {document.Clamp(range.begin), document.Clamp(range.end)};
@@ -72,7 +78,9 @@ void TextDocument::Clear() {
   }
   impl_->history.Clear();
   impl_->longest = 0;
+  impl_->history.MarkSavePoint();
   ++impl_->revision;
+  impl_->Tell(DocumentChange::kReset);
 }
 
 // The line itself is never made here: the 44 bytes and its length are enough to render it
@@ -84,6 +92,17 @@ void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter&
   impl_->longest = std::max(impl_->longest, length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
+  impl_->Tell(DocumentChange::kAppended);
+}
+
+void TextDocument::MarkSaved() { impl_->history.MarkSavePoint(); }
+
+bool TextDocument::IsModified() const { return !impl_->history.AtSavePoint(); }
+
+void TextDocument::Subscribe(DocumentObserver* observer) { impl_->observers.push_back(observer); }
+
+void TextDocument::Unsubscribe(DocumentObserver* observer) {
+  std::erase(impl_->observers, observer);
 }
 
 std::int64_t TextDocument::LineCount() const { return impl_->table.LineCount(); }
@@ -195,6 +214,7 @@ TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, Ed
   impl_->history.Record(*impl_->store, {range.begin.line, lines, std::move(stash), begin,
                                         end - begin, static_cast<std::int64_t>(text.size()), kind});
   ++impl_->revision;
+  impl_->Tell(DocumentChange::kEdited);
   return after;
 }
 
@@ -208,6 +228,7 @@ std::optional<TextRange> TextDocument::Undo() {
   if (!step) return std::nullopt;
   const TextRange put_back = impl_->SwapBack(*step, *this);
   impl_->history.PushRedo(std::move(*step));
+  impl_->Tell(DocumentChange::kEdited);
   return put_back;
 }
 
@@ -216,6 +237,7 @@ std::optional<TextRange> TextDocument::Redo() {
   if (!step) return std::nullopt;
   const TextRange put_back = impl_->SwapBack(*step, *this);
   impl_->history.PushUndo(std::move(*step));
+  impl_->Tell(DocumentChange::kEdited);
   return put_back;
 }
 

@@ -31,7 +31,7 @@ TEST_F(ClipboardTest, CopyGivesTheSelectionAsItWasWhateverIsEditedAfter) {
     Select(r.from, r.to);
     const QString selected = memo->SelectedText();
     Command("EditCopy2")->trigger();
-    memo->ReplaceAll("edited afterwards");
+    SetText(*memo, "edited afterwards");
     EXPECT_EQ(Clipboard(), selected);
     // Other programs ask for bytes: UTF-8 for text/plain.
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("text/plain"), selected.toUtf8());
@@ -41,12 +41,12 @@ TEST_F(ClipboardTest, CopyGivesTheSelectionAsItWasWhateverIsEditedAfter) {
 }
 
 TEST_F(ClipboardTest, PastingASelectAllCopyBackGivesTheSameText) {
-  const QString loaded = memo->PlainText();
+  const QString loaded = PlainText(*memo);
   Command("EditSelectAll2")->trigger();
   Command("EditCopy2")->trigger();
-  memo->ReplaceAll("");
+  SetText(*memo, "");
   Command("EditPaste2")->trigger();
-  EXPECT_EQ(memo->PlainText(), loaded);
+  EXPECT_EQ(PlainText(*memo), loaded);
 }
 
 TEST_F(ClipboardTest, CutKeepsTheTextAfterItLeftTheDocumentAndANewLoad) {

@@ -14,9 +14,15 @@
 
 #include "main_window_fixture.h"
 #include "window/SaveText.h"
+#include "tirview/platform/cp1251.h"
 
 namespace tirview::ui::testing {
 namespace {
+
+// The file's bytes as the plain rule gives them: CR LF for each break, then code page 1251.
+QByteArray SavedBytes(QString text) {
+  return platform::EncodeCp1251(text.replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+}
 
 class SaveAsTest : public MainWindowTest {
  protected:
@@ -69,7 +75,7 @@ TEST_F(SaveAsTest, TheLoadedBufferFileIsRefusedByWhateverNameLeadsToIt) {
   errors.texts.clear();
   SaveAs(copy);
   EXPECT_TRUE(errors.texts.empty());
-  EXPECT_EQ(ReadFile(copy), TextFileBytes(memo->PlainText()));
+  EXPECT_EQ(ReadFile(copy), SavedBytes(PlainText(*memo)));
 }
 
 TEST_F(SaveAsTest, CancelledHalfWayItLeavesTheOldFileWholeAndNoTemporaryFile) {
@@ -114,7 +120,7 @@ TEST_F(SaveAsTest, EscCancelsItToo) {
 
 TEST_F(SaveAsTest, WritesTheTextAsChosenWhileEditsMadeMeanwhileStay) {
   Load(300000);
-  const QByteArray chosen = TextFileBytes(memo->PlainText());
+  const QByteArray chosen = SavedBytes(PlainText(*memo));
   DuringTheSave([&] {
     memo->Select({0, 0}, {0, 0});
     QTest::keyClicks(memo, "typed ");
@@ -169,7 +175,7 @@ TEST_F(SaveAsTest, AFifoWhoseReaderStoppedReadingIsCancelled) {
 
 TEST_F(SaveAsTest, ClosingDuringTheSaveClosesOnceItIsWritten) {
   Load(300000);
-  const QByteArray chosen = TextFileBytes(memo->PlainText());
+  const QByteArray chosen = SavedBytes(PlainText(*memo));
   bool open_disabled = false;
   DuringTheSave([&] {
     open_disabled = !Command("FileOpen2")->isEnabled() && !Command("FileSaveAs2")->isEnabled();

@@ -37,7 +37,7 @@ void OrderedParts::Work() {
     }
     // The slot is this worker's alone until it is marked made.
     Slot& slot = ring_[static_cast<std::size_t>(part) % ring_.size()];
-    slot.bytes.truncate(0);
+    slot.bytes.Clear();
     try {
       make_(part, slot.bytes);
     } catch (...) {
@@ -51,7 +51,7 @@ void OrderedParts::Work() {
   }
 }
 
-const QByteArray& OrderedParts::Next() {
+const platform::ByteBuffer& OrderedParts::Next() {
   std::unique_lock<std::mutex> lock(mutex_);
   Slot& slot = ring_[static_cast<std::size_t>(released_) % ring_.size()];
   made_.wait(lock, [&slot] { return slot.made; });

@@ -1,7 +1,6 @@
 #pragma once
 // Parts of a long output made on several threads and taken strictly in order.
 
-#include <QByteArray>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "tirview/platform/byte_buffer.h"
+
 namespace tirview::ui {
 
 /// A fixed ring of buffers, so memory does not grow with the output and buffers are reused:
@@ -18,7 +19,7 @@ namespace tirview::ui {
 class OrderedParts {
  public:
   /// Makes part `part` into `out`, which comes empty (keeping its capacity); may throw.
-  using Make = std::function<void(std::int64_t part, QByteArray& out)>;
+  using Make = std::function<void(std::int64_t part, platform::ByteBuffer& out)>;
 
   /// Starts `threads` workers making `parts` parts with `make`, at most `ring` ahead.
   OrderedParts(std::int64_t parts, std::size_t threads, std::size_t ring, Make make);
@@ -29,13 +30,13 @@ class OrderedParts {
 
   /// Waits for the next part in order and returns it, valid until Release; rethrows what
   /// making it threw.
-  const QByteArray& Next();
+  const platform::ByteBuffer& Next();
   /// Gives the part Next returned back for reuse.
   void Release();
 
  private:
   struct Slot {
-    QByteArray bytes;
+    platform::ByteBuffer bytes;
     bool made = false;  // guarded by mutex_
     std::exception_ptr error;
   };

@@ -1,26 +1,23 @@
 #include "window/SaveText.h"
 
-#include <QByteArrayView>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStringView>
 #include <algorithm>
-#include <cstring>
-#include <filesystem>
-#include <functional>
 #include <string_view>
 #include <thread>
 
-#include "tirview/core/text.h"
-#include "tirview/platform/cp1251.h"
-#include "tirview/platform/safe_save.h"
 #include "window/OrderedParts.h"
+#include "tirview/platform/byte_buffer.h"
+#include "tirview/platform/file_path.h"
+#include "tirview/platform/safe_save.h"
+#include "tirview/platform/saved_text.h"
 
 namespace tirview::ui {
 namespace {
 
-using ByteSink = std::function<void(QByteArrayView bytes)>;
+// Lines a part of the work takes: large enough that a part costs far more than handing it
+// over, small enough that the parts in flight take little memory.
+constexpr std::int64_t kLinesPerPart = 16 * 1024;
 
 // The system's text for an error, without the trailing spaces, line breaks and full stops
 // that would clash with the sentence it is put into.
@@ -30,149 +27,23 @@ QString TrimmedSystemText(QString text) {
   return text;
 }
 
-[[noreturn]] void ThrowCannotCreate(const QString& path, const QString& reason) {
+// The texts the user knows for a failed save of `path`.
+QString SaveErrorText(const platform::SaveError& error, const QString& path) {
+  if (error.kind() == platform::SaveErrorKind::kWriteFailed)
+    return QStringLiteral("Ошибка записи потока");
+  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.Text();
   const QString full = QFileInfo(path).absoluteFilePath();
   // The backslashes before the quotation marks are part of the message as users know it.
-  const QString text = QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
-                           .arg(QDir::toNativeSeparators(full), TrimmedSystemText(reason));
-  throw SaveError(text.toStdString());
+  return QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
+      .arg(QDir::toNativeSeparators(full), TrimmedSystemText(error.Text()));
 }
-
-[[noreturn]] void ThrowWriteFailed() { throw SaveError("Ошибка записи потока"); }
-
-// Turns text, chunk by chunk, into the bytes of the saved file (code page 1251, each '\n' as
-// CR LF) and hands them on in blocks of about kBlockBytes.
-class SavedBytesEncoder {
- public:
-  explicit SavedBytesEncoder(const ByteSink& sink) : sink_(&sink), block_(own_) {
-    block_.reserve(2 * kBlockBytes);
-  }
-  /// Appends every byte to `out` instead, in one piece.
-  explicit SavedBytesEncoder(QByteArray& out) : block_(out) {}
-
-  // `text` must not end inside a surrogate pair.
-  void Add(QStringView text) {
-    while (!text.isEmpty()) {
-      qsizetype n = std::min(text.size(), kSliceUnits);
-      // A pair stays whole, so each slice encodes on its own.
-      if (n < text.size() && text[n - 1].isHighSurrogate()) --n;
-      AddSlice(text.first(n));
-      text = text.sliced(n);
-    }
-  }
-
-  // `utf8` must not end inside a character. ASCII is already its code page 1251 bytes.
-  void AddUtf8(std::string_view utf8) {
-    if (IsAscii(utf8)) {
-      AppendWithCrLf(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
-      HandOnFullBlock();
-      return;
-    }
-    Add(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-  }
-
-  void Finish() {
-    if (sink_ == nullptr) return;
-    if (!block_.isEmpty()) (*sink_)(block_);
-    block_.clear();
-  }
-
- private:
-  static constexpr qsizetype kSliceUnits = 32 * 1024;
-  static constexpr qsizetype kBlockBytes = 64 * 1024;
-
-  void AddSlice(QStringView slice) {
-    // ASCII reads the same in code page 1251: the usual lines need no converter, only
-    // narrowing (both loops below are simple enough for the compiler to vectorise).
-    char16_t seen = 0;
-    for (const QChar c : slice) seen |= c.unicode();
-    if (seen < 0x80) {
-      narrow_.resize(slice.size());
-      char* out = narrow_.data();
-      for (const QChar c : slice) *out++ = static_cast<char>(c.unicode());
-      AppendWithCrLf(narrow_);
-    } else {
-      AppendWithCrLf(platform::EncodeCp1251(slice));
-    }
-    HandOnFullBlock();
-  }
-
-  void HandOnFullBlock() {
-    if (sink_ == nullptr || block_.size() < kBlockBytes) return;
-    (*sink_)(block_);
-    block_.truncate(0);
-  }
-
-  // Appends code page 1251 `bytes` with each '\n' as CR LF; in code page 1251 the byte 0x0A is
-  // only ever the line break.
-  void AppendWithCrLf(QByteArrayView bytes) {
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    while (at < end) {
-      const auto* line_end = static_cast<const char*>(std::memchr(at, '\n', end - at));
-      if (!line_end) {
-        block_.append(at, end - at);
-        break;
-      }
-      block_.append(at, line_end - at);
-      block_.append("\r\n", 2);
-      at = line_end + 1;
-    }
-  }
-
-  const ByteSink* sink_ = nullptr;  // none: everything stays in block_
-  QByteArray own_;
-  QByteArray& block_;
-  QByteArray narrow_;
-};
-
-// The one way of writing: the blocks `produce` hands go through the shared safe save, and its
-// failures become the texts the user knows. The dialog's name goes to the system as the bytes
-// Qt makes of it for any other file.
-void WriteSavedFile(const QString& path, const std::function<void(const ByteSink&)>& produce,
-                    const SaveControl& control = {}) {
-#ifdef _WIN32
-  const std::filesystem::path target(path.toStdWString());
-#else
-  const std::filesystem::path target(QFile::encodeName(path).toStdString());
-#endif
-  platform::SafeSaveOptions options;
-  options.input = control.input;
-  options.cancel = control.cancel;
-  try {
-    platform::SafeSave(
-        target,
-        [&produce](const platform::ByteWriter& write) {
-          produce([&write](QByteArrayView bytes) {
-            write(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
-          });
-        },
-        options);
-  } catch (const platform::SaveError& error) {
-    switch (error.kind()) {
-      case platform::SaveErrorKind::kWriteFailed:
-        ThrowWriteFailed();
-      case platform::SaveErrorKind::kCancelled:
-        throw SaveCancelled();
-      case platform::SaveErrorKind::kSameAsInput:
-        throw SaveError(error.Text().toStdString());
-      case platform::SaveErrorKind::kCannotCreate:
-        break;
-    }
-    ThrowCannotCreate(path, error.Text());
-  }
-}
-
-// Lines a part of the work takes: large enough that a part costs far more than handing it
-// over, small enough that the parts in flight take little memory.
-constexpr std::int64_t kLinesPerPart = 16 * 1024;
 
 // Appends the saved bytes of lines [first, last) of `text` to `out`.
-void EncodeLines(const TextSnapshot& text, std::int64_t first, std::int64_t last, QByteArray& out) {
-  SavedBytesEncoder encoder(out);
+void EncodeLines(const TextSnapshot& text, std::int64_t first, std::int64_t last,
+                 platform::ByteBuffer& out) {
+  platform::SavedTextEncoder encoder;
   text.ForEachUtf8Chunk(first, last,
-                        [&encoder](std::string_view chunk) { encoder.AddUtf8(chunk); });
-  encoder.Finish();
+                        [&](std::string_view chunk) { encoder.AppendText(chunk, out); });
 }
 
 // The threads that format parts while the calling thread writes them.
@@ -183,19 +54,20 @@ std::size_t FormattingThreads() {
 
 // Parts are formatted ahead on threads of their own, a few per thread so none waits, and
 // handed to `write` strictly in order.
-void WriteInParts(const TextSnapshot& text, const ByteSink& write, const SaveControl& control) {
+void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
+                  const SaveControl& control) {
   const std::int64_t lines = text.LineCount();
   const std::int64_t parts = (lines + kLinesPerPart - 1) / kLinesPerPart;
   const std::size_t threads = FormattingThreads();
   OrderedParts ordered(parts, threads, 2 * threads,
-                       [&text, lines](std::int64_t part, QByteArray& out) {
+                       [&text, lines](std::int64_t part, platform::ByteBuffer& out) {
                          const std::int64_t first = part * kLinesPerPart;
                          EncodeLines(text, first, std::min(lines, first + kLinesPerPart), out);
                        });
   for (std::int64_t part = 0; part < parts; ++part) {
-    const QByteArray& bytes = ordered.Next();
+    const platform::ByteBuffer& bytes = ordered.Next();
     if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
-    if (!bytes.isEmpty()) write(bytes);
+    if (bytes.Size() > 0) write(std::string_view(bytes.Data(), bytes.Size()));
     ordered.Release();
     if (control.lines_written != nullptr)
       control.lines_written->store(std::min(lines, (part + 1) * kLinesPerPart));
@@ -204,28 +76,23 @@ void WriteInParts(const TextSnapshot& text, const ByteSink& write, const SaveCon
 
 }  // namespace
 
-QByteArray TextFileBytes(const QString& text) {
-  QByteArray bytes;
-  const ByteSink collect = [&bytes](QByteArrayView block) { bytes.append(block); };
-  SavedBytesEncoder encoder(collect);
-  encoder.Add(text);
-  encoder.Finish();
-  return bytes;
-}
-
-void SaveTextFile(const QString& path, const QString& text) {
-  const QByteArray bytes = TextFileBytes(text);
-  WriteSavedFile(path, [&bytes](const ByteSink& write) { write(bytes); });
-}
-
 void SaveTextFile(const QString& path, const TextDocument& doc) {
   SaveSnapshot(path, doc.Snapshot({{0, 0}, doc.End()}), {});
 }
 
+// The safe save's failures keep their code and take the texts the user knows.
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
-  WriteSavedFile(
-      path, [&text, &control](const ByteSink& write) { WriteInParts(text, write, control); },
-      control);
+  platform::SafeSaveOptions options;
+  options.input = control.input;
+  options.cancel = control.cancel;
+  try {
+    platform::SafeSave(
+        platform::FilePath(path),
+        [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); }, options);
+  } catch (const platform::SaveError& error) {
+    if (error.kind() == platform::SaveErrorKind::kCancelled) throw SaveCancelled();
+    throw IoError(error.code(), SaveErrorText(error, path).toStdString());
+  }
 }
 
 }  // namespace tirview::ui

@@ -1,23 +1,16 @@
 #pragma once
 // Saving the text area as a text file: code page 1251, CR LF line breaks.
 
-#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
-#include <stdexcept>
 
 #include "tirview/core/document.h"
 #include "tirview/core/text_snapshot.h"
 
 namespace tirview::ui {
-
-/// A failed save; what() is the UTF-8 text the user sees.
-class SaveError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 /// A save that was cancelled: nothing to tell the user, the old file is as it was.
 class SaveCancelled : public std::exception {
@@ -35,20 +28,14 @@ struct SaveControl {
   std::atomic<std::int64_t>* lines_written = nullptr;
 };
 
-/// The bytes of `text` as saved: code page 1251 ('?' for characters it lacks), each line
-/// break written as CR LF, nothing added or removed.
-QByteArray TextFileBytes(const QString& text);
-
-/// Writes `text` to `path`, creating or replacing it, through platform::SafeSave: an old file
-/// survives any failure, a device or a FIFO is written, never replaced.
-void SaveTextFile(const QString& path, const QString& text);
-
-/// Writes the whole text of `doc` to `path` as the QString form writes the same text, streamed
-/// chunk by chunk: the memory it takes stays the same whatever the size of the text.
+/// Writes the whole text of `doc` to `path`, creating or replacing it, through
+/// platform::SafeSave: an old file survives any failure, a device or a FIFO is written, never
+/// replaced. A failure throws IoError with the text the user sees. Streamed part by part, so
+/// the memory it takes stays the same whatever the size of the text.
 void SaveTextFile(const QString& path, const TextDocument& doc);
 
 /// Writes `text` to `path` as SaveTextFile does, its lines formatted on several threads and
-/// written strictly in order; it may itself run on any thread. Throws SaveError, or
+/// written strictly in order; it may itself run on any thread. Throws IoError, or
 /// SaveCancelled when `control.cancel` turned true.
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control);
 

@@ -7,7 +7,6 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,6 +34,7 @@
 #include "window/GoToLine.h"
 #include "window/SaveJob.h"
 #include "window/SaveText.h"
+#include "tirview/platform/file_path.h"
 
 namespace tirview::ui {
 namespace {
@@ -80,7 +80,6 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
-  clean_revision_ = Memo1->Document().Revision();
   platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
 }
@@ -370,7 +369,7 @@ bool TForm1::HandleFileDrag(QEvent* event) {
 
 bool TForm1::IsModified() const {
   // A load's lines are not edits; the load's end takes the text as it is then.
-  return !load_.IsRunning() && Memo1->Document().Revision() != clean_revision_;
+  return !load_.IsRunning() && Memo1->Document().IsModified();
 }
 
 // Edits are not lost unasked: true when there are none, they were saved, or the user lets
@@ -418,12 +417,10 @@ void TForm1::FileOpen1Accept() {
     load_.RequestReopen();
     return;
   }
+  // A load that got as far as emptying the text leaves it as loaded, stopped or not, which
+  // the document takes for saved; one that failed before leaves it as it was, edits and all.
   do {
-    const std::uint64_t before = Memo1->Document().Revision();
     RunLoadReported();
-    // A load that got as far as emptying the text leaves it as loaded, stopped or not; one
-    // that failed before leaves it as it was, edits and all.
-    if (Memo1->Document().Revision() != before) clean_revision_ = Memo1->Document().Revision();
   } while (load_.TakeReopen() && !load_.ClosePending());
   if (load_.TakeClose()) close();
 }
@@ -457,7 +454,6 @@ void TForm1::ReportOutOfMemory() noexcept {
   }
   try {
     Memo1->Document().Clear();
-    Memo1->ResetView();
     SetLinesVisible(true);
     ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
   } catch (...) {
@@ -474,12 +470,13 @@ void TForm1::RunLoad() {
 void TForm1::FileSaveAs1Accept() {
   // The text as it is now is saved (during a load, every record read so far); edits made
   // while it is written stay in the text area as edits not saved yet.
-  const TextDocument& doc = Memo1->Document();
+  TextDocument& doc = Memo1->Document();
   const std::uint64_t revision = doc.Revision();
   SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_file_);
   WaitForSave(job);
   job.Result();
-  clean_revision_ = revision;
+  // Edited meanwhile, the text is not the one saved.
+  if (doc.Revision() == revision) doc.MarkSaved();
 }
 
 // The save runs on threads of its own; the window waits for it in an event loop of its own,
@@ -565,13 +562,7 @@ void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
 
 // --- The loader's window operations ----------------------------------------------------------
 
-std::filesystem::path TForm1::OpenFileName() {
-#ifdef _WIN32
-  return std::filesystem::path(FileOpen1->FileName().toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(FileOpen1->FileName()).toStdString());
-#endif
-}
+std::filesystem::path TForm1::OpenFileName() { return platform::FilePath(FileOpen1->FileName()); }
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
@@ -579,17 +570,14 @@ void TForm1::ClearLines() {
   // The file is open by now: the text is its lines from here on.
   loaded_file_ = OpenFileName();
   Memo1->Document().Clear();
-  Memo1->ResetView();
 }
 
 void TForm1::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
-  // The document keeps the record itself; the text area hears of the new lines once, when
-  // it is shown again.
+  // The document keeps the record itself; the text area follows once it is shown again.
   Memo1->Document().AppendRecord(raw, formatter);
 }
 
 void TForm1::SetLinesVisible(bool visible) {
-  if (visible) Memo1->CatchUp();
   Memo1->setVisible(visible);
   if (visible) Memo1->setFocus();
   // The commands follow the text area's coming and going, focus change or not.

@@ -41,7 +41,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool IsLoading() const { return load_.IsRunning(); }
   /// Whether a Save As is running.
   bool IsSaving() const { return save_ != nullptr; }
-  /// Whether the text was edited since it was last loaded or saved.
+  /// Whether the text differs from the one last loaded or saved (edits undone make no
+  /// difference).
   bool IsModified() const;
   /// Loads `file_name` once the window has been shown, as if accepted in the Open dialog.
   void OpenAtStart(const QString& file_name) { start_file_ = file_name; }
@@ -134,7 +135,6 @@ class TForm1 : public QMainWindow, public LoadWindow {
   SaveJob* save_ = nullptr;            // the running save, if any
   bool close_after_save_ = false;      // the window was asked to close during the save
   std::filesystem::path loaded_file_;  // the buffer file the text was loaded from
-  std::uint64_t clean_revision_ = 0;   // the text's revision when last loaded or saved
   QString start_file_;                 // loaded once the window is shown
   int shown_progress_ = -1;
   bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
