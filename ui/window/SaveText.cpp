@@ -6,11 +6,11 @@
 #include <string_view>
 #include <thread>
 
-#include "window/OrderedParts.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"
 #include "tirview/platform/saved_text.h"
+#include "window/OrderedParts.h"
 
 namespace tirview::ui {
 namespace {

@@ -27,6 +27,7 @@
 #include "shared/WindowLook.h"
 #include "text/TextArea.h"
 #include "tirview/core/io_error.h"
+#include "tirview/platform/file_path.h"
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
@@ -34,7 +35,6 @@
 #include "window/GoToLine.h"
 #include "window/SaveJob.h"
 #include "window/SaveText.h"
-#include "tirview/platform/file_path.h"
 
 namespace tirview::ui {
 namespace {
