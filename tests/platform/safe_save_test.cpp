@@ -218,6 +218,7 @@ TEST_F(SafeSaveTest, ACancelledSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(FilesIn(target.parent_path()), 1u);
 }
 
+#ifndef _WIN32
 // A FIFO whose reader stopped reading holds the write; a cancel still ends it.
 TEST_F(SafeSaveTest, AWriteIntoAStuckFifoEndsSoonAfterACancel) {
   const fs::path fifo = Path("pipe");
@@ -249,6 +250,7 @@ TEST_F(SafeSaveTest, AWriteIntoAStuckFifoEndsSoonAfterACancel) {
   ::close(reader);
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
+#endif
 
 }  // namespace
 }  // namespace tirview::platform
