@@ -2,20 +2,26 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "tirview/core/text.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"
 #include "tirview/platform/saved_text.h"
+#include "window/OrderedParts.h"
 
 namespace tirview::ui {
 namespace {
 
-// Blocks of this size keep the writes few and the memory small.
+// Lines a part of the work takes: large enough that a part costs far more than handing it
+// over, small enough that the parts in flight take little memory.
+constexpr std::int64_t kLinesPerPart = 16 * 1024;
+// The filter's lines go out in blocks of about this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
 // The system's text for an error, without the trailing spaces, line breaks and full stops
@@ -30,37 +36,74 @@ QString TrimmedSystemText(QString text) {
 QString SaveErrorText(const platform::SaveError& error, const QString& path) {
   if (error.kind() == platform::SaveErrorKind::kWriteFailed)
     return QStringLiteral("Ошибка записи потока");
+  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.Text();
   const QString full = QFileInfo(path).absoluteFilePath();
   // The backslashes before the quotation marks are part of the message as users know it.
   return QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
       .arg(QDir::toNativeSeparators(full), TrimmedSystemText(error.Text()));
 }
 
-// Hands its sink the text to save, a chunk of UTF-8 at a time, '\n' breaking lines.
-using Utf8Source = std::function<void(const std::function<void(std::string_view)>& sink)>;
+// Appends the saved bytes of lines [first, last) of `text` to `out`.
+void EncodeLines(const TextSnapshot& text, std::int64_t first, std::int64_t last,
+                 platform::ByteBuffer& out) {
+  platform::SavedTextEncoder encoder;
+  text.ForEachUtf8Chunk(first, last,
+                        [&](std::string_view chunk) { encoder.AppendText(chunk, out); });
+}
 
-// The text of `source`, a block at a time, in the bytes of the saved file.
-void WriteText(const Utf8Source& source, const platform::ByteWriter& write) {
+// The threads that format parts while the calling thread writes them.
+std::size_t FormattingThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, 8);
+}
+
+// Parts are formatted ahead on threads of their own, a few per thread so none waits, and
+// handed to `write` strictly in order.
+void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
+                  const SaveControl& control) {
+  const std::int64_t lines = text.LineCount();
+  const std::int64_t parts = (lines + kLinesPerPart - 1) / kLinesPerPart;
+  const std::size_t threads = FormattingThreads();
+  OrderedParts ordered(parts, threads, 2 * threads,
+                       [&text, lines](std::int64_t part, platform::ByteBuffer& out) {
+                         const std::int64_t first = part * kLinesPerPart;
+                         EncodeLines(text, first, std::min(lines, first + kLinesPerPart), out);
+                       });
+  for (std::int64_t part = 0; part < parts; ++part) {
+    const platform::ByteBuffer& bytes = ordered.Next();
+    if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
+    if (bytes.Size() > 0) write(std::string_view(bytes.Data(), bytes.Size()));
+    ordered.Release();
+    if (control.lines_written != nullptr)
+      control.lines_written->store(std::min(lines, (part + 1) * kLinesPerPart));
+  }
+}
+
+// The lines `lines` of `doc`, each with its line break, a block at a time.
+void WriteLines(const TextDocument& doc, const std::vector<std::int64_t>& lines,
+                const platform::ByteWriter& write) {
   platform::SavedTextEncoder encoder;
   platform::ByteBuffer block;
-  block.Reserve(2 * kBlockBytes);
-  const auto flush = [&] {
-    if (block.Size() > 0) write(std::string_view(block.Data(), block.Size()));
+  std::string utf8;
+  for (const std::int64_t line : lines) {
+    utf8.clear();
+    doc.ForEachLine(line, line + 1,
+                    [&utf8](std::int64_t, std::u16string_view text) { AppendUtf8(text, utf8); });
+    encoder.AppendLine(utf8, block);
+    if (block.Size() < kBlockBytes) continue;
+    write(std::string_view(block.Data(), block.Size()));
     block.Clear();
-  };
-  source([&](std::string_view chunk) {
-    encoder.AppendText(chunk, block);
-    if (block.Size() >= kBlockBytes) flush();
-  });
-  flush();
+  }
+  if (block.Size() > 0) write(std::string_view(block.Data(), block.Size()));
 }
 
 // The safe save's failures keep their code and take the texts the user knows.
-void SaveText(const QString& path, const Utf8Source& source) {
+void SafeSaveText(const QString& path, const std::function<void(const platform::ByteWriter&)>& produce,
+                  const platform::SafeSaveOptions& options) {
   try {
-    platform::SafeSave(platform::FilePath(path),
-                       [&source](const platform::ByteWriter& write) { WriteText(source, write); });
+    platform::SafeSave(platform::FilePath(path), produce, options);
   } catch (const platform::SaveError& error) {
+    if (error.kind() == platform::SaveErrorKind::kCancelled) throw SaveCancelled();
     throw IoError(error.code(), SaveErrorText(error, path).toStdString());
   }
 }
@@ -68,22 +111,24 @@ void SaveText(const QString& path, const Utf8Source& source) {
 }  // namespace
 
 void SaveTextFile(const QString& path, const TextDocument& doc) {
-  SaveText(path, [&doc](const auto& sink) { doc.ForEachUtf8Chunk(sink); });
+  SaveSnapshot(path, doc.Snapshot({{0, 0}, doc.End()}), {});
+}
+
+void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
+  platform::SafeSaveOptions options;
+  options.input = control.input;
+  options.cancel = control.cancel;
+  SafeSaveText(
+      path, [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); },
+      options);
 }
 
 void SaveTextLines(const QString& path, const TextDocument& doc,
-                   const std::vector<std::int64_t>& lines) {
-  SaveText(path, [&doc, &lines](const auto& sink) {
-    std::string utf8;
-    for (const std::int64_t line : lines) {
-      utf8.clear();
-      doc.ForEachLine(line, line + 1, [&utf8](std::int64_t, std::u16string_view text) {
-        AppendUtf8(text, utf8);
-      });
-      utf8.push_back('\n');
-      sink(utf8);
-    }
-  });
+                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input) {
+  platform::SafeSaveOptions options;
+  options.input = input;
+  SafeSaveText(
+      path, [&](const platform::ByteWriter& write) { WriteLines(doc, lines, write); }, options);
 }
 
 }  // namespace tirview::ui
