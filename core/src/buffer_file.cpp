@@ -210,40 +210,6 @@ std::size_t BufferFile::ReadRecordsAt(RecordCount position, std::span<RawRecord>
   return count;
 }
 
-namespace {
-
-template <typename Stat>
-FileIdentity IdentityOf(const Stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-#ifdef _WIN32
-using StatBuffer = struct _stati64;
-int StatOpen(int fd, StatBuffer& st) { return _fstati64(fd, &st); }
-int StatPath(const std::filesystem::path& path, StatBuffer& st) {
-  return _wstati64(path.c_str(), &st);
-}
-#else
-using StatBuffer = struct stat;
-int StatOpen(int fd, StatBuffer& st) { return fstat(fd, &st); }
-int StatPath(const std::filesystem::path& path, StatBuffer& st) { return stat(path.c_str(), &st); }
-#endif
-
-}  // namespace
-
-FileIdentity BufferFile::Identity() const {
-  RequireOpen();
-  StatBuffer st{};
-  if (StatOpen(fd_, st) != 0) ThrowErrno(errno);
-  return IdentityOf(st);
-}
-
-std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path) {
-  StatBuffer st{};
-  if (StatPath(path, st) != 0) return std::nullopt;
-  return IdentityOf(st);
-}
-
 void BufferFile::Close() {
   if (fd_ < 0) return;
   // The descriptor is gone whatever close reports, so it is forgotten first.

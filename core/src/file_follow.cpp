@@ -14,7 +14,8 @@ constexpr std::size_t kRecordsPerRead = 65536 / kRecordSize;
 
 }  // namespace
 
-FileFollower::FileFollower(FollowStart start) : start_(std::move(start)) {}
+FileFollower::FileFollower(FollowStart start, SameFileTest same_file)
+    : start_(std::move(start)), same_file_(std::move(same_file)) {}
 
 FileFollower::~FileFollower() = default;
 
@@ -22,15 +23,15 @@ FileFollower::~FileFollower() = default;
 // was taken from it; anything else is another file now, whose records do not continue the
 // lines shown.
 bool FileFollower::StillTheSame() {
-  const std::optional<FileIdentity> now = IdentityAt(start_.path);
-  if (!now || *now != start_.identity) return false;
+  if (!same_file_()) return false;
   if (!file_) {
     try {
       file_ = std::make_unique<BufferFile>(start_.path);
     } catch (const IoError&) {
-      return false;  // gone between the two looks
+      return false;  // gone since
     }
-    if (file_->Identity() != start_.identity) return false;
+    // Asked again once open: a file put in place meanwhile is not followed.
+    if (!same_file_()) return false;
   }
   return file_->SizeInRecords() >= start_.records;
 }

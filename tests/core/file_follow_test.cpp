@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record_files.h"
@@ -16,10 +19,17 @@ using testing::BytesOf;
 using testing::MakeRecords;
 using testing::TempDir;
 
-// What a follower starting after the `loaded` records of `path` would be given.
-FollowStart StartAfter(const std::filesystem::path& path, std::uint64_t loaded) {
-  const BufferFile file(path);
-  return {path, file.Identity(), RecordCount{loaded}};
+// The file at `path` told from others by its device and number, as the platform tells them.
+std::pair<dev_t, ino_t> IdOf(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {0, 0};
+  return {st.st_dev, st.st_ino};
+}
+
+// A follower of `path` after its `loaded` records, while the name leads to the file there now.
+FileFollower FollowAfter(const std::filesystem::path& path, std::uint64_t loaded) {
+  const auto id = IdOf(path);
+  return FileFollower({path, RecordCount{loaded}}, [path, id] { return IdOf(path) == id; });
 }
 
 std::vector<RawRecord> Look(FileFollower& follower, FollowState& state, std::size_t most = 1000) {
@@ -56,7 +66,7 @@ TEST(FileFollowerTest, TakesWholeAppendedRecordsAndNoticesChanges) {
   for (const Case& c : cases) {
     TempDir dir;
     const auto path = dir.File("calls.buf", BytesOf(MakeRecords(3)));
-    FileFollower follower(StartAfter(path, 3));
+    FileFollower follower = FollowAfter(path, 3);
     AppendBytes(path, c.change);
     FollowState state{};
     std::vector<RawRecord> got = Look(follower, state);
@@ -90,7 +100,7 @@ TEST(FileFollowerTest, EndsWhenTheFileShrinksIsReplacedOrGoes) {
   for (const Case& c : cases) {
     TempDir dir;
     const auto path = dir.File("calls.buf", BytesOf(MakeRecords(3)));
-    FileFollower follower(StartAfter(path, 3));
+    FileFollower follower = FollowAfter(path, 3);
     FollowState state{};
     EXPECT_TRUE(Look(follower, state).empty());
     c.change(path);
@@ -106,7 +116,7 @@ TEST(FileFollowerTest, EndsWhenTheFileShrinksIsReplacedOrGoes) {
 TEST(FileFollowerTest, ALookTakesAtMostWhatItIsAskedAndSaysMoreWaits) {
   TempDir dir;
   const auto path = dir.File("calls.buf", BytesOf(MakeRecords(2)));
-  FileFollower follower(StartAfter(path, 2));
+  FileFollower follower = FollowAfter(path, 2);
   AppendBytes(path, BytesOf(MakeRecords(5, 10)));
   FollowState state{};
   EXPECT_EQ(Look(follower, state, 3).size(), 3u);
@@ -118,11 +128,10 @@ TEST(FileFollowerTest, ALookTakesAtMostWhatItIsAskedAndSaysMoreWaits) {
 TEST(FileFollowerTest, AFileReplacedBeforeTheFirstLookIsAChange) {
   TempDir dir;
   const auto path = dir.File("calls.buf", BytesOf(MakeRecords(2)));
-  const FollowStart start = StartAfter(path, 2);
+  FileFollower follower = FollowAfter(path, 2);
   // Renamed over it while the old one is still open, so the two cannot share a number.
   const BufferFile old(path);
   std::filesystem::rename(dir.File("new.buf", BytesOf(MakeRecords(4))), path);
-  FileFollower follower(start);
   FollowState state{};
   EXPECT_TRUE(Look(follower, state).empty());
   EXPECT_EQ(state, FollowState::kChanged);

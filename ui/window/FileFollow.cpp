@@ -35,31 +35,35 @@ FileFollow::~FileFollow() = default;
 void FileFollow::SetWanted(bool wanted) {
   wanted_ = wanted;
   if (!wanted) return Stop();
-  if (!follower_ && start_) Start();
+  if (!follower_ && file_) Start();
 }
 
 void FileFollow::LoadStarting() {
   Stop();
-  start_.reset();
+  file_.reset();
 }
 
-void FileFollow::LoadEnded(std::optional<FollowStart> start, bool stopped) {
-  start_ = std::move(start);
-  if (wanted_ && start_ && !stopped) Start();
+void FileFollow::LoadEnded(std::optional<FollowedFile> file, bool stopped) {
+  file_ = std::move(file);
+  if (wanted_ && file_ && !stopped) Start();
 }
 
 void FileFollow::Start() {
-  follower_ = std::make_unique<FileFollower>(*start_);
+  // A file whose identity could not be told is never taken for the one loaded.
+  follower_ = std::make_unique<FileFollower>(
+      file_->start, [path = file_->start.path, id = file_->id] {
+        return platform::SameFile(platform::FileIdOf(path), id);
+      });
   // A watcher of its own each time: the system drops a watch on a file that was replaced.
   watcher_ = new QFileSystemWatcher(this);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, &FileFollow::LookNow);
-  if (!watcher_->addPath(NameOf(start_->path))) poll_.start();
+  if (!watcher_->addPath(NameOf(file_->start.path))) poll_.start();
   // Records appended between the load's end and now.
   LookNow();
 }
 
 void FileFollow::Stop() {
-  if (follower_) start_->records = follower_->Taken();
+  if (follower_) file_->start.records = follower_->Taken();
   follower_.reset();
   poll_.stop();
   delete std::exchange(watcher_, nullptr);
@@ -88,13 +92,13 @@ void FileFollow::Look() {
     state = follower_->Look(kRecordsPerLook, [&got](const RawRecord& raw) { got.push_back(raw); });
   } catch (...) {
     Stop();
-    start_.reset();
+    file_.reset();
     throw;
   }
   if (!got.empty()) records_(got);
   if (state == FollowState::kChanged) {
     Stop();
-    start_.reset();
+    file_.reset();
     changed_();
     return;
   }

@@ -10,8 +10,15 @@
 #include <span>
 
 #include "tirview/core/file_follow.h"
+#include "tirview/platform/file_identity.h"
 
 namespace tirview::ui {
+
+/// The file a load ended on: where following it begins, and which file the name led to then.
+struct FollowedFile {
+  FollowStart start;
+  std::optional<platform::FileId> id;
+};
 
 /// Watches the file a load ended on and hands on the whole records appended to it. It looks
 /// only when the system says the file changed (a slow poll where it cannot say), so it
@@ -34,8 +41,8 @@ class FileFollow : public QObject {
   void SetWanted(bool wanted);
   /// A load is about to run: nothing is followed until it ends.
   void LoadStarting();
-  /// A load ended at `start`; a load that was stopped is followed only once asked again.
-  void LoadEnded(std::optional<FollowStart> start, bool stopped);
+  /// A load ended on `file`; a load that was stopped is followed only once asked again.
+  void LoadEnded(std::optional<FollowedFile> file, bool stopped);
   /// Whether the file is being followed now.
   bool IsFollowing() const { return follower_ != nullptr; }
   /// Looks at the file now rather than when the system next says it changed.
@@ -52,7 +59,7 @@ class FileFollow : public QObject {
   RecordsSink records_;
   ChangedSink changed_;
   bool wanted_ = false;
-  std::optional<FollowStart> start_;  // where following would go on from
+  std::optional<FollowedFile> file_;  // where following would go on from
   std::unique_ptr<FileFollower> follower_;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer poll_;  // only where the system cannot watch the file

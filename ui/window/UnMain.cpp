@@ -32,7 +32,6 @@
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
-#include "window/FileFollow.h"
 #include "window/FilterBar.h"
 #include "window/FilterPane.h"
 #include "window/FindBar.h"
@@ -689,12 +688,9 @@ void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }
 std::filesystem::path TForm1::OpenFileName() { return platform::FilePath(FileOpen1->FileName()); }
 
 void TForm1::LoadEnded(const BufferFile& file) {
-  // A file whose identity cannot be asked is simply not followed.
-  try {
-    load_end_ = FollowStart{OpenFileName(), file.Identity(), file.PositionInRecords()};
-  } catch (const IoError&) {
-    load_end_.reset();
-  }
+  // Asked while the file is still open, so the name leads to the file just read.
+  const std::filesystem::path path = OpenFileName();
+  load_end_ = FollowedFile{{path, file.PositionInRecords()}, platform::FileIdOf(path)};
 }
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }

@@ -9,10 +9,10 @@
 
 #include "placement/PlacementStore.h"
 #include "tirview/core/format_settings.h"
-#include "tirview/core/file_follow.h"
 #include "tirview/core/loader.h"
 #include "tirview/platform/settings_watch.h"
 #include "window/FileDialogs.h"
+#include "window/FileFollow.h"
 #include "window/LoadState.h"
 #include "window/SaveQuestion.h"
 
@@ -25,7 +25,6 @@ class QToolBar;
 
 namespace tirview::ui {
 
-class FileFollow;
 class FilterBar;
 class FilterPane;
 class FindBar;
@@ -165,7 +164,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   FileFollow* follow_ = nullptr;
   std::unique_ptr<PlacementStore> follow_settings_;  // none: nothing is kept
   SharedLineFormatter follow_formatter_;              // renders the lines of followed records
-  std::optional<FollowStart> load_end_;               // where the last load ended
+  std::optional<FollowedFile> load_end_;              // where the last load ended
 
   SaveQuestion ask_save_ = AskToSaveChanges;
 

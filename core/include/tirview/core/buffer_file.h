@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,17 +17,6 @@ struct RecordCount {
   std::uint64_t value = 0;
   auto operator<=>(const RecordCount&) const = default;
 };
-
-/// What tells one file from another under the same name: its device and its number there.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t number = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-/// The identity of the file now at `path`, or nothing when there is none (or it cannot be
-/// asked).
-std::optional<FileIdentity> IdentityAt(const std::filesystem::path& path);
 
 /// A buffer file opened read-only, letting other programs read and write it meanwhile.
 /// Sizes and positions are 64-bit. Every failure throws IoError.
@@ -63,8 +51,6 @@ class BufferFile {
   /// it. Leaves the read position and the known length alone, so several threads may read at
   /// once.
   std::size_t ReadRecordsAt(RecordCount position, std::span<RawRecord> records) const;
-  /// The identity of the open file, asked of the system now.
-  FileIdentity Identity() const;
   /// Closes the file; later calls other than Close throw.
   void Close();
   /// Whether the file is open.

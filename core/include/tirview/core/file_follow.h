@@ -11,13 +11,15 @@
 
 namespace tirview {
 
-/// Where following a file begins: its name, which file it was, and how many whole records
-/// were taken from it already.
+/// Where following a file begins: its name and how many whole records were taken from it.
 struct FollowStart {
   std::filesystem::path path;
-  FileIdentity identity;
   RecordCount records;
 };
+
+/// Whether the name followed still leads to the file that was loaded, not to another one put
+/// in its place (the system's own identity of files tells).
+using SameFileTest = std::function<bool()>;
 
 /// What a look at a followed file found.
 enum class FollowState {
@@ -30,8 +32,9 @@ enum class FollowState {
 /// reads nothing more.
 class FileFollower {
  public:
-  /// Follows `start.path`; the file is opened at the first look.
-  explicit FileFollower(FollowStart start);
+  /// Follows `start.path` while `same_file` says it is the file loaded; the file is opened at
+  /// the first look.
+  FileFollower(FollowStart start, SameFileTest same_file);
   ~FileFollower();
   FileFollower(const FileFollower&) = delete;
   FileFollower& operator=(const FileFollower&) = delete;
@@ -48,6 +51,7 @@ class FileFollower {
   bool StillTheSame();
 
   FollowStart start_;
+  SameFileTest same_file_;
   std::unique_ptr<BufferFile> file_;
   bool changed_ = false;
   bool more_waiting_ = false;
