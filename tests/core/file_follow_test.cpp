@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <filesystem>
 #include <string>
-#include <utility>
+#include <system_error>
 #include <vector>
 
 #include "record_files.h"
@@ -19,17 +18,15 @@ using testing::BytesOf;
 using testing::MakeRecords;
 using testing::TempDir;
 
-// The file at `path` told from others by its device and number, as the platform tells them.
-std::pair<dev_t, ino_t> IdOf(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {0, 0};
-  return {st.st_dev, st.st_ino};
-}
-
-// A follower of `path` after its `loaded` records, while the name leads to the file there now.
+// A follower of `path` after its `loaded` records, while the name leads to the file there now:
+// a second name of that file, kept aside, tells.
 FileFollower FollowAfter(const std::filesystem::path& path, std::uint64_t loaded) {
-  const auto id = IdOf(path);
-  return FileFollower({path, RecordCount{loaded}}, [path, id] { return IdOf(path) == id; });
+  const std::filesystem::path kept = path.parent_path() / (path.filename().string() + ".kept");
+  std::filesystem::create_hard_link(path, kept);
+  return FileFollower({path, RecordCount{loaded}}, [path, kept] {
+    std::error_code error;
+    return std::filesystem::equivalent(path, kept, error);
+  });
 }
 
 std::vector<RawRecord> Look(FileFollower& follower, FollowState& state, std::size_t most = 1000) {

@@ -18,8 +18,13 @@ constexpr int kBusyRetryMs = 50;
 // grew by far more stays a stream of short steps the window answers between.
 constexpr std::size_t kRecordsPerLook = 1 << 16;
 
+// The name Qt knows the file by: platform::FilePath the other way round.
 QString NameOf(const std::filesystem::path& path) {
-  return QFile::decodeName(QByteArray::fromStdString(path.string()));
+#ifdef _WIN32
+  return QString::fromStdWString(path.native());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(path.native()));
+#endif
 }
 
 }  // namespace
