@@ -126,8 +126,6 @@ TEST(FileFollowerTest, AFileReplacedBeforeTheFirstLookIsAChange) {
   TempDir dir;
   const auto path = dir.File("calls.buf", BytesOf(MakeRecords(2)));
   FileFollower follower = FollowAfter(path, 2);
-  // Renamed over it while the old one is still open, so the two cannot share a number.
-  const BufferFile old(path);
   std::filesystem::rename(dir.File("new.buf", BytesOf(MakeRecords(4))), path);
   FollowState state{};
   EXPECT_TRUE(Look(follower, state).empty());

@@ -28,12 +28,11 @@ enum class FollowState {
 };
 
 /// Reads the whole records appended to a file after the ones already taken, never an
-/// incomplete tail (it is taken once it is whole). Once the file has changed under it, it
-/// reads nothing more.
+/// incomplete tail (it is taken once it is whole). The file is open only while it looks.
+/// Once the file has changed under it, it reads nothing more.
 class FileFollower {
  public:
-  /// Follows `start.path` while `same_file` says it is the file loaded; the file is opened at
-  /// the first look.
+  /// Follows `start.path` while `same_file` says it is the file loaded.
   FileFollower(FollowStart start, SameFileTest same_file);
   ~FileFollower();
   FileFollower(const FileFollower&) = delete;
@@ -48,11 +47,10 @@ class FileFollower {
   RecordCount Taken() const { return start_.records; }
 
  private:
-  bool StillTheSame();
+  std::unique_ptr<BufferFile> OpenIfTheSame();
 
   FollowStart start_;
   SameFileTest same_file_;
-  std::unique_ptr<BufferFile> file_;
   bool changed_ = false;
   bool more_waiting_ = false;
 };
