@@ -298,11 +298,12 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::PlaceAtStart() {
-  // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle.
-  QRect frame(frameGeometry().topLeft(),
-              QSize(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height())));
-  if (const QScreen* s = screen()) frame.moveCenter(s->availableGeometry().center());
-  FormStorage_->PlaceFrame(frame);
+  // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle and never
+  // larger than the screen's usable area (a dense screen may be smaller than that).
+  const QSize size(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
+  const QScreen* s = screen();
+  FormStorage_->PlaceFrame(s ? CentredFrame(size, s->availableGeometry())
+                             : QRect(frameGeometry().topLeft(), size));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
