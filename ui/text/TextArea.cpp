@@ -70,6 +70,11 @@ void TextArea::Select(TextPosition anchor, TextPosition position) {
   Finish(before);
 }
 
+void TextArea::ShowLineInMiddle(std::int64_t line) {
+  QScrollBar* v = verticalScrollBar();
+  v->setValue(ToInt(std::clamp<std::int64_t>(line - VisibleLines() / 2, 0, v->maximum())));
+}
+
 std::int64_t TextArea::FirstVisibleLine() const { return verticalScrollBar()->value(); }
 
 void TextArea::Cut() {

@@ -46,6 +46,8 @@ class TextArea : public QAbstractScrollArea {
   QString SelectedText() const { return editor_.SelectedText(); }
   /// Selects from `anchor` to `position` and brings the caret into view.
   void Select(TextPosition anchor, TextPosition position);
+  /// Scrolls so that `line` shows in the middle of the view (as near as the text's ends allow).
+  void ShowLineInMiddle(std::int64_t line);
   /// The line shown at the top.
   std::int64_t FirstVisibleLine() const;
   /// The caret's rectangle in the viewport's coordinates.
