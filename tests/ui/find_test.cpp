@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -118,6 +119,67 @@ TEST_F(FindTest, SelectsTheMatchNextOrPreviousAndSaysWhenItWentRound) {
     }
     EXPECT_EQ(MarkedText(*memo), QString::fromUtf16(c.after));
     EXPECT_EQ(Note(), c.note);
+  }
+}
+
+TEST_F(FindTest, TheNoteThatTheSearchWentRoundStaysWhileTypingGrowsTheMatch) {
+  SetMarked(*memo, QStringLiteral("abc\nab|"));
+  OpenBar();
+  QTest::keyClicks(field, "a");
+  EXPECT_EQ(Note(), kWrappedForward);
+  QTest::keyClicks(field, "bc");
+  EXPECT_EQ(MarkedText(*memo), QStringLiteral("[abc|\nab"));
+  EXPECT_EQ(Note(), kWrappedForward);
+  // The match moves on without going round: the note goes.
+  SetMarked(*memo, QStringLiteral("|x abc abcd"));
+  field->clear();
+  QTest::keyClicks(field, "abc");
+  EXPECT_EQ(Note(), kFound);
+  QTest::keyClicks(field, "d");
+  EXPECT_EQ(MarkedText(*memo), QStringLiteral("x abc [abcd|"));
+  EXPECT_EQ(Note(), kFound);
+}
+
+TEST_F(FindTest, CtrlFTakesASelectionWithinOneLineIntoTheField) {
+  struct Case {
+    const char* name;
+    const char16_t* marked;
+    QString field;  // the field's text after Ctrl+F, which was "old"
+  };
+  const Case cases[] = {
+      {"a selected word", u"x [Привет| y", QStringLiteral("Привет")},
+      {"selected backwards", u"x |Привет[ y", QStringLiteral("Привет")},
+      {"a selection over two lines", u"x [ab\nc| y", QStringLiteral("old")},
+      {"no selection", u"x ab| y", QStringLiteral("old")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->Close();
+    field->setText(QStringLiteral("old"));
+    SetMarked(*memo, QString::fromUtf16(c.marked));
+    memo->setFocus();
+    OpenBar();
+    EXPECT_EQ(field->text(), c.field);
+    EXPECT_EQ(field->selectedText(), c.field);
+  }
+}
+
+TEST_F(FindTest, InANarrowWindowTheCaseBoxGoesBeforeTheFieldShrinks) {
+  OpenBar();
+  const int minimum = field->minimumWidth();
+  EXPECT_GE(minimum, field->fontMetrics().averageCharWidth() * 10);
+  struct Case {
+    int width;
+    bool case_box;
+  };
+  for (const Case c : {Case{900, true}, Case{330, false}, Case{900, true}}) {
+    SCOPED_TRACE(c.width);
+    form->resize(c.width, 300);
+    QApplication::sendPostedEvents();
+    form->layout()->activate();
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(case_box->isVisible(), c.case_box) << bar->width();
+    EXPECT_GE(field->width(), minimum);
   }
 }
 
