@@ -65,13 +65,13 @@ int ScaledToScreen(int pixels) {
   return static_cast<int>(std::lround(pixels * dpi / kDesignDpi));
 }
 
-QFont MemoFont() {
+QFont MemoFont(int pixels) {
   QFont font;
   // Liberation Mono has Courier New's metrics; any fixed-pitch font keeps the columns aligned.
   font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono", "monospace"});
   font.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
   font.setFixedPitch(true);
-  font.setPointSizeF(PointsFromPixels(13));
+  font.setPointSizeF(PointsFromPixels(pixels));
   return font;
 }
 

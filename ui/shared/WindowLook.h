@@ -14,8 +14,9 @@ namespace tirview::ui {
 /// `pixels` at 96 dots per inch, scaled to the primary screen's logical density.
 int ScaledToScreen(int pixels);
 
-/// The text area's font: Courier New at 13 pixels, or another fixed-pitch font of that size.
-QFont MemoFont();
+/// The text area's font: Courier New at `pixels` (13 unless zoomed) at 96 dpi, or another
+/// fixed-pitch font of that size.
+QFont MemoFont(int pixels = 13);
 
 /// The bars' font: Tahoma at 11 pixels, with fallbacks.
 QFont BarFont();

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "shared/WindowLook.h"
+#include "text/TextZoom.h"
 
 namespace tirview::ui {
 namespace {
@@ -25,7 +26,8 @@ QStringView View(const std::u16string& s) {
 
 }  // namespace
 
-TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoFont()) {
+TextArea::TextArea(QWidget* parent)
+    : QAbstractScrollArea(parent), layout_(MemoFont()), font_pixels_(kNormalTextPixels) {
   setFont(MemoFont());
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -69,6 +71,22 @@ void TextArea::Select(TextPosition anchor, TextPosition position) {
   editor_.Select(anchor, position);
   Finish(before);
 }
+
+void TextArea::SetFontPixels(int pixels) {
+  pixels = NearestZoomStep(pixels);
+  if (pixels == font_pixels_) return;
+  font_pixels_ = pixels;
+  // The line the caret is on stays in sight however much the lines grow or shrink.
+  setFont(MemoFont(pixels));
+  EnsureCaretVisible();
+  emit zoomed(pixels);
+}
+
+void TextArea::ZoomIn() { SetFontPixels(ZoomedIn(font_pixels_)); }
+
+void TextArea::ZoomOut() { SetFontPixels(ZoomedOut(font_pixels_)); }
+
+void TextArea::ZoomReset() { SetFontPixels(kNormalTextPixels); }
 
 void TextArea::ShowLineInMiddle(std::int64_t line) {
   QScrollBar* v = verticalScrollBar();

@@ -66,6 +66,17 @@ class TextArea : public QAbstractScrollArea {
   /// Deletes the selection.
   void DeleteSelection();
 
+  /// The font's height in pixels at 96 dpi: 13, or the zoom's step.
+  int FontPixels() const { return font_pixels_; }
+  /// Sets the font's height to the zoom step nearest `pixels`, keeping the caret's line in view.
+  void SetFontPixels(int pixels);
+  /// One zoom step larger.
+  void ZoomIn();
+  /// One zoom step smaller.
+  void ZoomOut();
+  /// Back to the text area's own font, "Courier New" at 13 pixels.
+  void ZoomReset();
+
   /// What an input method asks of the caret: its rectangle, its line, the selection.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -76,6 +87,8 @@ class TextArea : public QAbstractScrollArea {
   void textChanged();
   /// A context menu is asked for at `global_pos` (right button or the menu key).
   void contextMenuRequested(const QPoint& global_pos);
+  /// The font's height changed to `pixels` (a zoom).
+  void zoomed(int pixels);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -88,6 +101,7 @@ class TextArea : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -132,6 +146,8 @@ class TextArea : public QAbstractScrollArea {
 
   TextEditor editor_;
   LineLayout layout_;
+  int font_pixels_;
+  int wheel_zoom_ = 0;  // Ctrl+wheel turned less than a notch so far (touchpads send small parts)
   std::int64_t longest_line_ = 0;
   std::uint64_t longest_revision_ = ~std::uint64_t{0};
   double desired_x_ = -1;  // where Up and Down aim, kept over a run of them

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimerEvent>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "text/TextArea.h"
@@ -292,6 +293,19 @@ void TextArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
   dragging_ = false;
   auto_scroll_.stop();
+}
+
+void TextArea::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    wheel_zoom_ = 0;
+    return QAbstractScrollArea::wheelEvent(event);
+  }
+  // Ctrl+wheel zooms a step a notch (120 eighths of a degree), away from the user larger.
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  wheel_zoom_ += event->angleDelta().y();
+  for (; wheel_zoom_ >= kNotch; wheel_zoom_ -= kNotch) ZoomIn();
+  for (; wheel_zoom_ <= -kNotch; wheel_zoom_ += kNotch) ZoomOut();
+  event->accept();
 }
 
 // The selection runs from where the drag began to the point, in whole words or lines when it
