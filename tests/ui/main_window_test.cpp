@@ -603,7 +603,8 @@ TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Captions(menu->actions()),
             (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
-                         "", "Найти…", "Перейти к строке…"}));
+                         "", "Найти…", "Перейти к строке…", "", "Крупнее", "Мельче",
+                         "Обычный размер"}));
   for (QAction* action : menu->actions())
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
   menu->actions()[2]->trigger();  // Вставить

@@ -27,7 +27,10 @@ QStringView View(const std::u16string& s) {
 }  // namespace
 
 TextArea::TextArea(QWidget* parent)
-    : QAbstractScrollArea(parent), layout_(MemoFont()), font_pixels_(kNormalTextPixels) {
+    : QAbstractScrollArea(parent),
+      layout_(MemoFont()),
+      font_pixels_(kNormalTextPixels),
+      primary_(MakeSystemPrimarySelection()) {
   setFont(MemoFont());
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -140,8 +143,10 @@ void TextArea::Finish(const Before& before, Follow follow) {
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
   if (text_changed) emit textChanged();
   if (now.Selection() != before.caret.Selection() &&
-      (now.HasSelection() || before.caret.HasSelection()))
+      (now.HasSelection() || before.caret.HasSelection())) {
+    if (now.HasSelection()) OfferSelection();
     emit selectionChanged();
+  }
 }
 
 // --- Geometry -------------------------------------------------------------------------------

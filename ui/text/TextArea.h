@@ -7,9 +7,11 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "text/LineLayout.h"
+#include "text/PrimarySelection.h"
 #include "text/TextEditor.h"
 #include "text/TextKeys.h"
 
@@ -65,6 +67,12 @@ class TextArea : public QAbstractScrollArea {
   void Undo();
   /// Deletes the selection.
   void DeleteSelection();
+
+  /// Replaces the system's primary selection, which every selection is offered to and a middle
+  /// click pastes from (tests use their own).
+  void SetPrimarySelection(std::unique_ptr<PrimarySelection> primary) {
+    primary_ = std::move(primary);
+  }
 
   /// The font's height in pixels at 96 dpi: 13, or the zoom's step.
   int FontPixels() const { return font_pixels_; }
@@ -143,6 +151,10 @@ class TextArea : public QAbstractScrollArea {
   void ExtendDrag(QPoint viewport_point);
   void AutoScroll();
   void ShowDropAt(std::optional<TextPosition> at);
+  void OfferSelection();
+  void PastePrimaryAt(QPoint viewport_point);
+  void DragSelectionOut();
+  bool InSelection(QPoint viewport_point) const;
 
   TextEditor editor_;
   LineLayout layout_;
@@ -163,6 +175,8 @@ class TextArea : public QAbstractScrollArea {
   DragUnit drag_unit_ = DragUnit::kCharacter;
   TextRange drag_origin_;
   std::optional<TextPosition> drop_at_;  // where dragged text would go, while it is dragged over
+  std::unique_ptr<PrimarySelection> primary_;
+  bool press_in_selection_ = false;  // the left button went down on the selection: a drag out?
 };
 
 }  // namespace tirview::ui
