@@ -93,6 +93,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
   // No application display name: Qt would append it to every other window's title.
   QApplication::setWindowIcon(tirview::ui::ApplicationIcon());
+  tirview::ui::ApplyProgramLook();
   QApplication::setDesktopFileName(QLatin1String(tirview::info::kProgramName));
 
   // The interface is Russian whatever the user's locale, Qt's own dialogs and buttons included.

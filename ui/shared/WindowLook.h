@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 
 class QDialog;
@@ -23,6 +24,18 @@ QFont BarFont();
 
 /// The windows' font: MS Sans Serif at 8 points, with fallbacks.
 QFont WindowFont();
+
+/// The whole program's look, set once before any window is made: one palette (button face the
+/// bars' colour 226, 225, 219), the window font for every window and dialog, and dialog buttons
+/// with captions only.
+void ApplyProgramLook();
+
+/// The palette every window shares.
+QPalette ProgramPalette();
+
+/// A close mark ("×") drawn at whatever size and density it is shown, so it is sharp at every
+/// scale.
+QIcon CloseIcon();
 
 /// Button-face background and the window font for a top-level window.
 void ApplyWindowLook(QWidget* window);

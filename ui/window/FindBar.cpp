@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "shared/WindowLook.h"
 #include "text/TextArea.h"
 #include "tirview/core/document_find.h"
 
@@ -76,7 +77,7 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
   note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   field_->setMinimumWidth(field_->fontMetrics().averageCharWidth() * kFieldMinChars);
   QToolButton* close = MakeButton(this, "FindClose");
-  close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  close->setIcon(CloseIcon());
 
   layout->addWidget(label);
   layout->addWidget(field_, 1);
