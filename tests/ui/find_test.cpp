@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "window/FindBar.h"
@@ -458,6 +459,8 @@ struct NumberCase {
   std::int64_t last;
   std::optional<std::int64_t> line;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << "\" of " << c.last; }
 
 class ReadLineNumberTest : public ::testing::TestWithParam<NumberCase> {};
 

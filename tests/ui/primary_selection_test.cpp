@@ -151,7 +151,7 @@ TEST_F(PrimarySelectionTest, AMiddleClickPastesThePrimarySelectionWhereItIsClick
   OtherProgramSelects(QStringLiteral("XY"));
   QTest::mouseClick(area.viewport(), Qt::MiddleButton, {}, PointAt(0, 1));
   area.Undo();
-  EXPECT_EQ(area.PlainText(), QStringLiteral("ab"));
+  EXPECT_EQ(testing::PlainText(area), QStringLiteral("ab"));
 }
 
 TEST_F(PrimarySelectionTest, AClickOnTheSelectionWithoutMovingPlacesTheCaret) {

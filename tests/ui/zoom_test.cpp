@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <optional>
+#include <ostream>
 
 #include "main_window_fixture.h"
 #include "shared/WindowLook.h"
@@ -116,6 +117,8 @@ struct StoredCase {
   const char* stored;  // nullptr: nothing stored
   int pixels;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << (c.stored ? c.stored : "nothing"); }
 
 class StoredZoomTest : public ::testing::TestWithParam<StoredCase> {};
 
