@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "dump_window.h"
 #include "interrupt.h"
@@ -20,6 +22,7 @@
 #include "tirview/core/io_error.h"
 #include "tirview/core/loader.h"
 #include "tirview/core/record_csv.h"
+#include "tirview/platform/process_limits.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/program_info.h"
 
@@ -96,6 +99,7 @@ void CatchSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  tirview::platform::IgnoreFileSizeSignal();
 }
 
 // Ends the program the way the signal that stopped it would have.
@@ -144,6 +148,12 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
   progress.Clear();
 }
 
+int ReportOutOfMemory(const Arguments& args, tirview::cli::TerminalProgress& progress) {
+  progress.Clear();
+  const std::string text = tirview::IoErrorText(tirview::io_code::kOutOfMemory);
+  return ReportError(args.InputName(), text.c_str());
+}
+
 // Errors of the input are IoError, those of the output SaveError: each is told under its
 // own file's name.
 int Dump(const Arguments& args) {
@@ -165,6 +175,15 @@ int Dump(const Arguments& args) {
   } catch (const tirview::IoError& e) {
     progress.Clear();
     return ReportError(args.InputName(), e.what());
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(args, progress);
+  } catch (const std::system_error& e) {
+    // A thread whose stack finds no room is memory run out too.
+    if (e.code() == std::errc::resource_unavailable_try_again)
+      return ReportOutOfMemory(args, progress);
+    progress.Clear();
+    std::fprintf(stderr, "tirdump: %s\n", e.what());
+    return 1;
   } catch (const std::exception& e) {
     progress.Clear();
     std::fprintf(stderr, "tirdump: %s\n", e.what());
