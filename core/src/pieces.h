@@ -27,6 +27,8 @@ struct TextBlock {
   std::u16string_view Line(std::int64_t j) const;
   /// Lines [from, to) with their breaks.
   std::u16string_view Lines(std::int64_t from, std::int64_t to) const;
+  /// The length of the longest of lines [from, to).
+  std::int64_t LongestIn(std::int64_t from, std::int64_t to) const;
 };
 
 /// Whole lines [first, first + count) of records of the store (no block) or of a block.
@@ -36,6 +38,8 @@ struct Piece {
   std::int64_t first = 0;
   std::int64_t count = 0;
   std::int64_t chars = 0;
+  /// The length of the piece's longest line.
+  std::int64_t longest = 0;
 
   bool IsRecords() const { return block == nullptr; }
 };

@@ -131,6 +131,21 @@ toggle_maximised() {
   sleep 0.6
 }
 
+echo "== first start at scale 2: within the screen, centred"
+# A home of its own, so that no placement is stored yet.
+QT_SCALE_FACTOR=2 HOME=$work/dense XDG_CONFIG_HOME=$work/dense/config start_viewer
+rect=$(outer_rect "$win")
+read -r x y w h < <(sed 's/[,x ]/ /g' <<<"$rect")
+check "scale 2 first start within the screen" "yes" \
+  "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le $width ] && [ $((y + h)) -le $height ] &&
+    echo yes || echo "no: $rect")"
+# Centred to the pixel or two the scale rounds to.
+check "scale 2 first start centred" "yes" \
+  "$([ $(((width - w) / 2 - x)) -ge -2 ] && [ $(((width - w) / 2 - x)) -le 2 ] &&
+    [ $(((height - h) / 2 - y)) -ge -2 ] && [ $(((height - h) / 2 - y)) -le 2 ] &&
+    echo yes || echo "no: $rect")"
+close_viewer
+
 echo "== first start: outer 654 x 365, centred"
 start_viewer
 check "main window title" "$main_title" "$(xdotool getwindowname "$win")"
@@ -277,6 +292,26 @@ sleep 1
 xdotool key Tab space  # Нет
 for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; done
 check "Нет closes without saving" "no" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
+wait "$viewer_pid" 2>/dev/null
+
+echo "== Exit ends the process at once"
+start_viewer "$calls"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+# Alt opens the menu bar, Enter its first menu (Файл); Exit is that menu's last item.
+xdotool key alt
+sleep 0.2
+xdotool key Return
+sleep 0.3
+xdotool key Up
+exit_at=$(date +%s%N)
+xdotool key Return
+ended=""
+# Polled for up to 0.5 s from the key; a sleeping poll costs at most one step more.
+while [ $(($(date +%s%N) - exit_at)) -lt 500000000 ]; do
+  kill -0 "$viewer_pid" 2>/dev/null || { ended=yes; break; }
+  sleep 0.01
+done
+check "the process ended within 0.5 s of Exit" "yes" "${ended:-no}"
 wait "$viewer_pid" 2>/dev/null
 
 if [ "$failures" -ne 0 ]; then

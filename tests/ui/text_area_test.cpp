@@ -370,3 +370,28 @@ TEST_F(TextAreaTest, ClipboardCommandsCopyCutAndPastePlainLineBreaks) {
 
 }  // namespace
 }  // namespace tirview::ui
+
+namespace tirview::ui {
+namespace {
+
+TEST_F(TextAreaTest, TheHorizontalScrollBarFollowsTheLongestLineAsTheTextIsNow) {
+  SetText(QStringLiteral("short\nlines"));
+  QScrollBar* h = area.horizontalScrollBar();
+  EXPECT_EQ(h->maximum(), 0);
+  area.Select({0, 5}, {0, 5});
+  QTest::keyClicks(&area, QString(200, QLatin1Char('x')));
+  const int wide = h->maximum();
+  EXPECT_GT(wide, 100 * Advance());
+  area.Undo();
+  EXPECT_EQ(testing::PlainText(area), QStringLiteral("short\nlines"));
+  EXPECT_EQ(h->maximum(), 0);
+  // Deleting the long line does the same as undoing it.
+  QTest::keyClicks(&area, QString(200, QLatin1Char('y')));
+  EXPECT_EQ(h->maximum(), wide);
+  area.SelectAll();
+  QTest::keyClick(&area, Qt::Key_Delete);
+  EXPECT_EQ(h->maximum(), 0);
+}
+
+}  // namespace
+}  // namespace tirview::ui

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "shared/WindowLook.h"
+#include "text/TextZoom.h"
 
 namespace tirview::ui {
 namespace {
@@ -26,7 +27,11 @@ QStringView View(const std::u16string& s) {
 
 }  // namespace
 
-TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoFont()) {
+TextArea::TextArea(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      layout_(MemoFont()),
+      font_pixels_(kNormalTextPixels),
+      primary_(MakeSystemPrimarySelection()) {
   setFont(MemoFont());
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -86,6 +91,27 @@ void TextArea::Select(TextPosition anchor, TextPosition position) {
   Finish(before);
 }
 
+void TextArea::SetFontPixels(int pixels) {
+  pixels = NearestZoomStep(pixels);
+  if (pixels == font_pixels_) return;
+  font_pixels_ = pixels;
+  // The line the caret is on stays in sight however much the lines grow or shrink.
+  setFont(MemoFont(pixels));
+  EnsureCaretVisible();
+  emit zoomed(pixels);
+}
+
+void TextArea::ZoomIn() { SetFontPixels(ZoomedIn(font_pixels_)); }
+
+void TextArea::ZoomOut() { SetFontPixels(ZoomedOut(font_pixels_)); }
+
+void TextArea::ZoomReset() { SetFontPixels(kNormalTextPixels); }
+
+void TextArea::ShowLineInMiddle(std::int64_t line) {
+  QScrollBar* v = verticalScrollBar();
+  v->setValue(ToInt(std::clamp<std::int64_t>(line - VisibleLines() / 2, 0, v->maximum())));
+}
+
 std::int64_t TextArea::FirstVisibleLine() const { return verticalScrollBar()->value(); }
 
 void TextArea::Cut() {
@@ -135,8 +161,10 @@ void TextArea::Finish(const Before& before, Follow follow) {
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
   if (text_changed) emit textChanged();
   if (now.Selection() != before.caret.Selection() &&
-      (now.HasSelection() || before.caret.HasSelection()))
+      (now.HasSelection() || before.caret.HasSelection())) {
+    if (now.HasSelection()) OfferSelection();
     emit selectionChanged();
+  }
 }
 
 // --- Geometry -------------------------------------------------------------------------------

@@ -7,9 +7,11 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "text/LineLayout.h"
+#include "text/PrimarySelection.h"
 #include "text/TextEditor.h"
 #include "text/TextKeys.h"
 
@@ -43,6 +45,8 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   QString SelectedText() const { return editor_.SelectedText(); }
   /// Selects from `anchor` to `position` and brings the caret into view.
   void Select(TextPosition anchor, TextPosition position);
+  /// Scrolls so that `line` shows in the middle of the view (as near as the text's ends allow).
+  void ShowLineInMiddle(std::int64_t line);
   /// The line shown at the top.
   std::int64_t FirstVisibleLine() const;
   /// The caret's rectangle in the viewport's coordinates.
@@ -61,6 +65,23 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   /// Deletes the selection.
   void DeleteSelection();
 
+  /// Replaces the system's primary selection, which every selection is offered to and a middle
+  /// click pastes from (tests use their own).
+  void SetPrimarySelection(std::unique_ptr<PrimarySelection> primary) {
+    primary_ = std::move(primary);
+  }
+
+  /// The font's height in pixels at 96 dpi: 13, or the zoom's step.
+  int FontPixels() const { return font_pixels_; }
+  /// Sets the font's height to the zoom step nearest `pixels`, keeping the caret's line in view.
+  void SetFontPixels(int pixels);
+  /// One zoom step larger.
+  void ZoomIn();
+  /// One zoom step smaller.
+  void ZoomOut();
+  /// Back to the text area's own font, "Courier New" at 13 pixels.
+  void ZoomReset();
+
   /// What an input method asks of the caret: its rectangle, its line, the selection.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -71,6 +92,8 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void textChanged();
   /// A context menu is asked for at `global_pos` (right button or the menu key).
   void contextMenuRequested(const QPoint& global_pos);
+  /// The font's height changed to `pixels` (a zoom).
+  void zoomed(int pixels);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -83,6 +106,7 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -128,9 +152,15 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void ExtendDrag(QPoint viewport_point);
   void AutoScroll();
   void ShowDropAt(std::optional<TextPosition> at);
+  void OfferSelection();
+  void PastePrimaryAt(QPoint viewport_point);
+  void DragSelectionOut();
+  bool InSelection(QPoint viewport_point) const;
 
   TextEditor editor_;
   LineLayout layout_;
+  int font_pixels_;
+  int wheel_zoom_ = 0;  // Ctrl+wheel turned less than a notch so far (touchpads send small parts)
   std::int64_t longest_line_ = 0;
   std::uint64_t longest_revision_ = ~std::uint64_t{0};
   bool behind_ = false;    // the document changed in ways the view has not followed yet
@@ -147,6 +177,8 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   DragUnit drag_unit_ = DragUnit::kCharacter;
   TextRange drag_origin_;
   std::optional<TextPosition> drop_at_;  // where dragged text would go, while it is dragged over
+  std::unique_ptr<PrimarySelection> primary_;
+  bool press_in_selection_ = false;  // the left button went down on the selection: a drag out?
 };
 
 }  // namespace tirview::ui

@@ -1,16 +1,20 @@
 // The text area's input: keys, typing, input methods, the mouse, focus and its timers.
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimerEvent>
+#include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "text/TextArea.h"
 
@@ -242,9 +246,21 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
 // --- Mouse ----------------------------------------------------------------------------------
 
 void TextArea::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && primary_->Supported()) {
+    PastePrimaryAt(event->position().toPoint());
+    event->accept();
+    return;
+  }
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-  const Before before = Snapshot();
   const QPoint p = event->position().toPoint();
+  // On the selection the press may begin a drag of it; a click without moving places the caret
+  // when the button comes up.
+  if (!(event->modifiers() & Qt::ShiftModifier) && !triple_click_.isActive() && InSelection(p)) {
+    press_in_selection_ = true;
+    drag_point_ = p;
+    return;
+  }
+  const Before before = Snapshot();
   const TextPosition at = PositionAt(p);
   if (triple_click_.isActive() &&
       (p - triple_click_point_).manhattanLength() < QApplication::startDragDistance()) {
@@ -277,6 +293,14 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextArea::mouseMoveEvent(QMouseEvent* event) {
+  if (press_in_selection_ && (event->buttons() & Qt::LeftButton)) {
+    if ((event->position().toPoint() - drag_point_).manhattanLength() >=
+        QApplication::startDragDistance()) {
+      press_in_selection_ = false;
+      DragSelectionOut();
+    }
+    return;
+  }
   if (!dragging_ || !(event->buttons() & Qt::LeftButton))
     return QAbstractScrollArea::mouseMoveEvent(event);
   drag_point_ = event->position().toPoint();
@@ -290,8 +314,26 @@ void TextArea::mouseMoveEvent(QMouseEvent* event) {
 
 void TextArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  if (std::exchange(press_in_selection_, false)) {
+    const Before before = Snapshot();
+    editor_.MoveCaret(PositionAt(event->position().toPoint()), false);
+    Finish(before);
+  }
   dragging_ = false;
   auto_scroll_.stop();
+}
+
+void TextArea::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    wheel_zoom_ = 0;
+    return QAbstractScrollArea::wheelEvent(event);
+  }
+  // Ctrl+wheel zooms a step a notch (120 eighths of a degree), away from the user larger.
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  wheel_zoom_ += event->angleDelta().y();
+  for (; wheel_zoom_ >= kNotch; wheel_zoom_ -= kNotch) ZoomIn();
+  for (; wheel_zoom_ <= -kNotch; wheel_zoom_ += kNotch) ZoomOut();
+  event->accept();
 }
 
 // The selection runs from where the drag began to the point, in whole words or lines when it
@@ -340,6 +382,49 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
                             : event->globalPos();
   emit contextMenuRequested(global);
   event->accept();
+}
+
+// --- The primary selection and dragging text out ---------------------------------------------
+
+// Whether the point lies on selected text (not past a line's end beside it).
+bool TextArea::InSelection(QPoint p) const {
+  const TextRange selection = editor_.CaretState().Selection();
+  if (selection.IsEmpty()) return false;
+  const TextPosition at = PositionAt(p);
+  if (at < selection.begin || at > selection.end) return false;
+  // The nearest caret place may be the line's end while the point lies far right of it.
+  const double x = p.x() + horizontalScrollBar()->value();
+  return x <= LineX(at.line, Document().LineLength(at.line)) + layout_.Advance();
+}
+
+// What is selected becomes the primary selection at once, as in every X11 program; its text is
+// made only when another program asks for it.
+void TextArea::OfferSelection() {
+  if (!primary_->Supported() || primary_->Owned()) return;
+  primary_->Offer([area = QPointer<TextArea>(this)] {
+    return area ? area->SelectedText() : QString();
+  });
+}
+
+// A middle click puts the primary selection where it was clicked, as an edit of its own.
+void TextArea::PastePrimaryAt(QPoint p) {
+  // Taken before the caret moves: the primary selection may be this area's own selection.
+  const QString text = primary_->Text();
+  setFocus(Qt::MouseFocusReason);
+  if (text.isEmpty()) return;
+  const Before before = Snapshot();
+  editor_.MoveCaret(PositionAt(p), false);
+  editor_.Insert(WithPlainLineBreaks(text));
+  Finish(before);
+}
+
+// The selection goes out as a copy: the viewer's text stays as it is wherever it is dropped.
+void TextArea::DragSelectionOut() {
+  auto* drag = new QDrag(this);
+  drag->setMimeData(MakeLazyTextData([area = QPointer<TextArea>(this)] {
+    return area ? area->SelectedText() : QString();
+  }));
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 // --- Drag and drop ------------------------------------------------------------------------
