@@ -20,11 +20,19 @@ namespace {
 // How often a drag past an edge scrolls on while the mouse stands still.
 constexpr int kAutoScrollMs = 50;
 
-// Text a key types, as plain text editors take it: a printable first character (a surrogate
-// pair's first half counts), never a control character.
-bool IsTypedText(const QString& text) {
+// Whether `event` types its text, as plain text editors take keys: a printable first character
+// (a surrogate pair's first half counts), never a control character. A chord with Ctrl types
+// nothing, the keypad's keys included, so a command's key never changes the text by
+// accident; Ctrl with Alt still types, as that is how AltGr arrives on Windows. Formatting
+// characters (zero-width joiners, direction marks) type with any modifier: some layouts put
+// them on Ctrl+Shift.
+bool TypesText(const QKeyEvent& event) {
+  const QString text = event.text();
   if (text.isEmpty()) return false;
   const QChar first = text.front();
+  if (first.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) return false;
   return first.isPrint() || first.isHighSurrogate();
 }
 
@@ -47,7 +55,7 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (IsTypedText(event->text())) {
+  if (TypesText(*event)) {
     TypeText(event->text());
     event->accept();
     return;
