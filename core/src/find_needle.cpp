@@ -10,13 +10,15 @@
 
 namespace tirview {
 
+namespace {
+#include "case_fold_table.inc"
+}  // namespace
+
 // Defined beside the needle, whose loops call it for every character, so they may inline it.
+// ASCII, most of every search, skips the table.
 char16_t FoldCase(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 32);  // А..Я
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 80);  // Ѐ..Џ, Ё among them
-  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 32);
-  return c;
+  return static_cast<char16_t>(c + kFoldDeltas[kFoldPages[c >> 8]][c & 0xFF]);
 }
 
 }  // namespace tirview
@@ -48,6 +50,20 @@ const std::array<unsigned char, 256>& ByteFold() {
     return table;
   }();
   return fold;
+}
+
+// The ASCII characters a non-ASCII one folds to too (k of the Kelvin sign, s of the long s):
+// a needle holding one may match a line that is not ASCII where its bytes do not.
+const std::bitset<0x80>& WideFoldTargets() {
+  static const std::bitset<0x80> targets = [] {
+    std::bitset<0x80> set;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+      const char16_t folded = FoldCase(static_cast<char16_t>(c));
+      if (folded < 0x80) set.set(folded);
+    }
+    return set;
+  }();
+  return targets;
 }
 
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
@@ -85,6 +101,7 @@ FindNeedle::FindNeedle(std::u16string_view needle, bool case_sensitive) : utf16_
       fold_text_ = fold_text_ || FoldTargets().test(c);
     }
     ascii_ = ascii_ && c < 0x80;
+    wide_match_ = wide_match_ || (!case_sensitive && c < 0x80 && WideFoldTargets().test(c));
     utf8_usable_ = utf8_usable_ && !IsSurrogate(c) && c != 0xFFFD;
   }
   if (!utf8_usable_) return;
@@ -186,12 +203,13 @@ std::size_t FindNeedle::In(std::u16string_view text, bool forward) const {
 // A UTF-8 needle matches the bytes of a line exactly where the UTF-16 needle matches its
 // conversion: a match starts on a byte that starts a character, and a well-formed sequence
 // converts the same wherever it stands. Columns are then counted over the bytes before it.
-// Folding keeps ASCII within ASCII, so an ASCII line never holds a needle that is not.
+// Folding keeps ASCII within ASCII, so an ASCII line never holds a needle that is not; the
+// few letters beyond ASCII that fold into it send their lines through UTF-16.
 std::optional<std::int64_t> FindNeedle::InUtf8Line(std::string_view line, bool forward,
                                                    std::u16string& scratch) const {
   if (!ascii_ && IsAscii(line)) return std::nullopt;
   std::size_t at = std::string_view::npos;
-  if (utf8_usable_ && (!fold_text_ || ascii_)) {
+  if (utf8_usable_ && (!fold_text_ || ascii_) && !(wide_match_ && !IsAscii(line))) {
     at = either_case_ ? InBytes<true>(line, forward) : InBytes<false>(line, forward);
     if (at == std::string_view::npos) return std::nullopt;
     return static_cast<std::int64_t>(Utf16Length(line.substr(0, at)));
