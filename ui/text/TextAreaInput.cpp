@@ -187,9 +187,11 @@ TextPosition TextArea::VerticalTarget(TextKey key) {
     v->setValue(
         static_cast<int>(std::clamp<std::int64_t>(v->value() + (line - at.line), 0, v->maximum())));
   }
-  const std::u16string text = Document().Line(line);
-  const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
-  return {line, layout_.ColumnAt(view, desired_x_ - kMargin)};
+  qsizetype column = 0;
+  WithLine(line, [&](QStringView text) {
+    column = layout_.ColumnAt(text, desired_x_ - kMargin, KeyOf(line));
+  });
+  return {line, column};
 }
 
 // --- Input methods --------------------------------------------------------------------------
