@@ -62,8 +62,7 @@ LineLayout::LineLayout(const QFont& font) : font_(font) {
 // A character drawn alone, one column wide, in a script drawn left to right without joining
 // or reordering: such characters side by side sit exactly a column apart. Asked of the font
 // (and its fallbacks) once per character.
-bool LineLayout::IsOneColumn(char16_t c) const {
-  if (c >= 0x20 && c < 0x7F) return true;
+bool LineLayout::LearnOneColumn(char16_t c) const {
   if (one_column_.empty()) one_column_.assign(0x10000, 0);
   unsigned char& known = one_column_[c];
   if (known == 0) {
@@ -97,21 +96,31 @@ std::int64_t CellsAfter(std::int64_t cells, QChar c) {
 
 }  // namespace
 
+// One pass over the line, a stride at a time; the characters' widths come from a table, so
+// a long line costs little more than reading it.
 std::shared_ptr<const LineLayout::Cells> LineLayout::Measure(QStringView line) const {
   if (!fixed_pitch_) return nullptr;
   auto cells = std::make_shared<Cells>();
+  cells->checkpoints.reserve(static_cast<std::size_t>(line.size() / kStride + 1));
+  const char16_t* data = line.utf16();
   std::int64_t count = 0;
-  for (qsizetype k = 0; k < line.size(); ++k) {
-    const char16_t c = line[k].unicode();
-    if (k % kStride == 0) cells->checkpoints.push_back(count);
-    if (c == u'\t') {
-      cells->has_tabs = true;
-    } else if (!IsOneColumn(c)) {
-      return nullptr;
+  bool tabs = false;
+  for (qsizetype stride = 0; stride < line.size(); stride += kStride) {
+    cells->checkpoints.push_back(count);
+    const qsizetype end = std::min(line.size(), stride + kStride);
+    for (qsizetype k = stride; k < end; ++k) {
+      const char16_t c = data[k];
+      if (c == u'\t') {
+        tabs = true;
+        count = CellsAfter(count, QChar(c));
+        continue;
+      }
+      if (!IsOneColumn(c)) return nullptr;
+      ++count;
     }
-    count = CellsAfter(count, QChar(c));
   }
-  if (!cells->has_tabs) cells->checkpoints.clear();
+  cells->has_tabs = tabs;
+  if (!tabs) cells->checkpoints = {};
   return cells;
 }
 

@@ -65,7 +65,11 @@ class LineLayout {
   // The cells of `line`, or null when it needs QTextLayout.
   std::shared_ptr<const Cells> CellsOf(QStringView line, LineKey key) const;
   std::shared_ptr<const Cells> Measure(QStringView line) const;
-  bool IsOneColumn(char16_t c) const;
+  bool IsOneColumn(char16_t c) const {
+    if (c >= 0x20 && c < 0x7F) return true;
+    return !one_column_.empty() && one_column_[c] != 0 ? one_column_[c] == 1 : LearnOneColumn(c);
+  }
+  bool LearnOneColumn(char16_t c) const;
   // The cells before `column` of a line measured as `cells`.
   std::int64_t CellsBefore(QStringView line, const Cells& cells, qsizetype column) const;
   qsizetype ColumnAtCells(QStringView line, const Cells& cells, double x) const;
