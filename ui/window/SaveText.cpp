@@ -13,6 +13,7 @@
 
 #include "tirview/core/text.h"
 #include "tirview/platform/cp1251.h"
+#include "tirview/platform/file_name.h"
 #include "tirview/platform/safe_save.h"
 
 namespace tirview::ui {
@@ -121,14 +122,10 @@ class SavedBytesEncoder {
 };
 
 // The one way of writing: the blocks `produce` hands go through the shared safe save, and its
-// failures become the texts the user knows. The dialog's name goes to the system as the bytes
-// Qt makes of it for any other file.
+// failures become the texts the user knows. The name goes to the system as exactly the bytes
+// it was chosen as.
 void WriteSavedFile(const QString& path, const std::function<void(const ByteSink&)>& produce) {
-#ifdef _WIN32
-  const std::filesystem::path target(path.toStdWString());
-#else
-  const std::filesystem::path target(QFile::encodeName(path).toStdString());
-#endif
+  const std::filesystem::path target = platform::FileSystemPath(path);
   try {
     platform::SafeSave(target, [&produce](const platform::ByteWriter& write) {
       produce([&write](QByteArrayView bytes) {

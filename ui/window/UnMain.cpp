@@ -27,6 +27,7 @@
 #include "text/TextArea.h"
 #include "about/UnAbSh.h"
 #include "shared/WindowLook.h"
+#include "tirview/platform/file_name.h"
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui {
@@ -448,11 +449,7 @@ void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
 // --- The loader's window operations ----------------------------------------------------------
 
 std::filesystem::path TForm1::OpenFileName() {
-#ifdef _WIN32
-  return std::filesystem::path(FileOpen1->FileName().toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(FileOpen1->FileName()).toStdString());
-#endif
+  return platform::FileSystemPath(FileOpen1->FileName());
 }
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
