@@ -1,6 +1,7 @@
-// Writes the case folding table of the core's Find: Qt's simple case folding of every UTF-16
-// code unit, so the core (which links no Qt) folds exactly the letters Qt folds. Run by the
-// build; its one argument is the file to write.
+// Writes the case folding tables of the core's Find: Qt's simple case folding of every UTF-16
+// code unit, and of the low surrogate of every pair beyond U+FFFF that folds, so the core
+// (which links no Qt) folds exactly the letters Qt folds. Run by the build; its one argument
+// is the file to write.
 #include <QChar>
 #include <array>
 #include <cstdio>
@@ -22,10 +23,35 @@ Block DeltasOf(unsigned page) {
   return block;
 }
 
-void WriteBlock(std::FILE* out, const Block& block) {
+template <std::size_t kSize>
+void WriteBlock(std::FILE* out, const std::array<unsigned, kSize>& block) {
   std::fputs("    {", out);
-  for (unsigned k = 0; k < 256; ++k) std::fprintf(out, "%s0x%X", k ? "," : "", block[k]);
+  for (std::size_t k = 0; k < kSize; ++k) std::fprintf(out, "%s0x%X", k ? "," : "", block[k]);
   std::fputs("},\n", out);
+}
+
+using Lows = std::array<unsigned, 1024>;
+
+// Beyond U+FFFF a letter and its folded form share their high surrogate (checked here), so a
+// pair folds by its low surrogate, looked up under its high one.
+bool SupplementaryFolds(std::vector<unsigned>& highs, std::vector<Lows>& lows) {
+  for (unsigned high = 0xD800; high < 0xDC00; ++high) {
+    Lows deltas{};
+    bool any = false;
+    for (unsigned low = 0; low < 1024; ++low) {
+      const char32_t c = QChar::surrogateToUcs4(static_cast<char16_t>(high),
+                                                static_cast<char16_t>(0xDC00 + low));
+      const char32_t folded = QChar::toCaseFolded(c);
+      if (folded == c) continue;
+      if (QChar::highSurrogate(folded) != high) return false;
+      deltas[low] = static_cast<unsigned>(QChar::lowSurrogate(folded) - (0xDC00 + low)) & 0xFFFF;
+      any = true;
+    }
+    if (!any) continue;
+    highs.push_back(high);
+    lows.push_back(deltas);
+  }
+  return true;
 }
 
 }  // namespace
@@ -44,6 +70,12 @@ int main(int argc, char** argv) {
     if (added) blocks.push_back(block);
     pages[page] = at->second;
   }
+  std::vector<unsigned> highs;
+  std::vector<Lows> lows;
+  if (!SupplementaryFolds(highs, lows)) {
+    std::fprintf(stderr, "case_fold_table: a letter beyond U+FFFF folds across high surrogates\n");
+    return 1;
+  }
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) {
     std::perror(argv[1]);
@@ -59,6 +91,13 @@ int main(int argc, char** argv) {
     std::fprintf(out, "%s%u", page ? "," : "", pages[page]);
   std::fprintf(out, "};\ninline constexpr char16_t kFoldDeltas[%zu][256] = {\n", blocks.size());
   for (const Block& block : blocks) WriteBlock(out, block);
+  std::fputs("};\n", out);
+  std::fputs("// A low surrogate after kFoldHighs[k] folds by kFoldLows[k][low - 0xDC00].\n", out);
+  std::fprintf(out, "inline constexpr char16_t kFoldHighs[%zu] = {", highs.size());
+  for (std::size_t k = 0; k < highs.size(); ++k)
+    std::fprintf(out, "%s0x%X", k ? "," : "", highs[k]);
+  std::fprintf(out, "};\ninline constexpr char16_t kFoldLows[%zu][1024] = {\n", lows.size());
+  for (const Lows& block : lows) WriteBlock(out, block);
   std::fputs("};\n", out);
   return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -67,6 +67,22 @@ const std::bitset<0x80>& WideFoldTargets() {
 }
 
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// Where the low surrogates after `high` fold, or null when no pair led by it folds.
+const char16_t* LowFoldsAfter(char16_t high) {
+  for (std::size_t k = 0; k < std::size(kFoldHighs); ++k)
+    if (kFoldHighs[k] == high) return kFoldLows[k];
+  return nullptr;
+}
+
+// `low`, the second half of a pair led by `high`, folded; a letter beyond U+FFFF keeps its
+// high surrogate when folded.
+char16_t FoldLow(char16_t high, char16_t low) {
+  const char16_t* deltas = LowFoldsAfter(high);
+  return deltas ? static_cast<char16_t>(low + deltas[low - 0xDC00]) : low;
+}
 
 constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
 
@@ -95,10 +111,16 @@ unsigned char OtherCase(unsigned char folded) {
 }  // namespace
 
 FindNeedle::FindNeedle(std::u16string_view needle, bool case_sensitive) : utf16_(needle) {
-  for (char16_t& c : utf16_) {
+  for (std::size_t k = 0; k < utf16_.size(); ++k) {
+    char16_t& c = utf16_[k];
     if (!case_sensitive) {
-      c = FoldCase(c);
-      fold_text_ = fold_text_ || FoldTargets().test(c);
+      if (k > 0 && IsLowSurrogate(c) && IsHighSurrogate(utf16_[k - 1])) {
+        c = FoldLow(utf16_[k - 1], c);
+        fold_text_ = fold_text_ || LowFoldsAfter(utf16_[k - 1]) != nullptr;
+      } else {
+        c = FoldCase(c);
+        fold_text_ = fold_text_ || FoldTargets().test(c);
+      }
     }
     ascii_ = ascii_ && c < 0x80;
     wide_match_ = wide_match_ || (!case_sensitive && c < 0x80 && WideFoldTargets().test(c));
@@ -187,9 +209,12 @@ std::size_t FindNeedle::In(std::u16string_view text, bool forward) const {
   const std::size_t length = utf16_.size();
   if (length > text.size()) return std::u16string_view::npos;
   const std::size_t starts = text.size() - length + 1;
+  // A low surrogate folds by the high one before it, the needle's as the text's.
   const auto fits = [&](std::size_t at) {
     for (std::size_t k = 0; k < length; ++k) {
-      if (FoldCase(text[at + k]) != utf16_[k]) return false;
+      const char16_t c = text[at + k];
+      const bool second_half = k > 0 && IsLowSurrogate(c) && IsHighSurrogate(text[at + k - 1]);
+      if ((second_half ? FoldLow(text[at + k - 1], c) : FoldCase(c)) != utf16_[k]) return false;
     }
     return true;
   };

@@ -289,6 +289,9 @@ TEST(FindTextTest, LettersOfEveryScriptMatchTheirOtherCase) {
       {"full-width Latin", u"ＡＢＣ", u"ａｂｃ"},
       {"the Kelvin sign and k", u"\u212A", u"k"},
       {"long s and s", u"s", u"\u017F"},
+      {"Deseret, beyond U+FFFF", u"\U00010400\U00010401", u"\U00010428\U00010429"},
+      {"Adlam", u"\U0001E900", u"\U0001E922"},
+      {"Osage among Latin", u"A\U000104B0b", u"a\U000104D8B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
