@@ -277,6 +277,33 @@ TEST_F(TextAreaTest, TakesInputMethodCommitsAndShowsTheTextBeingComposed) {
   EXPECT_EQ(area.PlainText(), QStringLiteral("a日本\nЁb"));
 }
 
+// Of a long line an input method sees a stretch around the caret, never split inside a pair,
+// and what it rewrites lands where it meant.
+TEST_F(TextAreaTest, AnInputMethodSeesAStretchOfALongLineAroundTheCaret) {
+  QString line;
+  for (int i = 0; i < 400; ++i) line += QStringLiteral("ab😀дефгх\t");  // 10 units each
+  SetText(line);
+  struct Case {
+    std::int64_t column;
+    std::int64_t start;
+  };
+  const Case cases[] = {{0, 0}, {100, 0}, {512, 0}, {3000, 2488}, {3515, 3004}, {4000, 3488}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    area.Select({0, c.column}, {0, c.column});
+    const std::int64_t end = std::min<std::int64_t>(line.size(), c.column + 512);
+    EXPECT_EQ(area.inputMethodQuery(Qt::ImSurroundingText).toString(),
+              line.mid(c.start, end - c.start));
+    EXPECT_EQ(area.inputMethodQuery(Qt::ImCursorPosition).toLongLong(), c.column - c.start);
+    EXPECT_EQ(area.inputMethodQuery(Qt::ImAnchorPosition).toLongLong(), c.column - c.start);
+  }
+  area.Select({0, 3000}, {0, 3000});
+  QInputMethodEvent replace;
+  replace.setCommitString(QStringLiteral("Ё"), -1, 1);
+  QApplication::sendEvent(&area, &replace);
+  EXPECT_EQ(area.PlainText(), line.left(2999) + QStringLiteral("Ё") + line.mid(3000));
+}
+
 TEST_F(TextAreaTest, ACaretAfterTypedCyrillicAndTabsSitsAtItsColumn) {
   const double advance = Advance();
   struct Case {

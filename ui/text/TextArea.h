@@ -120,6 +120,8 @@ class TextArea : public QAbstractScrollArea {
   void TypeText(const QString& text);
 
   int VisibleLines() const;
+  // Where the text an input method is shown of the caret's line begins.
+  std::int64_t SurroundingStart() const;
   // Which text line `line` is now, for the layout's measures of long lines.
   LineKey KeyOf(std::int64_t line) const { return {Document().Revision(), line}; }
   // Calls `use` with the text of line `line`, copied only when it is a record's.

@@ -17,6 +17,9 @@
 namespace tirview::ui {
 namespace {
 
+// How far either side of the caret an input method sees of its line.
+constexpr std::int64_t kSurroundingReach = 512;
+
 // How often a drag past an edge scrolls on while the mouse stands still.
 constexpr int kAutoScrollMs = 50;
 
@@ -218,6 +221,18 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
+// An input method asks for the text around the caret on every change: of a long line it
+// gets a stretch either side, never the whole line. The stretch does not begin inside a pair.
+std::int64_t TextArea::SurroundingStart() const {
+  const TextPosition at = editor_.CaretState().position;
+  std::int64_t start = std::max<std::int64_t>(0, at.column - kSurroundingReach);
+  if (start > 0) {
+    const std::u16string first = Document().Text({{at.line, start}, {at.line, start + 1}});
+    if (!first.empty() && QChar::isLowSurrogate(first.front())) ++start;
+  }
+  return start;
+}
+
 QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
   const Caret& caret = editor_.CaretState();
   const TextRange selection = caret.Selection();
@@ -233,13 +248,19 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle:
       return QRectF(CaretRect().translated(viewport()->pos()));
     case Qt::ImCursorPosition:
-      return qlonglong(caret.position.column);
-    case Qt::ImAnchorPosition:
-      return qlonglong(caret.anchor.line == caret.position.line ? caret.anchor.column
-                                                                : caret.position.column);
+      return qlonglong(caret.position.column - SurroundingStart());
+    case Qt::ImAnchorPosition: {
+      const std::int64_t anchor =
+          caret.anchor.line == caret.position.line ? caret.anchor.column : caret.position.column;
+      return qlonglong(std::max(anchor - SurroundingStart(), std::int64_t{0}));
+    }
     case Qt::ImSurroundingText: {
-      const std::u16string line = Document().Line(caret.position.line);
-      return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
+      const std::int64_t line = caret.position.line;
+      const std::int64_t start = SurroundingStart();
+      const std::int64_t end = std::min(Document().LineLength(line),
+                                        caret.position.column + kSurroundingReach);
+      const std::u16string text = Document().Text({{line, start}, {line, end}});
+      return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
     }
     case Qt::ImCurrentSelection:
       // Only a selection within one line: the method asks often, a selection may be huge.
