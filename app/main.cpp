@@ -12,7 +12,7 @@
 #include "shared/ErrorDisplay.h"
 #include "window/UnMain.h"
 #include "shared/WindowLook.h"
-#include "tirview/platform/file_name.h"
+#include "tirview/platform/file_path.h"
 #include "tirview/program_info.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "main_window_fixture.h"
-#include "tirview/platform/file_name.h"
+#include "tirview/platform/file_path.h"
 
 namespace tirview::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "tirview/platform/file_name.h"
+#include "tirview/platform/file_path.h"
 
 namespace tirview::ui {
 

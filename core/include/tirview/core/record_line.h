@@ -62,6 +62,9 @@ class RecordLineFormatter {
 /// A formatter shared by the lines of one load and whatever renders them again later.
 using SharedLineFormatter = std::shared_ptr<const RecordLineFormatter>;
 
+/// Whether every line made under `settings` is ASCII, whatever the record.
+bool RecordLinesAreAscii(const FormatSettings& settings);
+
 /// The line of `record` under `settings`: code | number | start | end | duration.
 std::string FormatRecordLine(const DecodedRecord& record, const FormatSettings& settings);
 

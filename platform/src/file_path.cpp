@@ -1,4 +1,4 @@
-#include "tirview/platform/file_name.h"
+#include "tirview/platform/file_path.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,7 +61,7 @@ QString FileNameFromBytes(QByteArrayView bytes) {
   return name;
 }
 
-std::filesystem::path FileSystemPath(const QString& name) {
+std::filesystem::path FilePath(const QString& name) {
 #ifdef _WIN32
   return std::filesystem::path(name.toStdWString());
 #else

@@ -1,4 +1,4 @@
-#include "tirview/platform/file_name.h"
+#include "tirview/platform/file_path.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 // Every name the system may hold comes back byte for byte; the valid UTF-8 among them reads
 // as Qt reads it.
-TEST(FileNameTest, BytesComeBackExactlyAndUtf8ReadsAsUtf8) {
+TEST(FilePathTest, BytesComeBackExactlyAndUtf8ReadsAsUtf8) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -36,7 +36,7 @@ TEST(FileNameTest, BytesComeBackExactlyAndUtf8ReadsAsUtf8) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString name = FileNameFromBytes(QByteArrayView(c.bytes.data(), c.bytes.size()));
-    EXPECT_EQ(FileSystemPath(name).native(), c.bytes);
+    EXPECT_EQ(FilePath(name).native(), c.bytes);
     EXPECT_EQ(FileNameOf(std::filesystem::path(c.bytes)), name);
     if (c.utf8) {
       EXPECT_EQ(name, QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size())));
@@ -44,15 +44,15 @@ TEST(FileNameTest, BytesComeBackExactlyAndUtf8ReadsAsUtf8) {
   }
 }
 
-TEST(FileNameTest, TextTypedInADialogGoesOutInUtf8) {
-  EXPECT_EQ(FileSystemPath(QStringLiteral("Звонок 😀")).native(),
+TEST(FilePathTest, TextTypedInADialogGoesOutInUtf8) {
+  EXPECT_EQ(FilePath(QStringLiteral("Звонок 😀")).native(),
             "\xd0\x97\xd0\xb2\xd0\xbe\xd0\xbd\xd0\xbe\xd0\xba \xf0\x9f\x98\x80");
   // A surrogate no decoding makes stands for no byte: Qt's UTF-8 writes it as '?'.
-  EXPECT_EQ(FileSystemPath(QString(QChar(0xD800))).native(), "?");
-  EXPECT_EQ(FileSystemPath(QString(QChar(0xDC41))).native(), "?");
+  EXPECT_EQ(FilePath(QString(QChar(0xD800))).native(), "?");
+  EXPECT_EQ(FilePath(QString(QChar(0xDC41))).native(), "?");
 }
 
-TEST(FileNameTest, ADropNamesTheBytesItsUriSpells) {
+TEST(FilePathTest, ADropNamesTheBytesItsUriSpells) {
   struct Case {
     const char* name;
     QByteArray uri_list;
@@ -75,15 +75,15 @@ TEST(FileNameTest, ADropNamesTheBytesItsUriSpells) {
     if (c.path.empty()) {
       EXPECT_TRUE(name.isEmpty());
     } else {
-      EXPECT_EQ(FileSystemPath(name).native(), c.path);
+      EXPECT_EQ(FilePath(name).native(), c.path);
     }
   }
 }
 
-TEST(FileNameTest, ACommandLineNameIsMadeAbsoluteAndPlain) {
+TEST(FilePathTest, ACommandLineNameIsMadeAbsoluteAndPlain) {
   const std::string cwd = std::filesystem::current_path().native();
-  EXPECT_EQ(FileSystemPath(AbsoluteFileName("bad_\xff.buf")).native(), cwd + "/bad_\xff.buf");
-  EXPECT_EQ(FileSystemPath(AbsoluteFileName("/x/./y/../\xcf.buf")).native(), "/x/\xcf.buf");
+  EXPECT_EQ(FilePath(AbsoluteFileName("bad_\xff.buf")).native(), cwd + "/bad_\xff.buf");
+  EXPECT_EQ(FilePath(AbsoluteFileName("/x/./y/../\xcf.buf")).native(), "/x/\xcf.buf");
 }
 
 #endif

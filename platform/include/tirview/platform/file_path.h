@@ -1,6 +1,6 @@
 #pragma once
-// File names as the system holds them: on Windows UTF-16, elsewhere bytes in no promised
-// encoding. The interface keeps a name as a QString that gives back exactly those bytes.
+// File names as the system holds them (on Windows UTF-16, elsewhere bytes in no promised
+// encoding) and as the interface holds them, a QString that gives back exactly those bytes.
 
 #include <QByteArrayView>
 #include <QString>
@@ -9,15 +9,15 @@
 namespace tirview::platform {
 
 /// The name of the file the system calls `bytes` (Unix): UTF-8 decoded, and every byte that
-/// is no part of valid UTF-8 kept as a lone surrogate U+DC80..U+DCFF, so FileSystemPath
+/// is no part of valid UTF-8 kept as a lone surrogate U+DC80..U+DCFF, so FilePath
 /// gives `bytes` back where QFile::decodeName would lose them.
 QString FileNameFromBytes(QByteArrayView bytes);
 
 /// The path the system knows `name` by: the bytes FileNameFromBytes took it from, UTF-8 for
-/// for any other character ('?' for a lone surrogate of no byte); on Windows the UTF-16 text as it is.
-std::filesystem::path FileSystemPath(const QString& name);
+/// any other character ('?' for a lone surrogate of no byte); on Windows its UTF-16 text.
+std::filesystem::path FilePath(const QString& name);
 
-/// The name of `path` as the interface holds it (the inverse of FileSystemPath).
+/// The name of `path` as the interface holds it (the inverse of FilePath).
 QString FileNameOf(const std::filesystem::path& path);
 
 /// A file named on the command line as `argument` (the bytes the program was given), made
