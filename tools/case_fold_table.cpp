@@ -39,8 +39,8 @@ bool SupplementaryFolds(std::vector<unsigned>& highs, std::vector<Lows>& lows) {
     Lows deltas{};
     bool any = false;
     for (unsigned low = 0; low < 1024; ++low) {
-      const char32_t c = QChar::surrogateToUcs4(static_cast<char16_t>(high),
-                                                static_cast<char16_t>(0xDC00 + low));
+      const char32_t c =
+          QChar::surrogateToUcs4(static_cast<char16_t>(high), static_cast<char16_t>(0xDC00 + low));
       const char32_t folded = QChar::toCaseFolded(c);
       if (folded == c) continue;
       if (QChar::highSurrogate(folded) != high) return false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "text/TextArea.h"
@@ -65,7 +66,9 @@ int main(int argc, char** argv) {
   area.resize(640, 260);
   area.show();
   area.setFocus();
-  area.ReplaceAll(MixedLine());
+  const QString line = MixedLine();
+  area.Document().Replace({}, std::u16string_view(reinterpret_cast<const char16_t*>(line.utf16()),
+                                                  static_cast<std::size_t>(line.size())));
   QCoreApplication::processEvents();
   for (const qsizetype column : {kLength / 2, kLength}) {
     std::printf("== one line of %lld characters, caret at column %lld\n",

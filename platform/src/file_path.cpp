@@ -54,8 +54,8 @@ QString FileNameFromBytes(QByteArrayView bytes) {
       ++at;
       continue;
     }
-    name += QString::fromUtf8(reinterpret_cast<const char*>(data + at),
-                              static_cast<qsizetype>(length));
+    name +=
+        QString::fromUtf8(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(length));
     at += length;
   }
   return name;
@@ -76,10 +76,8 @@ std::filesystem::path FilePath(const QString& name) {
       continue;
     }
     // A pair goes over whole; any other lone surrogate becomes '?', as Qt writes it.
-    const qsizetype length = name[k].isHighSurrogate() && k + 1 < name.size() &&
-                                     name[k + 1].isLowSurrogate()
-                                 ? 2
-                                 : 1;
+    const qsizetype length =
+        name[k].isHighSurrogate() && k + 1 < name.size() && name[k + 1].isLowSurrogate() ? 2 : 1;
     bytes += QStringView(name).mid(k, length).toUtf8().toStdString();
     k += length - 1;
   }

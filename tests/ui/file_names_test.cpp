@@ -53,7 +53,7 @@ class FileNamesTest : public testing::MainWindowTest {
 // Names as they come from other systems: code page 1251, a lone 0xFF, broken UTF-8.
 const char* const kNames[] = {
     "bad_\xff.buf",
-    "\xcf\xf0\xe8\xec\xe5\xf0.buf",            // "Пример" in code page 1251
+    "\xcf\xf0\xe8\xec\xe5\xf0.buf",               // "Пример" in code page 1251
     "\xcf\xe0\xef\xea\xe0/\xe7\xe2\xee\xed.buf",  // "Папка/звон"
     "half_\xd0.buf",
     "\xed\xa0\x80surrogate.buf",
@@ -76,7 +76,7 @@ TEST_F(FileNamesTest, ANameThatIsNotUtf8OpensFromTheCommandLine) {
     started.show();
     Settle();
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front().toStdString();
-    EXPECT_EQ(started.findChild<TextArea*>("Memo1")->PlainText(), ExpectedText(bytes));
+    EXPECT_EQ(testing::PlainText(*started.findChild<TextArea*>("Memo1")), ExpectedText(bytes));
   }
 }
 
@@ -87,27 +87,27 @@ TEST_F(FileNamesTest, ANameThatIsNotUtf8OpensThroughTheDialogAndByADrop) {
     const fs::path path = Write(name, first);
     testing::CapturedErrors errors;
     Open(platform::FileNameOf(path));
-    EXPECT_EQ(memo->PlainText(), ExpectedText(first));
+    EXPECT_EQ(testing::PlainText(*memo), ExpectedText(first));
 
     const std::string second = MakeRecords(9);
     Write(name, second);
     QMimeData data;
-    data.setData(QStringLiteral("text/uri-list"),
-                 "file://" + QByteArray::fromStdString(path.native()).toPercentEncoding("/") +
-                     "\r\n");
+    data.setData(
+        QStringLiteral("text/uri-list"),
+        "file://" + QByteArray::fromStdString(path.native()).toPercentEncoding("/") + "\r\n");
     QDropEvent drop(QPoint(30, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QDragEnterEvent enter(QPoint(30, 30), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &enter);
     ASSERT_TRUE(enter.isAccepted());
     QApplication::sendEvent(form.get(), &drop);
     Settle();
-    EXPECT_EQ(memo->PlainText(), ExpectedText(second));
+    EXPECT_EQ(testing::PlainText(*memo), ExpectedText(second));
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front().toStdString();
   }
 }
 
 TEST_F(FileNamesTest, SaveAsWritesToExactlyTheNameChosen) {
-  memo->ReplaceAll(QStringLiteral("ab"));
+  testing::SetText(*memo, QStringLiteral("ab"));
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
     const fs::path path = Folder() / (std::string(name) + ".txt");

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "test_support.h"
 #include "text/TextArea.h"
 #include "tirview/core/record_line.h"
-#include "test_support.h"
 
 namespace tirview::ui {
 namespace {
@@ -217,7 +217,7 @@ TEST_F(TextAreaTest, ChordsWithCtrlTypeNothingWhereAPlainTextEditorTypesNothing)
     SCOPED_TRACE(chord.name);
     SetText("ab");
     area.Select({0, 1}, {0, 1});
-    EXPECT_EQ(Types(area, chord, [](TextArea& a) { return a.PlainText(); }), chord.types);
+    EXPECT_EQ(Types(area, chord, [](TextArea& a) { return testing::PlainText(a); }), chord.types);
     QPlainTextEdit plain(QStringLiteral("ab"));
     EXPECT_EQ(Types(plain, chord, [](QPlainTextEdit& p) { return p.toPlainText(); }),
               chord.plain_types);
@@ -303,7 +303,7 @@ TEST_F(TextAreaTest, AnInputMethodSeesAStretchOfALongLineAroundTheCaret) {
   QInputMethodEvent replace;
   replace.setCommitString(QStringLiteral("Ё"), -1, 1);
   QApplication::sendEvent(&area, &replace);
-  EXPECT_EQ(area.PlainText(), line.left(2999) + QStringLiteral("Ё") + line.mid(3000));
+  EXPECT_EQ(testing::PlainText(area), line.left(2999) + QStringLiteral("Ё") + line.mid(3000));
 }
 
 TEST_F(TextAreaTest, ACaretAfterTypedCyrillicAndTabsSitsAtItsColumn) {

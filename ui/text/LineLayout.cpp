@@ -69,13 +69,10 @@ bool LineLayout::LearnOneColumn(char16_t c) const {
     const QChar ch(c);
     const QChar::Script script = ch.script();
     const bool simple_script = script == QChar::Script_Common || script == QChar::Script_Latin ||
-                               script == QChar::Script_Cyrillic ||
-                               script == QChar::Script_Greek ||
-                               script == QChar::Script_Armenian ||
-                               script == QChar::Script_Georgian;
+                               script == QChar::Script_Cyrillic || script == QChar::Script_Greek ||
+                               script == QChar::Script_Armenian || script == QChar::Script_Georgian;
     const bool ordinary = ch.isPrint() && !ch.isMark() && !ch.isSurrogate() &&
-                          ch.category() != QChar::Other_Format &&
-                          ch.direction() == QChar::DirL;
+                          ch.category() != QChar::Other_Format && ch.direction() == QChar::DirL;
     const bool one = simple_script && ordinary &&
                      QFontMetricsF(font_).horizontalAdvance(QString(ch)) == advance_;
     known = one ? 1 : 2;
@@ -124,8 +121,7 @@ std::shared_ptr<const LineLayout::Cells> LineLayout::Measure(QStringView line) c
   return cells;
 }
 
-std::shared_ptr<const LineLayout::Cells> LineLayout::CellsOf(QStringView line,
-                                                              LineKey key) const {
+std::shared_ptr<const LineLayout::Cells> LineLayout::CellsOf(QStringView line, LineKey key) const {
   if (line.size() < kLongLine || key.line < 0) return Measure(line);
   for (const Measured& m : measured_)
     if (m.key == key) return m.cells;
@@ -135,8 +131,7 @@ std::shared_ptr<const LineLayout::Cells> LineLayout::CellsOf(QStringView line,
   return slot.cells;
 }
 
-std::int64_t LineLayout::CellsBefore(QStringView line, const Cells& cells,
-                                     qsizetype column) const {
+std::int64_t LineLayout::CellsBefore(QStringView line, const Cells& cells, qsizetype column) const {
   if (!cells.has_tabs) return column;
   const auto stride =
       std::min(static_cast<std::size_t>(column / kStride), cells.checkpoints.size() - 1);
@@ -197,12 +192,14 @@ void LineLayout::DrawCells(QPainter& painter, double left, double top, QStringVi
                            const Cells& cells, const LineMarks& marks, const QPalette& palette,
                            double clip_left, double clip_right) const {
   const qsizetype n = line.size();
-  const qsizetype first = std::clamp<qsizetype>(
-      ColumnAtCells(line, cells, clip_left - left) - 1, 0, n);
-  const qsizetype last = std::clamp<qsizetype>(
-      ColumnAtCells(line, cells, clip_right - left) + 2, 0, n);
+  const qsizetype first =
+      std::clamp<qsizetype>(ColumnAtCells(line, cells, clip_left - left) - 1, 0, n);
+  const qsizetype last =
+      std::clamp<qsizetype>(ColumnAtCells(line, cells, clip_right - left) + 2, 0, n);
   const double baseline = top + ascent_;
-  const auto x_of = [&](std::int64_t count) { return left + static_cast<double>(count) * advance_; };
+  const auto x_of = [&](std::int64_t count) {
+    return left + static_cast<double>(count) * advance_;
+  };
   // Calls `run` with the cells before and the text of each run between tabs of [b, e);
   // returns the cells before e.
   const auto walk = [&](qsizetype b, qsizetype e, std::int64_t count, const auto& run) {

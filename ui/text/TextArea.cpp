@@ -286,7 +286,8 @@ void TextArea::paintEvent(QPaintEvent* event) {
                        palette.brush(QPalette::Text));
     }
     if (drop_at_ && line == drop_at_->line) {
-      const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(drop_at_->column), key);
+      const double x =
+          left + layout_.XOf(View(text), static_cast<qsizetype>(drop_at_->column), key);
       painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
                        palette.brush(QPalette::Text));
     }

@@ -257,8 +257,8 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImSurroundingText: {
       const std::int64_t line = caret.position.line;
       const std::int64_t start = SurroundingStart();
-      const std::int64_t end = std::min(Document().LineLength(line),
-                                        caret.position.column + kSurroundingReach);
+      const std::int64_t end =
+          std::min(Document().LineLength(line), caret.position.column + kSurroundingReach);
       const std::u16string text = Document().Text({{line, start}, {line, end}});
       return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
     }
