@@ -279,6 +279,32 @@ for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; 
 check "Нет closes without saving" "no" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
 wait "$viewer_pid" 2>/dev/null
 
+echo "== a name that is not UTF-8 on the command line; chords with Ctrl type nothing"
+odd=$work/$'bad_\xff.buf'
+"$tirgen" --seed 6 40 "$odd" >/dev/null
+saved=$work/chords.txt
+start_viewer "$odd"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+sleep 0.5
+check "the file loads with no error box" "1" "$(visible_windows)"
+# The usual zoom keys, on the Latin layout and on the Russian one (Ctrl+Б, Ctrl+Ю).
+xdotool key ctrl+1 ctrl+0 ctrl+equal ctrl+minus ctrl+period ctrl+shift+1 ctrl+KP_Add \
+  ctrl+KP_Subtract
+if setxkbmap -layout ru,us 2>/dev/null; then
+  sleep 0.3
+  xdotool key ctrl+Cyrillic_be ctrl+Cyrillic_yu ctrl+1
+  setxkbmap -layout us
+  sleep 0.3
+fi
+xdotool key ctrl+s
+sleep 1
+xdotool type --delay 2 "$saved"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$saved" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+check "the lines saved as loaded, no chord typed" "same" \
+  "$("$bin/tirdump" "$odd" | cmp -s - "$saved" && echo same || echo different)"
+close_viewer
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures desktop check(s) failed; the viewer said:"
   cat "$work/viewer.log"
