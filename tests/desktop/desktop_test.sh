@@ -240,6 +240,14 @@ calls=$work/calls.buf
 number=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$calls" | sed -n 2500p | awk -F' [|] ' '{gsub(/ /, "", $2); print $2}')
 saved=$work/saved.txt
 visible_windows() { xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l; }
+# Ctrl+S, the name typed into the Save dialog, and a wait for the file and the dialog's end.
+save_as() {
+  xdotool key ctrl+s
+  sleep 1
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  for _ in $(seq 50); do [ -s "$1" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+}
 start_viewer "$calls"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 sleep 0.5
@@ -252,11 +260,7 @@ sleep 0.3
 # last line, and save the text (Ctrl+S, the Save dialog).
 xdotool key ctrl+c ctrl+End ctrl+v
 sleep 0.3
-xdotool key ctrl+s
-sleep 1
-xdotool type --delay 2 "$saved"
-xdotool key Return
-for _ in $(seq 50); do [ -s "$saved" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+save_as "$saved"
 check "the found number copied, pasted and saved" "$number" \
   "$(tail -c $((${#number} + 2)) "$saved" 2>/dev/null | tr -d '\r\n')"
 # Saved: Exit asks nothing.
@@ -296,11 +300,7 @@ if setxkbmap -layout ru,us 2>/dev/null; then
   setxkbmap -layout us
   sleep 0.3
 fi
-xdotool key ctrl+s
-sleep 1
-xdotool type --delay 2 "$saved"
-xdotool key Return
-for _ in $(seq 50); do [ -s "$saved" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+save_as "$saved"
 check "the lines saved as loaded, no chord typed" "same" \
   "$("$bin/tirdump" "$odd" | cmp -s - "$saved" && echo same || echo different)"
 close_viewer
