@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "shared/ErrorDisplay.h"
 #include "shared/WindowLook.h"
+#include "tirview/platform/file_path.h"
 #include "tirview/platform/process_limits.h"
 #include "tirview/program_info.h"
 #include "window/CommandLine.h"
@@ -77,6 +79,21 @@ int EndAfterLoop(int status) {
   std::_Exit(status);
 }
 
+// The file named on the command line as the interface holds it. Elsewhere than on Windows
+// the name is the argument's own bytes: the parser's text would have lost those that are not
+// UTF-8, so the argument it found is looked up among the raw ones (the last that reads as it).
+QString FileArgument(int argc, char* argv[], const QString& parsed) {
+#ifndef _WIN32
+  for (int k = argc - 1; k >= 1; --k)
+    if (QString::fromLocal8Bit(argv[k]) == parsed)
+      return tirview::platform::AbsoluteFileName(std::filesystem::path(argv[k]));
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return QFileInfo(parsed).absoluteFilePath();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -124,7 +141,7 @@ int main(int argc, char* argv[]) {
 
   tirview::ui::TForm1 form;
   // The Open dialog names the file in full; so does the window for a name given here.
-  if (!line.file.isEmpty()) form.OpenAtStart(QFileInfo(line.file).absoluteFilePath());
+  if (!line.file.isEmpty()) form.OpenAtStart(FileArgument(argc, argv, line.file));
   form.show();
   return EndAfterLoop(app.exec());
 }

@@ -199,10 +199,12 @@ TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, Ed
   joined.reserve(static_cast<std::size_t>(range.begin.column) + text.size() +
                  static_cast<std::size_t>(tail) + 1);
   impl_->AppendLinePart(range.begin.line, 0, range.begin.column, joined);
+  const std::size_t text_begin = joined.size();
   joined.append(text);
   impl_->AppendLinePart(range.end.line, range.end.column, LineLength(range.end.line), joined);
   joined.push_back(u'\n');
-  auto block = detail::TextBlock::Make(std::move(joined));
+  // The head and the tail are parts of lines: only the text may hold breaks.
+  auto block = detail::TextBlock::Make(std::move(joined), text_begin, text_begin + text.size());
   const std::int64_t lines = block->LineCount();
   const TextPosition after{range.begin.line + lines - 1, block->LineLength(lines - 1) - tail};
   PieceList stash = impl_->table.Swap(range.begin.line, range.end.line - range.begin.line + 1,

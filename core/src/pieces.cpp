@@ -6,14 +6,23 @@
 namespace tirview::detail {
 
 std::shared_ptr<const TextBlock> TextBlock::Make(std::u16string text) {
+  const std::size_t size = text.size();
+  return Make(std::move(text), 0, size);
+}
+
+std::shared_ptr<const TextBlock> TextBlock::Make(std::u16string text, std::size_t from,
+                                                 std::size_t to) {
   auto block = std::make_shared<TextBlock>();
   block->starts.push_back(0);
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != u'\n') continue;
+  const auto add_line_ending_at = [&block](std::size_t at) {
     const auto next = static_cast<std::int64_t>(at + 1);
     block->longest = std::max(block->longest, next - block->starts.back() - 1);
     block->starts.push_back(next);
-  }
+  };
+  to = std::min(to, text.size() - 1);
+  for (std::size_t at = from; at < to; ++at)
+    if (text[at] == u'\n') add_line_ending_at(at);
+  add_line_ending_at(text.size() - 1);
   block->text = std::move(text);
   return block;
 }

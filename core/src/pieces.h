@@ -22,6 +22,10 @@ struct TextBlock {
 
   /// The block of `text`, which ends with a break.
   static std::shared_ptr<const TextBlock> Make(std::u16string text);
+  /// The same, when every break but the last lies in [from, to): a line edited in the middle
+  /// is not searched for breaks through its untouched head and tail.
+  static std::shared_ptr<const TextBlock> Make(std::u16string text, std::size_t from,
+                                               std::size_t to);
   std::int64_t LineCount() const { return static_cast<std::int64_t>(starts.size()) - 1; }
   std::int64_t LineLength(std::int64_t j) const { return starts[j + 1] - starts[j] - 1; }
   std::u16string_view Line(std::int64_t j) const;

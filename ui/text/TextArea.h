@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -144,6 +145,12 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void TypeText(const QString& text);
 
   int VisibleLines() const;
+  // Where the text an input method is shown of the caret's line begins.
+  std::int64_t SurroundingStart() const;
+  // Which text line `line` is now, for the layout's measures of long lines.
+  LineKey KeyOf(std::int64_t line) const { return {Document().Revision(), line}; }
+  // Calls `use` with the text of line `line`, copied only when it is a record's.
+  void WithLine(std::int64_t line, const std::function<void(QStringView)>& use) const;
   double LineX(std::int64_t line, std::int64_t column) const;
   TextPosition PositionAt(QPoint viewport_point) const;
   void UpdateScrollRanges();

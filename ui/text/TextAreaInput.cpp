@@ -21,14 +21,25 @@
 namespace tirview::ui {
 namespace {
 
+// How far either side of the caret an input method sees of its line.
+constexpr std::int64_t kSurroundingReach = 512;
+
 // How often a drag past an edge scrolls on while the mouse stands still.
 constexpr int kAutoScrollMs = 50;
 
-// Text a key types, as plain text editors take it: a printable first character (a surrogate
-// pair's first half counts), never a control character.
-bool IsTypedText(const QString& text) {
+// Whether `event` types its text, as plain text editors take keys: a printable first character
+// (a surrogate pair's first half counts), never a control character. A chord with Ctrl types
+// nothing, the keypad's keys included, so a command's key never changes the text by
+// accident; Ctrl with Alt still types, as that is how AltGr arrives on Windows. Formatting
+// characters (zero-width joiners, direction marks) type with any modifier: some layouts put
+// them on Ctrl+Shift.
+bool TypesText(const QKeyEvent& event) {
+  const QString text = event.text();
   if (text.isEmpty()) return false;
   const QChar first = text.front();
+  if (first.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) return false;
   return first.isPrint() || first.isHighSurrogate();
 }
 
@@ -51,7 +62,7 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (IsTypedText(event->text())) {
+  if (TypesText(*event)) {
     TypeText(event->text());
     event->accept();
     return;
@@ -183,9 +194,11 @@ TextPosition TextArea::VerticalTarget(TextKey key) {
     v->setValue(
         static_cast<int>(std::clamp<std::int64_t>(v->value() + (line - at.line), 0, v->maximum())));
   }
-  const std::u16string text = Document().Line(line);
-  const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
-  return {line, layout_.ColumnAt(view, desired_x_ - kMargin)};
+  qsizetype column = 0;
+  WithLine(line, [&](QStringView text) {
+    column = layout_.ColumnAt(text, desired_x_ - kMargin, KeyOf(line));
+  });
+  return {line, column};
 }
 
 // --- Input methods --------------------------------------------------------------------------
@@ -212,6 +225,18 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
+// An input method asks for the text around the caret on every change: of a long line it
+// gets a stretch either side, never the whole line. The stretch does not begin inside a pair.
+std::int64_t TextArea::SurroundingStart() const {
+  const TextPosition at = editor_.CaretState().position;
+  std::int64_t start = std::max<std::int64_t>(0, at.column - kSurroundingReach);
+  if (start > 0) {
+    const std::u16string first = Document().Text({{at.line, start}, {at.line, start + 1}});
+    if (!first.empty() && QChar::isLowSurrogate(first.front())) ++start;
+  }
+  return start;
+}
+
 QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
   const Caret& caret = editor_.CaretState();
   const TextRange selection = caret.Selection();
@@ -227,13 +252,19 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle:
       return QRectF(CaretRect().translated(viewport()->pos()));
     case Qt::ImCursorPosition:
-      return qlonglong(caret.position.column);
-    case Qt::ImAnchorPosition:
-      return qlonglong(caret.anchor.line == caret.position.line ? caret.anchor.column
-                                                                : caret.position.column);
+      return qlonglong(caret.position.column - SurroundingStart());
+    case Qt::ImAnchorPosition: {
+      const std::int64_t anchor =
+          caret.anchor.line == caret.position.line ? caret.anchor.column : caret.position.column;
+      return qlonglong(std::max(anchor - SurroundingStart(), std::int64_t{0}));
+    }
     case Qt::ImSurroundingText: {
-      const std::u16string line = Document().Line(caret.position.line);
-      return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
+      const std::int64_t line = caret.position.line;
+      const std::int64_t start = SurroundingStart();
+      const std::int64_t end =
+          std::min(Document().LineLength(line), caret.position.column + kSurroundingReach);
+      const std::u16string text = Document().Text({{line, start}, {line, end}});
+      return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
     }
     case Qt::ImCurrentSelection:
       // Only a selection within one line: the method asks often, a selection may be huge.
