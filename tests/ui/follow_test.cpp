@@ -49,6 +49,7 @@ class FollowTest : public ::testing::Test {
     save = save_dialog.get();
     form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog),
                                     std::make_unique<MemoryStore>(placement),
+                                    std::make_unique<MemoryStore>(zoom),
                                     std::make_unique<MemoryStore>(follow_log));
     form->SetSaveQuestion([](QWidget*) { return SaveChoice::kDiscard; });
     form->resize(600, 300);
@@ -72,6 +73,7 @@ class FollowTest : public ::testing::Test {
 
   QTemporaryDir dir;
   std::shared_ptr<StoreLog> placement = std::make_shared<StoreLog>();
+  std::shared_ptr<StoreLog> zoom = std::make_shared<StoreLog>();
   std::shared_ptr<StoreLog> follow_log = std::make_shared<StoreLog>();
   ScriptedDialog* open = nullptr;
   ScriptedDialog* save = nullptr;
@@ -266,6 +268,7 @@ TEST_F(FollowTest, TheChoiceIsKeptBetweenRunsInAGroupOfItsOwn) {
   follow->setChecked(true);
   EXPECT_EQ(follow_log->Value("Enabled"), "1");
   EXPECT_TRUE(placement->values.empty());
+  EXPECT_TRUE(zoom->values.empty());
   Make();
   EXPECT_TRUE(follow->isChecked());
   follow->setChecked(false);

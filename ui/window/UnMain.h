@@ -38,12 +38,12 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
  public:
   /// Builds the window; `open` and `save` replace the standard dialogs, `placement` the
-  /// user's placement store and `follow_settings` the store of whether the file is followed
-  /// (tests pass their own; a window given its own placement store and no follow store keeps
-  /// following off at start and stores nothing).
+  /// user's placement store, `zoom` the user's store of the text's zoom and `follow_settings`
+  /// the user's store of whether the loaded file is followed (tests pass their own).
   explicit TForm1(QWidget* parent = nullptr, std::unique_ptr<FileNameDialog> open = nullptr,
                   std::unique_ptr<FileNameDialog> save = nullptr,
                   std::unique_ptr<PlacementStore> placement = nullptr,
+                  std::unique_ptr<PlacementStore> zoom = nullptr,
                   std::unique_ptr<PlacementStore> follow_settings = nullptr);
   ~TForm1() override;
 
@@ -101,7 +101,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
  private:
   void CreateActions();
   void CreateEditActions();
+  void CreateZoomActions();
   void CreateTextMenu();
+  void RestoreZoom();
+  void StoreZoom(int pixels);
   void CreateMenus();
   void CreateToolBar();
   void CreateCentralArea();
@@ -156,13 +159,17 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QAction* EditFilter1 = nullptr;
   QAction* FilterSave1 = nullptr;  // in the filter pane's context menu
   QAction* Action2 = nullptr;
+  QAction* ViewZoomIn1 = nullptr;
+  QAction* ViewZoomOut1 = nullptr;
+  QAction* ViewZoomReset1 = nullptr;
 
   std::unique_ptr<FileNameDialog> FileOpen1;
   std::unique_ptr<FileNameDialog> FileSaveAs1;
   std::unique_ptr<FileNameDialog> lines_dialog_;  // names the file the filter's lines go to
   FormStorage* FormStorage_ = nullptr;
+  std::unique_ptr<PlacementStore> zoom_store_;  // group "Memo1": the text's font height
   FileFollow* follow_ = nullptr;
-  std::unique_ptr<PlacementStore> follow_settings_;  // none: nothing is kept
+  std::unique_ptr<PlacementStore> follow_settings_;  // group "FileFollow"
   SharedLineFormatter follow_formatter_;              // renders the lines of followed records
   std::optional<FollowedFile> load_end_;              // where the last load ended
 
