@@ -186,6 +186,14 @@ TEST_F(FilterTest, EscClosesTheBarAndThePane) {
   EXPECT_FALSE(pane->isVisible());
 }
 
+TEST_F(FilterTest, ThePaneIsZoomedWithTheTextArea) {
+  Filter(QStringLiteral("49512"));
+  memo->ZoomIn();
+  EXPECT_EQ(pane->font().pixelSize(), memo->font().pixelSize());
+  memo->ZoomReset();
+  EXPECT_EQ(pane->font().pixelSize(), memo->font().pixelSize());
+}
+
 TEST_F(FilterTest, TheCommandHasItsCaptionAndShortcut) {
   QAction* filter = Command("EditFilter1");
   EXPECT_EQ(filter->text(), QStringLiteral("Фильтр…"));

@@ -57,6 +57,8 @@ FilterBar::FilterBar(TextArea* area, FilterPane* pane, QWidget* parent)
   connect(close, &QToolButton::clicked, this, &FilterBar::Close);
   connect(area_, &TextArea::textChanged, this, &FilterBar::TextChanged);
   connect(pane_, &FilterPane::closeRequested, this, &FilterBar::Close);
+  // The pane shows the lines as the text area does, zoomed with it.
+  connect(area_, &TextArea::zoomed, pane_, &FilterPane::SetFontPixels);
   connect(pane_, &FilterPane::lineChosen, this, [this](std::int64_t line) {
     const TextPosition start{line, 0};
     area_->Select(start, start);

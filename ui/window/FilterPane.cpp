@@ -89,6 +89,13 @@ void FilterPane::Copy() const {
   if (!lines_.empty()) QGuiApplication::clipboard()->setText(SelectedText());
 }
 
+void FilterPane::SetFontPixels(int pixels) {
+  setFont(MemoFont(pixels));
+  layout_ = LineLayout(MemoFont(pixels));
+  UpdateScrollRanges();
+  viewport()->update();
+}
+
 // --- Geometry -------------------------------------------------------------------------------
 
 int FilterPane::VisibleRows() const {

@@ -37,6 +37,8 @@ class FilterPane : public QAbstractScrollArea {
   void SelectAll();
   /// Copies the selected rows to the clipboard.
   void Copy() const;
+  /// Shows the lines in the text area's font at `pixels` (the text area was zoomed).
+  void SetFontPixels(int pixels);
   /// The pane's context menu (its "Сохранить строки…" is added by the window).
   QMenu* ContextMenu() const { return menu_; }
 
