@@ -61,6 +61,7 @@ class LineScanner {
   const PieceTable& table_;
   const FindNeedle& needle_;
   const bool own_formatters_;
+  RecordReader reader_;
   RecordStore::Run run_{1, 0, nullptr};
   const RecordLineFormatter* formatter_ = nullptr;  // renders the lines of run_
   std::vector<std::pair<const RecordLineFormatter*, std::unique_ptr<RecordLineFormatter>>> made_;

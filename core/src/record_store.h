@@ -1,6 +1,7 @@
 #pragma once
-// The loaded records behind a document: 44 bytes each plus the length of their line.
+// The loaded records behind a document, packed in blocks of what their lines show.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,6 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bit_pack.h"
+#include "block_arena.h"
+#include "record_block.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
 
@@ -19,6 +23,10 @@ namespace tirview::detail {
 /// record 0, were followed by a line break.
 class RecordStore {
  public:
+  RecordStore() = default;
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
   /// Number of records held.
   std::uint64_t Size() const { return size_; }
   /// Forgets every record.
@@ -32,8 +40,11 @@ class RecordStore {
   /// The record `i` in [first, last) with Start(i) <= start < Start(i + 1); `start` must
   /// lie in [Start(first), Start(last)).
   std::uint64_t Find(std::uint64_t first, std::uint64_t last, std::int64_t start) const;
-  /// The bytes of record `i` (< Size()).
+  /// A record with the line of record `i` (< Size()); the bytes no line shows are 0.
   RawRecord Raw(std::uint64_t i) const;
+  /// Records [`block` * kBlockRecords, + kBlockRecords) as Raw gives them, into `out`;
+  /// `block` must be whole (Size() >= its end).
+  void RawBlock(std::uint64_t block, RawRecord* out) const;
 
   /// The records [first, last) that share one formatter.
   struct Run {
@@ -45,38 +56,55 @@ class RecordStore {
   Run RunOf(std::uint64_t i) const;
 
  private:
-  // Records sit in chunks of fixed size, so growing never moves or copies what is stored
-  // and a huge load never needs one huge allocation. Within a chunk, a start is kept for
-  // every group of records; the rest of a start is summed from the lengths.
-  static constexpr std::uint64_t kChunkRecords = 1 << 16;
-  static constexpr std::uint64_t kGroupRecords = 64;
-  static constexpr std::uint64_t kGroupsPerChunk = kChunkRecords / kGroupRecords;
-  // A length this large or larger is kept aside; lines of records are far shorter.
-  static constexpr std::uint16_t kLongLength = 0xFFFF;
-
-  struct Chunk {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::unique_ptr<std::uint16_t[]> lengths;
-    std::unique_ptr<std::int64_t[]> group_starts;
+  // The records of whole blocks are packed (record_block.h); those after the last whole
+  // block wait in `pending_` as they came. Each block keeps the start of its first record,
+  // the rest of a start is summed from the lengths within the block.
+  struct Block {
+    const std::uint8_t* data;
+    std::int64_t start;
   };
   struct FormatterRun {
     std::uint64_t first;
     SharedLineFormatter formatter;
   };
 
-  std::int64_t GroupStart(std::uint64_t group) const;
+  std::int64_t BlockStart(std::uint64_t block) const;
+  std::int64_t LengthOf(std::uint64_t i, unsigned digits, std::uint32_t duration,
+                        std::uint32_t adjust) const;
+  BlockRecord RecordAt(std::uint64_t i) const;
+  void PackPending();
 
-  std::vector<Chunk> chunks_;
-  std::unordered_map<std::uint64_t, std::int64_t> long_lengths_;
+  std::vector<Block> blocks_;
+  BlockArena arena_;
+  BitWriter writer_;
+  std::array<BlockRecord, kBlockRecords> pending_;
+  std::int64_t pending_start_ = 0;
+  // Lengths too far from what their fields give to be kept as an adjustment.
+  std::unordered_map<std::uint64_t, std::int64_t> aside_lengths_;
   std::vector<FormatterRun> runs_;
   std::uint64_t size_ = 0;
   std::int64_t end_start_ = 0;
 };
 
+/// Reads the stored records back, a whole block at a time when reading goes in order.
+class RecordReader {
+ public:
+  explicit RecordReader(const RecordStore& store) : store_(store) {}
+  /// Record `i` as RecordStore::Raw gives it, valid until the next call.
+  const RawRecord& Raw(std::uint64_t i);
+
+ private:
+  const RecordStore& store_;
+  std::uint64_t block_ = UINT64_MAX;  // the block in `block_raws_`
+  std::uint64_t last_ = UINT64_MAX;   // the record read last
+  std::array<RawRecord, kBlockRecords> block_raws_;
+  RawRecord single_;
+};
+
 /// Renders lines of stored records again, reusing its buffers from one line to the next.
 class RecordRenderer {
  public:
-  explicit RecordRenderer(const RecordStore& store) : store_(store) {}
+  explicit RecordRenderer(const RecordStore& store) : store_(store), reader_(store) {}
   /// The line of record `i` in UTF-8, valid until the next call.
   std::string_view Utf8(std::uint64_t i);
   /// The line of record `i` in UTF-16, valid until the next call.
@@ -84,6 +112,7 @@ class RecordRenderer {
 
  private:
   const RecordStore& store_;
+  RecordReader reader_;
   RecordStore::Run run_{1, 0, nullptr};
   DecodedRecord decoded_;
   std::string utf8_;
