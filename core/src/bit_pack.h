@@ -21,9 +21,12 @@ inline std::uint64_t ReadBits(const std::uint8_t* data, std::uint64_t at, unsign
   return width == 64 ? value : value & ((std::uint64_t{1} << width) - 1);
 }
 
-/// Appends fields to a byte string, a 64-bit word at a time.
+/// Appends fields to a byte string of a fixed capacity, a 64-bit word at a time.
 class BitWriter {
  public:
+  /// Room for `capacity` bytes of fields.
+  explicit BitWriter(std::size_t capacity) : bytes_(capacity + sizeof(std::uint64_t)) {}
+
   /// Appends the low `width` bits (<= 64) of `value`.
   void Put(std::uint64_t value, unsigned width) {
     if (width == 0) return;
@@ -38,27 +41,37 @@ class BitWriter {
     word_ = used_ == 0 ? 0 : value >> (64 - used_);
     used_ = used_ + width - 64;
   }
-  /// Writes out the last, partly filled word; then Bytes() holds every field.
+  /// Appends `size` bytes; only at a byte boundary, before any field.
+  void PutBytes(const void* data, std::size_t size) {
+    std::memcpy(bytes_.data() + size_, data, size);
+    size_ += size;
+  }
+  /// Writes out the last, partly filled word; then Data() holds every field.
   void Finish() {
     Flush((used_ + 7) / 8);
     word_ = 0;
     used_ = 0;
   }
   /// The bytes written up to the last Finish.
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-  /// Empties it, keeping its buffer.
+  const std::uint8_t* Data() const { return bytes_.data(); }
+  /// How many there are.
+  std::size_t Size() const { return size_; }
+  /// Empties it.
   void Clear() {
-    bytes_.clear();
+    size_ = 0;
     word_ = 0;
     used_ = 0;
   }
 
  private:
+  // The whole word is stored, the bytes past `count` are overwritten by the next.
   void Flush(unsigned count) {
-    for (unsigned i = 0; i < count; ++i) bytes_.push_back(static_cast<std::uint8_t>(word_ >> (8 * i)));
+    std::memcpy(bytes_.data() + size_, &word_, sizeof word_);
+    size_ += count;
   }
 
   std::vector<std::uint8_t> bytes_;
+  std::size_t size_ = 0;
   std::uint64_t word_ = 0;
   unsigned used_ = 0;  // bits of word_ taken
 };

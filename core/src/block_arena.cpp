@@ -7,16 +7,16 @@
 
 namespace tirview::detail {
 
-const std::uint8_t* BlockArena::Add(const std::vector<std::uint8_t>& bytes) {
-  if (used_ + bytes.size() + kSlack > kChunkBytes) {
+const std::uint8_t* BlockArena::Add(const std::uint8_t* data, std::size_t size) {
+  if (used_ + size + kSlack > kChunkBytes) {
     void* chunk = AllocateLargeMemory(kChunkBytes);
     if (chunk == nullptr) throw std::bad_alloc();
     chunks_.push_back(static_cast<std::uint8_t*>(chunk));
     used_ = 0;
   }
   std::uint8_t* at = chunks_.back() + used_;
-  std::memcpy(at, bytes.data(), bytes.size());
-  used_ += bytes.size();
+  std::memcpy(at, data, size);
+  used_ += size;
   return at;
 }
 

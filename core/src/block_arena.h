@@ -16,8 +16,8 @@ class BlockArena {
   BlockArena& operator=(const BlockArena&) = delete;
   ~BlockArena() { Clear(); }
 
-  /// A copy of `bytes` (far shorter than a chunk).
-  const std::uint8_t* Add(const std::vector<std::uint8_t>& bytes);
+  /// A copy of the `size` bytes at `data` (far fewer than a chunk).
+  const std::uint8_t* Add(const std::uint8_t* data, std::size_t size);
   /// Gives all memory back.
   void Clear();
 

@@ -68,8 +68,7 @@ void TextDocument::Clear() {
 // The line itself is never made here: the 44 bytes and its length are enough to render it
 // when asked for, and the formatter tells the length mostly without rendering.
 void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
-  const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
-  impl_->store.Append(raw, length, formatter);
+  const std::int64_t length = impl_->store.Append(raw, formatter);
   impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store.Size() - 1), length);
   impl_->longest = std::max(impl_->longest, length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();

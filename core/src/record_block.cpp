@@ -22,6 +22,7 @@ struct Range {
 
 void EncodeBlock(const BlockRecord* records, BitWriter& out) {
   using Header = BlockView::Header;
+  static_assert(sizeof(Header) <= 32, "kBlockBound counts 32 bytes of header");
   Range code, digits, duration, adjust, step;
   bool decimal = true;
   for (unsigned j = 0; j < kBlockRecords; ++j) {
@@ -45,17 +46,26 @@ void EncodeBlock(const BlockRecord* records, BitWriter& out) {
   const std::uint8_t bits[] = {code.Bits(), digits.Bits(), duration.Bits(), adjust.Bits(),
                                step.Bits()};
   std::copy(std::begin(bits), std::end(bits), header.bits);
-  std::uint8_t header_bytes[sizeof header];
-  std::memcpy(header_bytes, &header, sizeof header);
-  for (const std::uint8_t byte : header_bytes) out.Put(byte, 8);
+  out.PutBytes(&header, sizeof header);
+  const unsigned record_bits = bits[0] + bits[1] + bits[2] + bits[3] + bits[4];
   for (unsigned j = 0; j < kBlockRecords; ++j) {
     const ShownRecord& shown = records[j].shown;
-    out.Put(shown.code - code.base, bits[0]);
-    out.Put(shown.digits - digits.base, bits[1]);
-    out.Put(shown.duration - duration.base, bits[2]);
-    out.Put(records[j].adjust - adjust.base, bits[3]);
-    const std::uint32_t gap = j > 0 ? shown.start - records[j - 1].shown.start : step.base;
-    out.Put(gap - step.base, bits[4]);
+    const std::uint64_t fields[] = {
+        shown.code - code.base, std::uint64_t{shown.digits} - digits.base,
+        shown.duration - duration.base, records[j].adjust - adjust.base,
+        (j > 0 ? shown.start - records[j - 1].shown.start : step.base) - step.base};
+    if (record_bits <= 64) {
+      // The usual record: its fields joined in one word, written at once.
+      std::uint64_t word = 0;
+      unsigned at = 0;
+      for (unsigned f = 0; f < 5; ++f) {
+        word |= at < 64 ? fields[f] << at : 0;
+        at += bits[f];
+      }
+      out.Put(word, record_bits);
+    } else {
+      for (unsigned f = 0; f < 5; ++f) out.Put(fields[f], bits[f]);
+    }
   }
   for (unsigned j = 0; j < kBlockRecords; ++j) {
     const ShownRecord& shown = records[j].shown;

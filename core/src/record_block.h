@@ -22,6 +22,9 @@ struct BlockRecord {
   std::uint32_t adjust = 0;
 };
 
+/// The most bytes a packed block takes: a header and every field at its widest.
+inline constexpr std::size_t kBlockBound = 32 + kBlockRecords * (29 + 5 + 3 * 32 + 64) / 8;
+
 /// Appends the kBlockRecords `records` packed to `out` and finishes it.
 void EncodeBlock(const BlockRecord* records, BitWriter& out);
 

@@ -30,12 +30,15 @@ bool IsRecordTime(DateTime value) {
   return value >= first && value <= last;
 }
 
-// The characters std::to_chars writes for `value`.
+// The characters std::to_chars writes for `value`: compares, no divisions (a load asks it of
+// every record).
 std::size_t DecimalLength(std::int32_t value) {
-  std::uint32_t magnitude =
+  const std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  static constexpr std::uint32_t kTens[] = {10,      100,      1000,      10000,     100000,
+                                            1000000, 10000000, 100000000, 1000000000};
   std::size_t length = value < 0 ? 2 : 1;
-  for (; magnitude >= 10; magnitude /= 10) ++length;
+  for (const std::uint32_t ten : kTens) length += magnitude >= ten ? 1 : 0;
   return length;
 }
 
@@ -144,8 +147,11 @@ std::size_t RecordLineFormatter::LineLength(const RawRecord& raw) const {
     DecodeRecord(raw, decoded_);
     return FormattedLength(decoded_);
   }
-  return kFixedPart + std::max(kNumberWidth, NumberLength(raw)) +
-         DecimalLength(RecordDuration(raw));
+  return FixedWidthLineLength(NumberLength(raw), RecordDuration(raw));
+}
+
+std::size_t FixedWidthLineLength(std::size_t number_length, std::int32_t duration) {
+  return kFixedPart + std::max(kNumberWidth, number_length) + DecimalLength(duration);
 }
 
 std::size_t RecordLineFormatter::FormattedLength(const DecodedRecord& record) const {

@@ -12,24 +12,11 @@ namespace {
 // An adjustment of this value sends the length to the lengths kept aside.
 constexpr std::uint32_t kAsideAdjust = UINT32_MAX;
 
-// The characters of a line that do not depend on the record, where every column but the
-// number's and the duration's takes its width exactly: codes have at most 7 characters.
-constexpr std::int64_t kFixedLength =
-    kCodeWidth + 2 * kDateTimeWidth + 4 * static_cast<std::int64_t>(kColumnSeparator.size());
-
-std::int64_t DecimalLength(std::int32_t value) {
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  std::int64_t length = value < 0 ? 2 : 1;
-  for (; magnitude >= 10; magnitude /= 10) ++length;
-  return length;
-}
-
-// The length a line of ASCII date-times of exactly their width would have: what most
-// regional settings give, so that the stored adjustment is 0.
+// The length a line of ASCII date-times of exactly their width has: what most regional
+// settings give, so that the stored adjustment is 0.
 std::int64_t FieldLength(unsigned digits, std::uint32_t duration) {
-  return kFixedLength + std::max<std::int64_t>(kNumberWidth, digits) +
-         DecimalLength(static_cast<std::int32_t>(duration));
+  return static_cast<std::int64_t>(
+      FixedWidthLineLength(digits, static_cast<std::int32_t>(duration)));
 }
 
 std::uint32_t Zigzag(std::int64_t value) {
@@ -52,14 +39,30 @@ void RecordStore::Clear() {
   pending_start_ = 0;
 }
 
-// The hot path of a load: the record's shown fields go into the pending block, which is
-// packed once it is whole.
 void RecordStore::Append(const RawRecord& raw, std::int64_t length,
                          const SharedLineFormatter& formatter) {
+  Take(ShownOf(raw), length, formatter);
+}
+
+// With the usual settings the length follows from the fields read anyway: nothing is
+// rendered or read twice.
+std::int64_t RecordStore::Append(const RawRecord& raw, const SharedLineFormatter& formatter) {
+  const ShownRecord shown = ShownOf(raw);
+  const std::int64_t length = formatter->FixedDateTimes()
+                                  ? FieldLength(shown.digits, shown.duration)
+                                  : static_cast<std::int64_t>(formatter->LineLength(raw));
+  Take(shown, length, formatter);
+  return length;
+}
+
+// The hot path of a load: the record's shown fields go into the pending block, which is
+// packed once it is whole.
+void RecordStore::Take(const ShownRecord& shown, std::int64_t length,
+                       const SharedLineFormatter& formatter) {
   const auto j = static_cast<unsigned>(size_ % kBlockRecords);
   if (j == 0) pending_start_ = end_start_;
   BlockRecord& record = pending_[j];
-  record.shown = ShownOf(raw);
+  record.shown = shown;
   const std::int64_t difference = length - FieldLength(record.shown.digits, record.shown.duration);
   if (difference > -(std::int64_t{1} << 30) && difference < (std::int64_t{1} << 30)) {
     record.adjust = Zigzag(difference);
@@ -76,7 +79,7 @@ void RecordStore::Append(const RawRecord& raw, std::int64_t length,
 void RecordStore::PackPending() {
   writer_.Clear();
   EncodeBlock(pending_.data(), writer_);
-  blocks_.push_back({arena_.Add(writer_.Bytes()), pending_start_});
+  blocks_.push_back({arena_.Add(writer_.Data(), writer_.Size()), pending_start_});
 }
 
 std::int64_t RecordStore::LengthOf(std::uint64_t i, unsigned digits, std::uint32_t duration,

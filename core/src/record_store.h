@@ -33,6 +33,8 @@ class RecordStore {
   void Clear();
   /// Adds `raw`, whose line by `formatter` takes `length` UTF-16 code units.
   void Append(const RawRecord& raw, std::int64_t length, const SharedLineFormatter& formatter);
+  /// Adds `raw` with the length of its line by `formatter`, which it returns.
+  std::int64_t Append(const RawRecord& raw, const SharedLineFormatter& formatter);
   /// The UTF-16 length of the line of record `i` (< Size()).
   std::int64_t Length(std::uint64_t i) const;
   /// The sum of Length + 1 over the records before `i` (<= Size()).
@@ -72,11 +74,12 @@ class RecordStore {
   std::int64_t LengthOf(std::uint64_t i, unsigned digits, std::uint32_t duration,
                         std::uint32_t adjust) const;
   BlockRecord RecordAt(std::uint64_t i) const;
+  void Take(const ShownRecord& shown, std::int64_t length, const SharedLineFormatter& formatter);
   void PackPending();
 
   std::vector<Block> blocks_;
   BlockArena arena_;
-  BitWriter writer_;
+  BitWriter writer_{kBlockBound};
   std::array<BlockRecord, kBlockRecords> pending_;
   std::int64_t pending_start_ = 0;
   // Lengths too far from what their fields give to be kept as an adjustment.

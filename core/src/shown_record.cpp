@@ -1,6 +1,8 @@
 #include "shown_record.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace tirview::detail {
@@ -93,14 +95,84 @@ void WriteNumber(RawRecord& raw, const ShownRecord& shown) {
   for (unsigned i = 0; i < kNumberPositions; ++i) SetNibble(raw, kNumberOffset, i, digits[i]);
 }
 
+// Byte k of the result is nibble k of `nibbles`, the lowest first.
+std::uint64_t SpreadNibbles(std::uint32_t nibbles) {
+  std::uint64_t spread = nibbles;
+  spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFull;
+  spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFull;
+  return (spread | (spread << 4)) & 0x0F0F0F0F0F0F0F0Full;
+}
+
+// Whether every byte (each at most 15) is a decimal digit: only 10 to 15 reach 0x80 when
+// 0x76 is added.
+bool AllDecimal(std::uint64_t bytes) { return ((bytes + 0x7676767676767676ull) & 0x8080808080808080ull) == 0; }
+
+// The decimal value of eight digits, one a byte, the first (most significant) in byte 0.
+std::uint64_t EightDigits(std::uint64_t bytes) {
+  bytes = (bytes * 10 + (bytes >> 8)) & 0x00FF00FF00FF00FFull;
+  bytes = (bytes * 100 + (bytes >> 16)) & 0x0000FFFF0000FFFFull;
+  return (bytes * 10000 + (bytes >> 32)) & 0xFFFFFFFFull;
+}
+
+std::uint32_t Load32(const std::uint8_t* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+std::uint64_t Load64(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The code of decimal digits, all but a few of them, read a word at a time; false for
+// the others.
+bool FastCodeKey(const RawRecord& raw, std::uint32_t& key) {
+  const std::uint64_t digits = SpreadNibbles(Load32(&raw.bytes[kCodeOffset]));
+  if ((digits & 0xFF) == 8) {
+    const std::uint64_t six = ((digits >> 8) & 0xFFFFFFFFFFFFull) << 16;  // 2 leading zeros
+    if (!AllDecimal(six)) return false;
+    key = kLongCodes + static_cast<std::uint32_t>(EightDigits(six));
+    return true;
+  }
+  const std::uint64_t five = (digits & 0xFFFFFFFFFFull) << 24;  // 3 leading zeros
+  if (!AllDecimal(five)) return false;
+  key = static_cast<std::uint32_t>(EightDigits(five));
+  return true;
+}
+
+// A number of decimal digits followed by nothing but empty positions, the usual kind,
+// read a word at a time; false for the others.
+bool FastNumber(const RawRecord& raw, ShownRecord& shown) {
+  const std::uint64_t nibbles = Load64(&raw.bytes[kNumberOffset]);
+  // The empty positions at the end: the leading 1 bits, four to a position.
+  const unsigned empty = static_cast<unsigned>(std::countl_one(nibbles)) / 4;
+  const unsigned digits = kNumberShown - empty;
+  // The digits moved to the top, zeros in front of them: the same value.
+  const std::uint64_t moved = digits == 0 ? 0 : nibbles << (4 * empty);
+  const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(moved));
+  const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(moved >> 32));
+  if (!AllDecimal(high) || !AllDecimal(low)) return false;  // a filler or another nibble among them
+  shown.number = EightDigits(high) * 100'000'000 + EightDigits(low);
+  shown.digits = static_cast<std::uint8_t>(digits);
+  shown.decimal = true;
+  return true;
+}
+
+// ReadTimeStamp's bits, the words swapped in one rotation.
+std::uint32_t Stamp(const RawRecord& raw, std::size_t offset) {
+  return std::rotl(Load32(&raw.bytes[offset]), 16);
+}
+
 }  // namespace
 
 ShownRecord ShownOf(const RawRecord& raw) {
   ShownRecord shown;
-  shown.code = CodeKey(raw);
-  ReadNumber(raw, shown);
-  shown.start = static_cast<std::uint32_t>(ReadTimeStamp(raw, kStartStampOffset));
-  shown.duration = static_cast<std::uint32_t>(ReadTimeStamp(raw, kEndStampOffset)) - shown.start;
+  if (!FastCodeKey(raw, shown.code)) shown.code = CodeKey(raw);
+  if (!FastNumber(raw, shown)) ReadNumber(raw, shown);
+  shown.start = Stamp(raw, kStartStampOffset);
+  shown.duration = Stamp(raw, kEndStampOffset) - shown.start;
   return shown;
 }
 

@@ -45,6 +45,10 @@ class RecordLineFormatter {
   /// where the date-time columns are known to take exactly their width.
   std::size_t LineLength(const RawRecord& raw) const;
 
+  /// Whether both date-time columns of every record's line take exactly their width, so
+  /// that the length of a line is FixedWidthLineLength of its number's length and duration.
+  bool FixedDateTimes() const { return fixed_datetimes_; }
+
   /// The settings it was made with: a formatter made of them makes the same lines.
   const FormatSettings& Settings() const { return settings_; }
 
@@ -58,6 +62,10 @@ class RecordLineFormatter {
   bool fixed_datetimes_;
   mutable DecodedRecord decoded_;  // where LineLength decodes a record it has to format
 };
+
+/// The length of a line whose date-time columns take exactly their width, of a number of
+/// `number_length` ASCII digits and `duration`.
+std::size_t FixedWidthLineLength(std::size_t number_length, std::int32_t duration);
 
 /// A formatter shared by the lines of one load and whatever renders them again later.
 using SharedLineFormatter = std::shared_ptr<const RecordLineFormatter>;
