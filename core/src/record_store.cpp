@@ -1,9 +1,11 @@
 #include "record_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <limits>
 
+#include "bit_pack.h"
+#include "tirview/core/system_resources.h"
 #include "tirview/core/text.h"
 
 namespace tirview::detail {
@@ -27,99 +29,176 @@ std::int64_t Unzigzag(std::uint32_t value) {
   return value % 2 == 0 ? std::int64_t{value / 2} : -std::int64_t{value / 2} - 1;
 }
 
+// Batches packed at once: one a CPU the process may use besides its own, a few at most.
+std::size_t PackingThreads() {
+  static const std::size_t threads = std::clamp<std::size_t>(UsableCpuCount() - 1, 1, 4);
+  return threads;
+}
+
 }  // namespace
 
+RecordStore::RecordStore(std::uint64_t batch_blocks)
+    : batch_records_(std::max<std::uint64_t>(batch_blocks, 1) * kBlockRecords) {}
+
+RecordStore::~RecordStore() { Settle(); }
+
 void RecordStore::Clear() {
+  Settle();
+  batches_.clear();
+  spare_.clear();
   blocks_ = {};
   arena_.Clear();
   aside_lengths_.clear();
   runs_.clear();
   size_ = 0;
   end_start_ = 0;
-  pending_start_ = 0;
 }
 
-void RecordStore::Append(const RawRecord& raw, std::int64_t length,
-                         const SharedLineFormatter& formatter) {
-  Take(ShownOf(raw), length, formatter);
-}
-
-// With the usual settings the length follows from the fields read anyway: nothing is
-// rendered or read twice.
 std::int64_t RecordStore::Append(const RawRecord& raw, const SharedLineFormatter& formatter) {
-  const ShownRecord shown = ShownOf(raw);
-  const std::int64_t length = formatter->FixedDateTimes()
-                                  ? FieldLength(shown.digits, shown.duration)
-                                  : static_cast<std::int64_t>(formatter->LineLength(raw));
-  Take(shown, length, formatter);
+  const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
+  Append(raw, length, formatter);
   return length;
 }
 
-// The hot path of a load: the record's shown fields go into the pending block, which is
-// packed once it is whole.
-void RecordStore::Take(const ShownRecord& shown, std::int64_t length,
-                       const SharedLineFormatter& formatter) {
-  const auto j = static_cast<unsigned>(size_ % kBlockRecords);
-  if (j == 0) pending_start_ = end_start_;
-  BlockRecord& record = pending_[j];
-  record.shown = shown;
-  const std::int64_t difference = length - FieldLength(record.shown.digits, record.shown.duration);
-  if (difference > -(std::int64_t{1} << 30) && difference < (std::int64_t{1} << 30)) {
-    record.adjust = Zigzag(difference);
-  } else {
-    record.adjust = kAsideAdjust;
-    aside_lengths_[size_] = length;
-  }
+// The hot path of a load: a copy of 44 bytes and a length into the batch.
+void RecordStore::Append(const RawRecord& raw, std::int64_t length,
+                         const SharedLineFormatter& formatter) {
+  if (batches_.empty() || size_ == batches_.back().first + batch_records_) OpenBatch();
+  Batch& batch = batches_.back();
+  const std::uint64_t at = size_ - batch.first;
+  std::memcpy(batch.raws.get() + at * kRecordSize, raw.bytes.data(), kRecordSize);
+  batch.lengths[at] = length;
+  if (at % kBlockRecords == 0) batch.group_starts[at / kBlockRecords] = end_start_;
   if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
   end_start_ += length + 1;
   ++size_;
-  if (j + 1 == kBlockRecords) PackPending();
+  if (at + 1 == batch_records_) StartPacking(batch);
 }
 
-void RecordStore::PackPending() {
-  writer_.Clear();
-  EncodeBlock(pending_.data(), writer_);
-  blocks_.push_back({arena_.Add(writer_.Data(), writer_.Size()), pending_start_});
+void RecordStore::OpenBatch() {
+  TakePacked(false);
+  Batch batch;
+  if (!spare_.empty()) {
+    batch = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    batch.raws = std::make_unique_for_overwrite<std::uint8_t[]>(batch_records_ * kRecordSize);
+    batch.lengths = std::make_unique_for_overwrite<std::int64_t[]>(batch_records_);
+    batch.group_starts =
+        std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
+  }
+  batch.first = size_;
+  batches_.push_back(std::move(batch));
 }
 
-std::int64_t RecordStore::LengthOf(std::uint64_t i, unsigned digits, std::uint32_t duration,
-                                   std::uint32_t adjust) const {
+// No more batches wait than there are threads to pack them: the load waits instead, so
+// records never pile up unpacked.
+void RecordStore::StartPacking(Batch& batch) {
+  std::size_t packing = 0;
+  for (const Batch& b : batches_) packing += b.packed.valid() ? 1 : 0;
+  if (packing >= PackingThreads()) TakePacked(true);
+  batch.packed = std::async(std::launch::async, &RecordStore::Pack, std::cref(batch),
+                            batch_records_, std::ref(arena_), std::ref(arena_mutex_));
+}
+
+// Moves the blocks of packed batches, oldest first, to `blocks_`; with `wait`, waits for the
+// oldest one.
+void RecordStore::TakePacked(bool wait) {
+  while (!batches_.empty() && batches_.front().packed.valid()) {
+    std::future<Packed>& packed = batches_.front().packed;
+    if (!wait && packed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    wait = false;
+    Packed done = packed.get();
+    blocks_.insert(blocks_.end(), done.blocks.begin(), done.blocks.end());
+    aside_lengths_.insert(done.aside.begin(), done.aside.end());
+    if (spare_.size() < PackingThreads() + 1) spare_.push_back(std::move(batches_.front()));
+    batches_.pop_front();
+  }
+}
+
+void RecordStore::Settle() {
+  while (!batches_.empty() && batches_.front().packed.valid()) TakePacked(true);
+}
+
+// On a packing thread: reads only the batch, which stays as it is until this is done, and
+// writes only the arena, under its lock.
+RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records, BlockArena& arena,
+                                      std::mutex& arena_mutex) {
+  Packed packed;
+  BitWriter writer(records / kBlockRecords * kBlockBound);
+  std::vector<std::size_t> ends;
+  std::array<BlockRecord, kBlockRecords> block;
+  for (std::uint64_t first = 0; first < records; first += kBlockRecords) {
+    for (unsigned j = 0; j < kBlockRecords; ++j) {
+      const std::uint64_t at = first + j;
+      block[j].shown = ShownOf(RawIn(batch, at));
+      const std::int64_t difference =
+          batch.lengths[at] - FieldLength(block[j].shown.digits, block[j].shown.duration);
+      if (difference > -(std::int64_t{1} << 30) && difference < (std::int64_t{1} << 30)) {
+        block[j].adjust = Zigzag(difference);
+      } else {
+        block[j].adjust = kAsideAdjust;
+        packed.aside.emplace_back(batch.first + at, batch.lengths[at]);
+      }
+    }
+    EncodeBlock(block.data(), writer);
+    ends.push_back(writer.Size());
+  }
+  const std::lock_guard lock(arena_mutex);
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    packed.blocks.push_back({arena.Add(writer.Data() + begin, ends[k] - begin),
+                             batch.group_starts[k]});
+    begin = ends[k];
+  }
+  return packed;
+}
+
+RawRecord RecordStore::RawIn(const Batch& batch, std::uint64_t at) {
+  RawRecord raw;
+  std::memcpy(raw.bytes.data(), batch.raws.get() + at * kRecordSize, kRecordSize);
+  return raw;
+}
+
+RecordStore::Spot RecordStore::Unpacked(std::uint64_t i) const {
+  const std::uint64_t local = i - blocks_.size() * kBlockRecords;
+  return {&batches_[local / batch_records_], local % batch_records_};
+}
+
+std::int64_t RecordStore::PackedLength(const BlockView& view, std::uint64_t i, unsigned j) const {
+  const std::uint32_t adjust = view.Adjust(j);
   if (adjust == kAsideAdjust) return aside_lengths_.at(i);
-  return FieldLength(digits, duration) + Unzigzag(adjust);
+  return FieldLength(view.Digits(j), view.Duration(j)) + Unzigzag(adjust);
 }
 
 std::int64_t RecordStore::Length(std::uint64_t i) const {
   const std::uint64_t block = i / kBlockRecords;
-  const auto j = static_cast<unsigned>(i % kBlockRecords);
-  if (block == blocks_.size()) {
-    const BlockRecord& record = pending_[j];
-    return LengthOf(i, record.shown.digits, record.shown.duration, record.adjust);
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(i);
+    return spot.batch->lengths[spot.at];
   }
-  const BlockView view(blocks_[block].data);
-  return LengthOf(i, view.Digits(j), view.Duration(j), view.Adjust(j));
+  return PackedLength(BlockView(blocks_[block].data), i, static_cast<unsigned>(i % kBlockRecords));
 }
 
-std::int64_t RecordStore::BlockStart(std::uint64_t block) const {
-  return block == blocks_.size() ? pending_start_ : blocks_[block].start;
+std::int64_t RecordStore::GroupStart(std::uint64_t group) const {
+  if (group < blocks_.size()) return blocks_[group].start;
+  const Spot spot = Unpacked(group * kBlockRecords);
+  return spot.batch->group_starts[spot.at / kBlockRecords];
 }
 
 std::int64_t RecordStore::Start(std::uint64_t i) const {
   if (i == size_) return end_start_;
   const std::uint64_t block = i / kBlockRecords;
   const auto j = static_cast<unsigned>(i % kBlockRecords);
-  std::int64_t start = BlockStart(block);
+  std::int64_t start = GroupStart(block);
   const std::uint64_t first = block * kBlockRecords;
-  if (block == blocks_.size()) {
-    for (unsigned k = 0; k < j; ++k) {
-      const BlockRecord& record = pending_[k];
-      start += LengthOf(first + k, record.shown.digits, record.shown.duration, record.adjust) + 1;
-    }
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(first);
+    for (unsigned k = 0; k < j; ++k) start += spot.batch->lengths[spot.at + k] + 1;
     return start;
   }
   const BlockView view(blocks_[block].data);
-  for (unsigned k = 0; k < j; ++k) {
-    start += LengthOf(first + k, view.Digits(k), view.Duration(k), view.Adjust(k)) + 1;
-  }
+  for (unsigned k = 0; k < j; ++k) start += PackedLength(view, first + k, k) + 1;
   return start;
 }
 
@@ -130,7 +209,7 @@ std::uint64_t RecordStore::Find(std::uint64_t first, std::uint64_t last, std::in
   std::uint64_t high = (last - 1) / kBlockRecords;
   while (low < high) {
     const std::uint64_t mid = low + (high - low + 1) / 2;
-    if (BlockStart(mid) <= start) {
+    if (GroupStart(mid) <= start) {
       low = mid;
     } else {
       high = mid - 1;
@@ -143,14 +222,14 @@ std::uint64_t RecordStore::Find(std::uint64_t first, std::uint64_t last, std::in
   }
 }
 
-BlockRecord RecordStore::RecordAt(std::uint64_t i) const {
+RawRecord RecordStore::Raw(std::uint64_t i) const {
   const std::uint64_t block = i / kBlockRecords;
-  const auto j = static_cast<unsigned>(i % kBlockRecords);
-  if (block == blocks_.size()) return pending_[j];
-  return BlockView(blocks_[block].data).Record(j);
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(i);
+    return RawIn(*spot.batch, spot.at);
+  }
+  return RawOf(BlockView(blocks_[block].data).Record(static_cast<unsigned>(i % kBlockRecords)).shown);
 }
-
-RawRecord RecordStore::Raw(std::uint64_t i) const { return RawOf(RecordAt(i).shown); }
 
 void RecordStore::RawBlock(std::uint64_t block, RawRecord* out) const {
   std::array<BlockRecord, kBlockRecords> records;
@@ -172,9 +251,8 @@ const RawRecord& RecordReader::Raw(std::uint64_t i) {
   const std::uint64_t block = i / kBlockRecords;
   const bool in_order = i == last_ + 1 || i + 1 == last_;  // forward or backward
   last_ = i;
-  const bool whole = (block + 1) * kBlockRecords <= store_.Size();
   if (block == block_) return block_raws_[i % kBlockRecords];
-  if (in_order && whole) {
+  if (in_order && block < store_.PackedBlocks()) {
     store_.RawBlock(block, block_raws_.data());
     block_ = block;
     return block_raws_[i % kBlockRecords];

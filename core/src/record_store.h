@@ -3,13 +3,16 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "bit_pack.h"
 #include "block_arena.h"
 #include "record_block.h"
 #include "tirview/core/record.h"
@@ -20,12 +23,15 @@ namespace tirview::detail {
 /// The records appended since the last Clear, in order, each with the UTF-16 length of its
 /// line and the formatter of its load. It only grows, so a record's index never changes.
 /// "Start" of a record is where its line would begin if every line before it, back to
-/// record 0, were followed by a line break.
+/// record 0, were followed by a line break. Every member is called from one thread, but
+/// the const ones may run on several at once while nothing is appended.
 class RecordStore {
  public:
-  RecordStore() = default;
+  /// Records are packed in batches of `batch_blocks` blocks.
+  explicit RecordStore(std::uint64_t batch_blocks = 256);
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
+  ~RecordStore();
 
   /// Number of records held.
   std::uint64_t Size() const { return size_; }
@@ -42,11 +48,15 @@ class RecordStore {
   /// The record `i` in [first, last) with Start(i) <= start < Start(i + 1); `start` must
   /// lie in [Start(first), Start(last)).
   std::uint64_t Find(std::uint64_t first, std::uint64_t last, std::int64_t start) const;
-  /// A record with the line of record `i` (< Size()); the bytes no line shows are 0.
+  /// A record with the line of record `i` (< Size()); bytes no line shows may differ.
   RawRecord Raw(std::uint64_t i) const;
-  /// Records [`block` * kBlockRecords, + kBlockRecords) as Raw gives them, into `out`;
-  /// `block` must be whole (Size() >= its end).
+  /// How many blocks of kBlockRecords records are packed: the records before
+  /// PackedBlocks() * kBlockRecords.
+  std::uint64_t PackedBlocks() const { return blocks_.size(); }
+  /// The records of packed block `block` as Raw gives them, into `out`.
   void RawBlock(std::uint64_t block, RawRecord* out) const;
+  /// Waits until every whole batch is packed (so memory is what packed records take).
+  void Settle();
 
   /// The records [first, last) that share one formatter.
   struct Run {
@@ -58,32 +68,52 @@ class RecordStore {
   Run RunOf(std::uint64_t i) const;
 
  private:
-  // The records of whole blocks are packed (record_block.h); those after the last whole
-  // block wait in `pending_` as they came. Each block keeps the start of its first record,
-  // the rest of a start is summed from the lengths within the block.
+  // Records arrive in batches kept as they came, with their lengths and the start of every
+  // group of kBlockRecords. A whole batch is packed on a thread of its own while the next
+  // fills, so a load pays little more than a copy for a record; once packed, its blocks
+  // join `blocks_` and the batch is let go.
   struct Block {
     const std::uint8_t* data;
     std::int64_t start;
+  };
+  struct Packed {
+    std::vector<Block> blocks;
+    std::vector<std::pair<std::uint64_t, std::int64_t>> aside;  // lengths kept aside
+  };
+  struct Batch {
+    std::uint64_t first = 0;
+    std::unique_ptr<std::uint8_t[]> raws;  // kRecordSize bytes a record, as they came
+    std::unique_ptr<std::int64_t[]> lengths;
+    std::unique_ptr<std::int64_t[]> group_starts;
+    std::future<Packed> packed;  // valid once the batch is whole
   };
   struct FormatterRun {
     std::uint64_t first;
     SharedLineFormatter formatter;
   };
+  // Where a record not yet packed lies.
+  struct Spot {
+    const Batch* batch;
+    std::uint64_t at;
+  };
 
-  std::int64_t BlockStart(std::uint64_t block) const;
-  std::int64_t LengthOf(std::uint64_t i, unsigned digits, std::uint32_t duration,
-                        std::uint32_t adjust) const;
-  BlockRecord RecordAt(std::uint64_t i) const;
-  void Take(const ShownRecord& shown, std::int64_t length, const SharedLineFormatter& formatter);
-  void PackPending();
+  Spot Unpacked(std::uint64_t i) const;
+  std::int64_t GroupStart(std::uint64_t group) const;
+  std::int64_t PackedLength(const BlockView& view, std::uint64_t i, unsigned j) const;
+  void OpenBatch();
+  static RawRecord RawIn(const Batch& batch, std::uint64_t at);
+  void StartPacking(Batch& batch);
+  void TakePacked(bool wait);
+  static Packed Pack(const Batch& batch, std::uint64_t records, BlockArena& arena,
+                     std::mutex& arena_mutex);
 
+  const std::uint64_t batch_records_;
+  BlockArena arena_;          // written by the packing threads, one at a time
+  std::mutex arena_mutex_;
   std::vector<Block> blocks_;
-  BlockArena arena_;
-  BitWriter writer_{kBlockBound};
-  std::array<BlockRecord, kBlockRecords> pending_;
-  std::int64_t pending_start_ = 0;
-  // Lengths too far from what their fields give to be kept as an adjustment.
   std::unordered_map<std::uint64_t, std::int64_t> aside_lengths_;
+  std::deque<Batch> batches_;  // after `blocks_`, in order; destroyed first (it waits)
+  std::vector<Batch> spare_;   // packed batches kept for reuse: fresh memory costs faults
   std::vector<FormatterRun> runs_;
   std::uint64_t size_ = 0;
   std::int64_t end_start_ = 0;

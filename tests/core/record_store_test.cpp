@@ -38,17 +38,8 @@ void ExpectSameLine(const RawRecord& original, const RawRecord& back, std::uint6
   EXPECT_EQ(got.Duration, want.Duration) << "record " << i;
 }
 
-// A store filled with `records`, each with the length the default formatter gives, checked
-// record by record against them: the line, the length, the start and Find of every start.
-void ExpectStoreKeeps(const std::vector<RawRecord>& records) {
-  RecordStore store;
-  const SharedLineFormatter formatter = DefaultFormatter();
-  std::vector<std::int64_t> starts{0};
-  for (const RawRecord& raw : records) {
-    const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
-    store.Append(raw, length, formatter);
-    starts.push_back(starts.back() + length + 1);
-  }
+void ExpectHolds(const RecordStore& store, const std::vector<RawRecord>& records,
+                 const std::vector<std::int64_t>& starts) {
   ASSERT_EQ(store.Size(), records.size());
   RecordReader reader(store);
   for (std::uint64_t i = 0; i < records.size(); ++i) {
@@ -60,6 +51,25 @@ void ExpectStoreKeeps(const std::vector<RawRecord>& records) {
     EXPECT_EQ(store.Find(0, records.size(), starts[i + 1] - 1), i);
   }
   EXPECT_EQ(store.Start(records.size()), starts.back());
+}
+
+// Stores filled with `records`, each with the length the default formatter gives, checked
+// record by record against them: the line, the length, the start and Find of every start;
+// with batches of one block packed at once and of the usual size, while packing may still
+// run and once it is done.
+void ExpectStoreKeeps(const std::vector<RawRecord>& records) {
+  for (const std::uint64_t batch_blocks : {1, 3, 256}) {
+    RecordStore store(batch_blocks);
+    const SharedLineFormatter formatter = DefaultFormatter();
+    std::vector<std::int64_t> starts{0};
+    for (const RawRecord& raw : records) {
+      starts.push_back(starts.back() + store.Append(raw, formatter) + 1);
+    }
+    ExpectHolds(store, records, starts);
+    store.Settle();
+    EXPECT_EQ(store.PackedBlocks(), records.size() / (batch_blocks * kBlockRecords) * batch_blocks);
+    ExpectHolds(store, records, starts);
+  }
 }
 
 RawRecord Filled(std::uint8_t byte) {
@@ -196,7 +206,7 @@ TEST(RecordStoreTest, ALongRunOfMixedRecordsKeepsEveryLine) {
 
 // Lengths under other regional settings differ from what the fields give, by any amount.
 TEST(RecordStoreTest, AnyLengthComesBackAsGiven) {
-  RecordStore store;
+  RecordStore store(2);
   const SharedLineFormatter formatter = DefaultFormatter();
   std::mt19937_64 random(7);
   const std::vector<std::int64_t> odd = {0, 1, 76, 77, 1 << 29, (std::int64_t{1} << 30) + 5,
@@ -209,11 +219,30 @@ TEST(RecordStoreTest, AnyLengthComesBackAsGiven) {
     lengths.push_back(length);
     starts.push_back(starts.back() + length + 1);
   }
+  store.Settle();
+  ASSERT_GT(store.PackedBlocks(), 0u);
   for (std::uint64_t i = 0; i < lengths.size(); ++i) {
     EXPECT_EQ(store.Length(i), lengths[i]) << i;
     EXPECT_EQ(store.Start(i), starts[i]) << i;
     EXPECT_EQ(store.Find(0, lengths.size(), starts[i] + lengths[i]), i);
   }
+}
+
+// Month names make date-times of every width: the lengths differ from what the fields give.
+TEST(RecordStoreTest, LengthsUnderSettingsOfLongNamesAreTheFormattersOwn) {
+  FormatSettings settings;
+  settings.ShortDateFormat = "dddd, d mmmm yyyy";
+  const auto formatter = std::make_shared<const RecordLineFormatter>(settings);
+  ASSERT_FALSE(formatter->FixedDateTimes());
+  RecordStore store(1);
+  std::vector<std::int64_t> lengths;
+  for (std::int32_t i = 0; i < 1000; ++i) {
+    const RawRecord raw = WithStamps(1767225600 + i * 86400 / 3, 1767225600 + i * 86400 / 2);
+    lengths.push_back(store.Append(raw, formatter));
+    EXPECT_EQ(lengths.back(), static_cast<std::int64_t>(formatter->LineLength(raw)));
+  }
+  store.Settle();
+  for (std::uint64_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(store.Length(i), lengths[i]) << i;
 }
 
 TEST(RecordStoreTest, AReaderGivesTheSameRecordsInEveryOrder) {
@@ -223,8 +252,9 @@ TEST(RecordStoreTest, AReaderGivesTheSameRecordsInEveryOrder) {
     WriteDigits(raw, kNumberOffset, kNumberPositions, std::to_string(i * 7919));
     records.push_back(raw);
   }
-  RecordStore store;
+  RecordStore store(1);
   for (const RawRecord& raw : records) store.Append(raw, 80, DefaultFormatter());
+  store.Settle();
   RecordReader forward(store);
   RecordReader backward(store);
   RecordReader jumping(store);
@@ -239,7 +269,7 @@ TEST(RecordStoreTest, AReaderGivesTheSameRecordsInEveryOrder) {
 }
 
 TEST(RecordStoreTest, ClearForgetsEverythingAndTheStoreFillsAgain) {
-  RecordStore store;
+  RecordStore store(1);
   for (std::int32_t i = 0; i < 200; ++i) store.Append(WithStamps(i, i), 80, DefaultFormatter());
   store.Clear();
   EXPECT_EQ(store.Size(), 0u);
