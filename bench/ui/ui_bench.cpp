@@ -187,6 +187,21 @@ int RunOpsChild(const QString& path, const QString& out) {
   return 0;
 }
 
+// save: after a load, Save As alone to `out`.
+int RunSaveChild(const QString& path, const QString& out) {
+  TForm1 form(nullptr, std::make_unique<FixedDialog>(path), std::make_unique<FixedDialog>(out));
+  form.show();
+  QCoreApplication::processEvents();
+  Load(form);
+  QElapsedTimer clock;
+  clock.start();
+  form.findChild<QAction*>("FileSaveAs2")->trigger();
+  const double save_ms = MsSince(clock);
+  PrintFigures({save_ms, static_cast<double>(QFileInfo(out).size())});
+  QFile::remove(out);
+  return 0;
+}
+
 struct ChildResult {
   std::vector<double> values;
   long peak_kb = 0;
@@ -267,6 +282,7 @@ int main(int argc, char** argv) {
     if (mode == "load") return RunLoadChild(path);
     if (mode == "plain") return RunPlainChild(path);
     if (mode == "ops" && argc == 5) return RunOpsChild(path, QString::fromLocal8Bit(argv[4]));
+    if (mode == "save" && argc == 5) return RunSaveChild(path, QString::fromLocal8Bit(argv[4]));
     return 2;
   }
   if (argc != 2 && argc != 3) {
@@ -311,6 +327,12 @@ int main(int argc, char** argv) {
       }
       std::printf("Ctrl+End + paint:  %8.1f ms (goal <= 50)\n", large.values[3]);
       PrintGap(large);
+    }
+    const std::string large_file = argv[2];
+    const ChildResult save = Spawn(argv[0], {"save", large_file, large_file + ".saved.txt"});
+    if (Complete(save, 2, "large save as")) {
+      // bench.sh sets this against tirdump -o of the same file.
+      std::printf("save as (large):   %8.1f ms, %.0f bytes\n", save.values[0], save.values[1]);
     }
   }
   return 0;

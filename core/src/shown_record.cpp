@@ -80,21 +80,6 @@ void ReadNumber(const RawRecord& raw, ShownRecord& shown) {
   shown.decimal = decimal;
 }
 
-void WriteNumber(RawRecord& raw, const ShownRecord& shown) {
-  unsigned digits[kNumberPositions];
-  std::fill(std::begin(digits), std::end(digits), kFiller);
-  std::uint64_t value = shown.number;
-  for (unsigned i = shown.digits; i-- > 0;) {
-    if (shown.decimal) {
-      digits[i] = static_cast<unsigned>(value % 10);
-      value /= 10;
-    } else {
-      digits[i] = static_cast<unsigned>(shown.number >> (4 * i)) & 0xFu;
-    }
-  }
-  for (unsigned i = 0; i < kNumberPositions; ++i) SetNibble(raw, kNumberOffset, i, digits[i]);
-}
-
 // Byte k of the result is nibble k of `nibbles`, the lowest first.
 std::uint64_t SpreadNibbles(std::uint32_t nibbles) {
   std::uint64_t spread = nibbles;
@@ -160,6 +145,50 @@ bool FastNumber(const RawRecord& raw, ShownRecord& shown) {
   return true;
 }
 
+// The inverse of SpreadNibbles: nibble k of the result is the low nibble of byte k.
+std::uint32_t GatherNibbles(std::uint64_t bytes) {
+  bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
+  bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<std::uint32_t>(bytes | (bytes >> 16));
+}
+
+// The eight decimal digits of `value` (< 10^8), one a byte, the most significant in byte 0:
+// halved into lanes three times, each lane divided by a multiplication and a shift.
+std::uint64_t DigitBytes(std::uint32_t value) {
+  std::uint64_t lanes = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007Full;
+  lanes = hundreds | (lanes - hundreds * 100) << 16;
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | (lanes - tens * 10) << 8;
+}
+
+void Store32(std::uint8_t* bytes, std::uint32_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+// The code's 8 nibbles for a key of decimal digits; false for a key of nibbles.
+bool FastCodeNibbles(std::uint32_t key, std::uint32_t& nibbles) {
+  if (key >= kCodeNibbles) return false;
+  if (key >= kLongCodes) {
+    const std::uint32_t six = GatherNibbles(DigitBytes(key - kLongCodes) >> 16);
+    nibbles = 8u | six << 4 | 0xF0000000u;
+  } else {
+    nibbles = GatherNibbles(DigitBytes(key) >> 24) | 0xFFF00000u;
+  }
+  return true;
+}
+
+// The number's first 16 positions: its digits, then empty ones.
+std::uint64_t NumberNibbles(const ShownRecord& shown) {
+  std::uint64_t digits = shown.number;
+  if (shown.decimal) {
+    // All 16 digits with leading zeros, then moved down so the number's own come first.
+    const std::uint64_t high = DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000));
+    const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000));
+    const std::uint64_t all = GatherNibbles(high) | std::uint64_t{GatherNibbles(low)} << 32;
+    digits = shown.digits == 0 ? 0 : all >> (4 * (kNumberShown - shown.digits));
+  }
+  return shown.digits == kNumberShown ? digits : digits | ~std::uint64_t{0} << (4 * shown.digits);
+}
+
 // ReadTimeStamp's bits, the words swapped in one rotation.
 std::uint32_t Stamp(const RawRecord& raw, std::size_t offset) {
   return std::rotl(Load32(&raw.bytes[offset]), 16);
@@ -176,12 +205,20 @@ ShownRecord ShownOf(const RawRecord& raw) {
   return shown;
 }
 
+// Word stores, no nibble at a time: lines are rendered from these.
 RawRecord RawOf(const ShownRecord& shown) {
   RawRecord raw;
-  WriteCode(raw, shown.code);
-  WriteNumber(raw, shown);
-  WriteTimeStamp(raw, kStartStampOffset, static_cast<std::int32_t>(shown.start));
-  WriteTimeStamp(raw, kEndStampOffset, static_cast<std::int32_t>(shown.start + shown.duration));
+  std::uint32_t code = 0;
+  if (FastCodeNibbles(shown.code, code)) {
+    Store32(&raw.bytes[kCodeOffset], code);
+  } else {
+    WriteCode(raw, shown.code);
+  }
+  const std::uint64_t number = NumberNibbles(shown);
+  std::memcpy(&raw.bytes[kNumberOffset], &number, sizeof number);
+  raw.bytes[kNumberOffset + kNumberShown / 2] = 0xFF;  // the two positions never shown
+  Store32(&raw.bytes[kStartStampOffset], std::rotl(shown.start, 16));
+  Store32(&raw.bytes[kEndStampOffset], std::rotl(shown.start + shown.duration, 16));
   return raw;
 }
 
