@@ -75,6 +75,24 @@ void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter&
   ++impl_->revision;
 }
 
+// A batch of a load: the lines' pieces and sums move once for all of them.
+void TextDocument::AppendRecords(std::span<const RawRecord> records,
+                                 const SharedLineFormatter& formatter) {
+  if (records.empty()) return;
+  const auto first = static_cast<std::int64_t>(impl_->store.Size());
+  std::int64_t chars = 0;
+  std::int64_t longest = impl_->longest;
+  for (const RawRecord& raw : records) {
+    const std::int64_t length = impl_->store.Append(raw, formatter);
+    chars += length + 1;
+    longest = std::max(longest, length);
+  }
+  impl_->table.AppendRecordLines(first, static_cast<std::int64_t>(records.size()), chars);
+  impl_->longest = longest;
+  if (CanUndo() || CanRedo()) impl_->history.Clear();
+  ++impl_->revision;
+}
+
 std::int64_t TextDocument::LineCount() const { return impl_->table.LineCount(); }
 
 std::u16string TextDocument::Line(std::int64_t line) const {

@@ -86,6 +86,7 @@ void RecordStore::OpenBatch() {
     batch.lengths = std::make_unique_for_overwrite<std::int64_t[]>(batch_records_);
     batch.group_starts =
         std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
+    batch.writer = std::make_unique<BitWriter>(batch_records_ / kBlockRecords * kBlockBound);
   }
   batch.first = size_;
   batches_.push_back(std::move(batch));
@@ -98,7 +99,8 @@ void RecordStore::StartPacking(Batch& batch) {
   for (const Batch& b : batches_) packing += b.packed.valid() ? 1 : 0;
   if (packing >= PackingThreads()) TakePacked(true);
   batch.packed = std::async(std::launch::async, &RecordStore::Pack, std::cref(batch),
-                            batch_records_, std::ref(arena_), std::ref(arena_mutex_));
+                            batch_records_, std::ref(*batch.writer), std::ref(arena_),
+                            std::ref(arena_mutex_));
 }
 
 // Moves the blocks of packed batches, oldest first, to `blocks_`; with `wait`, waits for the
@@ -121,11 +123,12 @@ void RecordStore::Settle() {
 }
 
 // On a packing thread: reads only the batch, which stays as it is until this is done, and
-// writes only the arena, under its lock.
-RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records, BlockArena& arena,
+// writes only the batch's writer and the arena, under its lock.
+RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
+                                      BitWriter& writer, BlockArena& arena,
                                       std::mutex& arena_mutex) {
   Packed packed;
-  BitWriter writer(records / kBlockRecords * kBlockBound);
+  writer.Clear();
   std::vector<std::size_t> ends;
   std::array<BlockRecord, kBlockRecords> block;
   for (std::uint64_t first = 0; first < records; first += kBlockRecords) {

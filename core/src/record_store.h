@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bit_pack.h"
 #include "block_arena.h"
 #include "record_block.h"
 #include "tirview/core/record.h"
@@ -85,6 +86,7 @@ class RecordStore {
     std::unique_ptr<std::uint8_t[]> raws;  // kRecordSize bytes a record, as they came
     std::unique_ptr<std::int64_t[]> lengths;
     std::unique_ptr<std::int64_t[]> group_starts;
+    std::unique_ptr<BitWriter> writer;  // where the packing thread packs it
     std::future<Packed> packed;  // valid once the batch is whole
   };
   struct FormatterRun {
@@ -104,8 +106,8 @@ class RecordStore {
   static RawRecord RawIn(const Batch& batch, std::uint64_t at);
   void StartPacking(Batch& batch);
   void TakePacked(bool wait);
-  static Packed Pack(const Batch& batch, std::uint64_t records, BlockArena& arena,
-                     std::mutex& arena_mutex);
+  static Packed Pack(const Batch& batch, std::uint64_t records, BitWriter& writer,
+                     BlockArena& arena, std::mutex& arena_mutex);
 
   const std::uint64_t batch_records_;
   BlockArena arena_;          // written by the packing threads, one at a time
