@@ -4,7 +4,6 @@
 #include <cstring>
 #include <span>
 
-#include "line_encoder.h"
 #include "tirview/core/record_csv.h"
 
 namespace tirview::cli {
@@ -23,7 +22,7 @@ ChunkFormatter::ChunkFormatter(const BufferFile& file, const FormatSettings& set
       style_(style),
       chunk_records_(chunk_records),
       lines_(settings),
-      encoder_(settings) {}
+      encoder_(RecordLinesAreAscii(settings)) {}
 
 // Runs on a worker thread, where an escaping exception would end the program: it is kept
 // with the chunk instead and raised when the chunk's turn to be written comes.
@@ -72,19 +71,20 @@ void ChunkFormatter::ReadRecords(Chunk& chunk, std::size_t planned) {
   }
 }
 
-void ChunkFormatter::AppendLine(ByteBuffer& out) {
+void ChunkFormatter::AppendLine(platform::ByteBuffer& out) {
   if (style_ == LineStyle::kCsv) {
     // Rows are ASCII whatever the settings.
     line_.clear();
     AppendCsvRow(decoded_, line_);
     return out.Append(line_);
   }
-  if (!encoder_.Ascii()) {
+  if (!encoder_.AsciiLines()) {
     line_.clear();
     lines_.AppendLine(decoded_, line_);
-    return encoder_.Append(line_, out);
+    return encoder_.AppendLine(line_, out);
   }
   // An ASCII line is its own output: written straight into place, with no copy.
+  using platform::kLineBreak;
   char* end = lines_.WriteLine(decoded_, out.Room(lines_.LineBound(decoded_) + kLineBreak.size()));
   std::memcpy(end, kLineBreak.data(), kLineBreak.size());
   out.SetEnd(end + kLineBreak.size());

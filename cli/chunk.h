@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "byte_buffer.h"
-#include "line_encoder.h"
 #include "line_style.h"
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
+#include "tirview/platform/byte_buffer.h"
+#include "tirview/platform/saved_text.h"
 
 namespace tirview::cli {
 
@@ -23,7 +23,7 @@ struct Chunk {
   std::size_t planned = 0;             // records from `first`, within the length then known
   std::uint64_t known_size = 0;        // that length, in records
   std::size_t count = 0;               // records read: fewer when the file was cut short
-  ByteBuffer bytes;                    // the lines in code page 1251, each ended by CR LF
+  platform::ByteBuffer bytes;          // the lines in code page 1251, each ended by CR LF
   std::vector<std::size_t> line_ends;  // where each line ends in `bytes`, its break included
   std::exception_ptr error;            // what stopped reading or formatting, if anything: the
                                        // lines of the `count` records before it are there
@@ -45,14 +45,14 @@ class ChunkFormatter {
  private:
   void FormatLines(Chunk& chunk);
   void ReadRecords(Chunk& chunk, std::size_t planned);
-  void AppendLine(ByteBuffer& out);
+  void AppendLine(platform::ByteBuffer& out);
 
   const BufferFile& file_;
   LineStyle style_;
   std::size_t chunk_records_;
   std::vector<RawRecord> records_;
   RecordLineFormatter lines_;
-  LineEncoder encoder_;
+  platform::SavedTextEncoder encoder_;
   DecodedRecord decoded_;  // reused, so a record allocates nothing once its strings have grown
   std::string line_;
 };

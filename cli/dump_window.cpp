@@ -5,6 +5,7 @@
 
 #include "interrupt.h"
 #include "tirview/core/record_csv.h"
+#include "tirview/core/record_line.h"
 
 namespace tirview::cli {
 namespace {
@@ -21,7 +22,7 @@ DumpWindow::DumpWindow(std::filesystem::path input, const platform::ByteWriter& 
       settings_(std::move(settings)),
       style_(style),
       progress_(progress),
-      encoder_(settings_) {
+      encoder_(RecordLinesAreAscii(settings_)) {
   chunk_.Reserve(kChunkSize + 4096);
 }
 
@@ -41,7 +42,7 @@ void DumpWindow::AppendRecord(const RawRecord& raw, const SharedLineFormatter& f
     chunk_.Append(line_);
   } else {
     formatter->AppendLine(decoded_, line_);
-    encoder_.Append(line_, chunk_);
+    encoder_.AppendLine(line_, chunk_);
   }
   if (chunk_.Size() >= kChunkSize) Flush();
 }

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <string>
 
-#include "byte_buffer.h"
-#include "line_encoder.h"
 #include "line_style.h"
 #include "progress.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
 #include "tirview/core/record.h"
+#include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/safe_save.h"
+#include "tirview/platform/saved_text.h"
 
 namespace tirview::cli {
 
@@ -46,8 +46,8 @@ class DumpWindow : public LoadWindow {
   FormatSettings settings_;
   LineStyle style_;
   TerminalProgress& progress_;
-  LineEncoder encoder_;
-  ByteBuffer chunk_;
+  platform::SavedTextEncoder encoder_;
+  platform::ByteBuffer chunk_;
   // One decoded record and one line serve the whole load, so a record allocates nothing
   // once their strings have grown.
   DecodedRecord decoded_;

@@ -132,6 +132,8 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
         tirview::cli::DumpStandardInput(window);
       else
         tirview::LoadBufferFile(window);
+    } catch (const tirview::platform::SaveError&) {
+      throw;  // the output failed: nothing more can be written to it
     } catch (const tirview::IoError&) {
       window.Flush();
       throw;

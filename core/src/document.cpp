@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "document_access.h"
 #include "piece_table.h"
@@ -27,6 +28,11 @@ struct TextDocument::Impl {
   detail::UndoHistory history;
   std::int64_t longest = 0;
   std::uint64_t revision = 0;
+  std::vector<DocumentObserver*> observers;
+
+  void Tell(DocumentChange change) const {
+    for (DocumentObserver* observer : observers) observer->DocumentChanged(change);
+  }
 
   TextRange Ordered(TextRange range, const TextDocument& document) const {
     range = {document.Clamp(range.begin), document.Clamp(range.end)};
@@ -62,10 +68,12 @@ void TextDocument::Clear() {
   impl_->store.Clear();
   impl_->history.Clear();
   impl_->longest = 0;
+  impl_->history.MarkSavePoint();
   ++impl_->revision;
+  impl_->Tell(DocumentChange::kReset);
 }
 
-// The line itself is never made here: the 44 bytes and its length are enough to render it
+// The line itself is never made here: the record and its length are enough to render it
 // when asked for, and the formatter tells the length mostly without rendering.
 void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
   const std::int64_t length = impl_->store.Append(raw, formatter);
@@ -73,6 +81,17 @@ void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter&
   impl_->longest = std::max(impl_->longest, length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
+  impl_->Tell(DocumentChange::kAppended);
+}
+
+void TextDocument::MarkSaved() { impl_->history.MarkSavePoint(); }
+
+bool TextDocument::IsModified() const { return !impl_->history.AtSavePoint(); }
+
+void TextDocument::Subscribe(DocumentObserver* observer) { impl_->observers.push_back(observer); }
+
+void TextDocument::Unsubscribe(DocumentObserver* observer) {
+  std::erase(impl_->observers, observer);
 }
 
 // A batch of a load: the lines' pieces and sums move once for all of them.
@@ -91,6 +110,7 @@ void TextDocument::AppendRecords(std::span<const RawRecord> records,
   impl_->longest = longest;
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
+  impl_->Tell(DocumentChange::kAppended);
 }
 
 std::int64_t TextDocument::LineCount() const { return impl_->table.LineCount(); }
@@ -175,6 +195,7 @@ TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, Ed
   impl_->history.Record(impl_->store, {range.begin.line, lines, std::move(stash), begin,
                                        end - begin, static_cast<std::int64_t>(text.size()), kind});
   ++impl_->revision;
+  impl_->Tell(DocumentChange::kEdited);
   return after;
 }
 
@@ -188,6 +209,7 @@ std::optional<TextRange> TextDocument::Undo() {
   if (!step) return std::nullopt;
   const TextRange put_back = impl_->SwapBack(*step, *this);
   impl_->history.PushRedo(std::move(*step));
+  impl_->Tell(DocumentChange::kEdited);
   return put_back;
 }
 
@@ -196,6 +218,7 @@ std::optional<TextRange> TextDocument::Redo() {
   if (!step) return std::nullopt;
   const TextRange put_back = impl_->SwapBack(*step, *this);
   impl_->history.PushUndo(std::move(*step));
+  impl_->Tell(DocumentChange::kEdited);
   return put_back;
 }
 

@@ -89,7 +89,9 @@ int IoCodeForPath(int err, const std::filesystem::path& path) {
   return io_code::kFileNotFound;
 }
 
-IoError::IoError(int code) : std::runtime_error(IoErrorText(code)), code_(code) {}
+IoError::IoError(int code) : IoError(code, IoErrorText(code)) {}
+
+IoError::IoError(int code, const std::string& text) : std::runtime_error(text), code_(code) {}
 
 void ThrowErrno(int err) { throw IoError(IoCodeFromErrno(err)); }
 

@@ -140,6 +140,12 @@ std::size_t RecordLineFormatter::FormattedLength(const DecodedRecord& record) co
   return Utf16Length(std::string_view(line, WriteLine(record, line)));
 }
 
+// A line holds the record's digit characters (0x30 to 0x3F), spaces, separators, the duration
+// and two date-time texts, so it is ASCII whenever the date-time text always is.
+bool RecordLinesAreAscii(const FormatSettings& settings) {
+  return DateTimeTextFormatter(settings).AsciiOnly();
+}
+
 std::string FormatRecordLine(const DecodedRecord& record, const FormatSettings& settings) {
   return RecordLineFormatter(settings).Line(record);
 }

@@ -39,8 +39,14 @@ UndoStep Compose(const RecordStore& store, UndoStep last, UndoStep step) {
 }  // namespace
 
 void UndoHistory::Clear() {
+  saved_depth_ = AtSavePoint() ? 0 : kNowhere;
   undo_.clear();
   redo_.clear();
+  merge_open_ = false;
+}
+
+void UndoHistory::MarkSavePoint() {
+  saved_depth_ = undo_.size();
   merge_open_ = false;
 }
 
@@ -63,10 +69,15 @@ bool UndoHistory::Merges(const UndoStep& step) const {
   return false;
 }
 
+// A save point among the steps to redo is lost with them; so is one a merge would change the
+// text of.
 void UndoHistory::Record(const RecordStore& store, UndoStep step) {
   redo_.clear();
   const EditKind kind = step.kind;
-  if (Merges(step)) {
+  const bool merges = Merges(step);
+  if (saved_depth_ > undo_.size() || (merges && saved_depth_ == undo_.size()))
+    saved_depth_ = kNowhere;
+  if (merges) {
     undo_.back() = Compose(store, std::move(undo_.back()), std::move(step));
   } else {
     undo_.push_back(std::move(step));

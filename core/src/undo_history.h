@@ -1,6 +1,7 @@
 #pragma once
 // Undo and redo steps of a document, kept as pieces so a step costs what it changed.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,11 +24,16 @@ struct UndoStep {
   EditKind kind = EditKind::kOther;
 };
 
-/// The undo and redo stacks, with the merging of typing and of runs of Backspace or Del.
+/// The undo and redo stacks, with the merging of typing and of runs of Backspace or Del, and
+/// the save point: the place among the steps where the text is as last saved.
 class UndoHistory {
  public:
-  /// Forgets every step.
+  /// Forgets every step; the text stays as saved, or not, as it was.
   void Clear();
+  /// Makes the text as it is now the saved one; the next edit is a step of its own.
+  void MarkSavePoint();
+  /// Whether undoing and redoing have led back to the text as saved.
+  bool AtSavePoint() const { return saved_depth_ == undo_.size(); }
   /// Takes in an edit just made: merged into the last step where kind and place allow,
   /// else a step of its own. Forgets what could be redone.
   void Record(const RecordStore& store, UndoStep step);
@@ -50,6 +56,9 @@ class UndoHistory {
   std::vector<UndoStep> undo_;
   std::vector<UndoStep> redo_;
   bool merge_open_ = false;
+  // How many steps lead from the start to the saved text; kNowhere once none leads there.
+  static constexpr std::size_t kNowhere = ~std::size_t{0};
+  std::size_t saved_depth_ = 0;
 };
 
 }  // namespace tirview::detail

@@ -23,8 +23,17 @@
 
 namespace tirview::platform {
 
+namespace {
+
+int CodeOf(SaveErrorKind kind, int system_error) {
+  if (system_error != 0) return IoCodeFromErrno(system_error);
+  return kind == SaveErrorKind::kWriteFailed ? io_code::kDeviceError : io_code::kAccessDenied;
+}
+
+}  // namespace
+
 SaveError::SaveError(SaveErrorKind kind, int system_error, const QString& text)
-    : std::runtime_error(text.toStdString()),
+    : IoError(CodeOf(kind, system_error), text.toStdString()),
       kind_(kind),
       system_error_(system_error),
       text_(text) {}

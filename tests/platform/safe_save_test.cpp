@@ -100,19 +100,21 @@ TEST_F(SafeSaveTest, TheInputIsRefusedBeforeAnythingIsProduced) {
     ADD_FAILURE() << "nothing thrown";
   } catch (const SaveError& error) {
     EXPECT_EQ(error.kind(), SaveErrorKind::kSameAsInput);
+    EXPECT_EQ(error.code(), io_code::kAccessDenied);
     EXPECT_STREQ(error.what(), "Файл вывода совпадает с входным файлом");
   }
   EXPECT_FALSE(produced);
   EXPECT_EQ(Read(input), "records");
 }
 
-TEST_F(SafeSaveTest, FailuresTellTheirKindAndTheSystemsError) {
+TEST_F(SafeSaveTest, FailuresTellTheirKindTheSystemsErrorAndItsCode) {
   try {
     SafeSave(Path("none/out.txt"), [](const ByteWriter&) {});
     ADD_FAILURE() << "nothing thrown";
   } catch (const SaveError& error) {
     EXPECT_EQ(error.kind(), SaveErrorKind::kCannotCreate);
     EXPECT_EQ(error.system_error(), ENOENT);
+    EXPECT_EQ(error.code(), io_code::kFileNotFound);
     EXPECT_FALSE(error.Text().isEmpty());
   }
   // Root writes into /dev itself: a node of its own stands in for /dev/full, so a fault
@@ -129,6 +131,7 @@ TEST_F(SafeSaveTest, FailuresTellTheirKindAndTheSystemsError) {
   } catch (const SaveError& error) {
     EXPECT_EQ(error.kind(), SaveErrorKind::kWriteFailed);
     EXPECT_EQ(error.system_error(), ENOSPC);
+    EXPECT_EQ(error.code(), io_code::kDiskFull);
   }
   EXPECT_TRUE(fs::is_character_file(full));
 }

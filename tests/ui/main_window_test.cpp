@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, LoadShowsExactlyTheLinesAndEndsIdle) {
   const std::string bytes = MakeRecords(50) + std::string(10, '\x7f');
   const QString path = WriteFile(dir, "calls.buf", bytes);
   Open(path);
-  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
+  EXPECT_EQ(testing::PlainText(*memo), ExpectedText(bytes));
   EXPECT_EQ(LinesShown(), 50);
   EXPECT_FALSE(memo->Document().CanUndo());
   // Kept current without the menu being opened, so Ctrl+A works as the command.
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, StopAtTheFirstHandoverLeavesOneLine) {
   const QString path = WriteFile(dir, "calls.buf", bytes);
   QTimer::singleShot(0, form.get(), [&] { Command("Action1")->trigger(); });
   Open(path);
-  EXPECT_EQ(memo->PlainText(), ExpectedText(bytes.substr(0, 44)));
+  EXPECT_EQ(testing::PlainText(*memo), ExpectedText(bytes.substr(0, 44)));
   ExpectIdle();
 }
 
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
   ASSERT_GT(lines_when_stopped, 0);
   EXPECT_LT(lines_when_stopped, kLongLoad);
   EXPECT_EQ(LinesShown(), lines_when_stopped);
-  EXPECT_EQ(memo->PlainText(),
+  EXPECT_EQ(testing::PlainText(*memo),
             ExpectedText(bytes.substr(0, static_cast<std::size_t>(lines_when_stopped) * 44)));
   ExpectIdle();
 }
@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, OpenDuringALoadStopsItAndLoadsTheNewFile) {
   });
   Open(first);
   EXPECT_TRUE(reopened);
-  EXPECT_EQ(memo->PlainText(), ExpectedText(second_bytes));
+  EXPECT_EQ(testing::PlainText(*memo), ExpectedText(second_bytes));
   ExpectIdle();
 }
 
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadKeepsThePreviousLinesAndSaysSo) {
     Open(dir.filePath(QString::fromUtf8(name)));
     ASSERT_EQ(errors.texts.size(), 1u);
     EXPECT_EQ(errors.texts[0], text);
-    EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
+    EXPECT_EQ(testing::PlainText(*memo), ExpectedText(bytes));
     ExpectIdle();
   }
 }
@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, SaveAsWritesTheTextInCp1251WithCrLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    memo->ReplaceAll(c.text);
+    testing::SetText(*memo, c.text);
     const QString path = dir.filePath(QString::fromUtf8(c.name) + ".txt");
     SaveAs(path);
     EXPECT_EQ(ReadFile(path), c.bytes);
@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
   for (const QString& target : targets) {
     SCOPED_TRACE(target.toStdString());
     CapturedErrors errors;
-    memo->ReplaceAll("text");
+    testing::SetText(*memo, "text");
     SaveAs(target);
     ASSERT_EQ(errors.texts.size(), 1u);
     const QString text = errors.texts[0];
@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, SaveIntoAMissingOrBadFolderSaysItCannotCreate) {
 
 TEST_F(MainWindowTest, SaveOntoAFullDiskFailsAndKeepsTheOldFile) {
   const QString path = WriteFile(dir, "old.txt", "old contents");
-  memo->ReplaceAll(QString(100000, QLatin1Char('x')));
+  testing::SetText(*memo, QString(100000, QLatin1Char('x')));
   // A file size limit makes writes fail as a full disk does, even for root.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old_limit{};
@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, SaveAsWritesThroughLinksFifosAndDevices) {
     QTemporaryDir case_dir;
     const QString target = c.make(case_dir);
     CapturedErrors errors;
-    memo->ReplaceAll("line\n");
+    testing::SetText(*memo, "line\n");
     SaveAs(target);
     EXPECT_TRUE(errors.texts.empty());
     c.check(case_dir, target);
@@ -444,7 +444,7 @@ TEST_F(MainWindowTest, SaveIntoAReadOnlyFolderWritesTheFileInPlace) {
       target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
   QFile::setPermissions(dir.filePath("read-only"),
                         QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-  memo->ReplaceAll("line\n");
+  testing::SetText(*memo, "line\n");
   CapturedErrors errors;
   {
     std::optional<AsNobody> nobody;
@@ -534,44 +534,44 @@ TEST_F(EditCommandsTest, FollowTheSelectionTextClipboardAndUndo) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "ab");
   EXPECT_TRUE(Enabled("EditPaste2"));
   Command("EditDelete2")->trigger();
-  EXPECT_EQ(memo->PlainText(), "c");
+  EXPECT_EQ(testing::PlainText(*memo), "c");
   Command("EditUndo2")->trigger();
-  EXPECT_EQ(memo->PlainText(), "abc");
+  EXPECT_EQ(testing::PlainText(*memo), "abc");
 }
 
 TEST_F(EditCommandsTest, DelWithoutASelectionReachesTheTextAreaAsAKey) {
-  memo->ReplaceAll("abc");
+  testing::SetText(*memo, "abc");
   Select(0, 0);
   QTest::keyClick(memo, Qt::Key_Delete);
-  EXPECT_EQ(memo->PlainText(), "bc");
+  EXPECT_EQ(testing::PlainText(*memo), "bc");
   Select(0, 1);
   QTest::keyClick(memo, Qt::Key_Delete);
-  EXPECT_EQ(memo->PlainText(), "c");
+  EXPECT_EQ(testing::PlainText(*memo), "c");
 }
 
 TEST_F(EditCommandsTest, ShortcutsCopyCutAndSelectAll) {
-  memo->ReplaceAll("hello");
+  testing::SetText(*memo, "hello");
   QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(memo->SelectedText(), "hello");
   QTest::keyClick(memo, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(memo->PlainText(), "");
+  EXPECT_EQ(testing::PlainText(*memo), "");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "hello");
   QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(memo->PlainText(), "hello");
+  EXPECT_EQ(testing::PlainText(*memo), "hello");
 }
 
 TEST_F(EditCommandsTest, WithoutTheTextAreaFocusedTheyAreDisabledAndDoNothing) {
-  memo->ReplaceAll("abc");
+  testing::SetText(*memo, "abc");
   Select(0, 3);
   memo->clearFocus();
   form->setFocus();
   EXPECT_FALSE(Enabled("EditCopy2"));
   Command("EditDelete2")->trigger();
-  EXPECT_EQ(memo->PlainText(), "abc");
+  EXPECT_EQ(testing::PlainText(*memo), "abc");
 }
 
 TEST_F(EditCommandsTest, TheEditMenuOpenedFromTheKeyboardActsOnTheTextArea) {
-  memo->ReplaceAll("hello");
+  testing::SetText(*memo, "hello");
   Select(0, 3);
   // Alt gives the menu bar the focus; Right goes to "Правка", Down opens it.
   QTest::keyClick(memo, Qt::Key_Alt, Qt::AltModifier);
@@ -591,7 +591,7 @@ TEST_F(EditCommandsTest, TheEditMenuOpenedFromTheKeyboardActsOnTheTextArea) {
 }
 
 TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
-  memo->ReplaceAll("hello world");
+  testing::SetText(*memo, "hello world");
   Select(6, 11);
   QGuiApplication::clipboard()->setText("there");
   const QPoint at(30, 10);
@@ -606,7 +606,7 @@ TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
   menu->actions()[2]->trigger();  // Вставить
   menu->close();
-  EXPECT_EQ(memo->PlainText(), "hello there");
+  EXPECT_EQ(testing::PlainText(*memo), "hello there");
 }
 
 TEST_F(EditCommandsTest, SaveAsWritesTheTextAsEditedFromTheKeyboard) {

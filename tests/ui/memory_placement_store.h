@@ -5,12 +5,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "placement/PlacementStore.h"
+#include "tirview/core/io_error.h"
 
 namespace tirview::ui::testing {
 
@@ -55,7 +55,8 @@ class MemoryStore final : public PlacementStore {
 
   void Commit() override {
     ++log_->commits;
-    if (log_->fail_commit) throw std::runtime_error("Не могу сохранить положение окна: память");
+    if (log_->fail_commit)
+      throw IoError(io_code::kAccessDenied, "Не могу сохранить положение окна: память");
   }
 
  private:

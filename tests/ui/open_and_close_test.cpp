@@ -69,13 +69,13 @@ TEST_F(OpenTest, AFileDroppedOnTheWindowOrTheTextAreaLoads) {
   for (QWidget* target : {static_cast<QWidget*>(form.get()), memo->viewport(),
                           form->findChild<QWidget*>("ActionToolBar1")}) {
     SCOPED_TRACE(target->objectName().toStdString());
-    memo->ReplaceAll(QString());
+    testing::SetText(*memo, QString());
     answers = {SaveChoice::kDiscard};  // the text emptied before is an edit
     const auto data = FileData(path);
     // Copied, never moved: the file stays where it is.
     EXPECT_EQ(DragAndDrop(target, QPoint(30, 30), *data), Qt::CopyAction);
     Settle();
-    EXPECT_EQ(memo->PlainText(), ExpectedText(bytes));
+    EXPECT_EQ(testing::PlainText(*memo), ExpectedText(bytes));
     EXPECT_EQ(open->FileName(), path);  // the Open dialog starts with it next time
     EXPECT_EQ(open->executed, 0);
     ExpectIdle();
@@ -94,7 +94,7 @@ TEST_F(OpenTest, AFileDroppedDuringALoadStopsItAndLoadsInstead) {
   Open(first);
   Settle();
   EXPECT_TRUE(dropped);
-  EXPECT_EQ(memo->PlainText(), ExpectedText(second_bytes));
+  EXPECT_EQ(testing::PlainText(*memo), ExpectedText(second_bytes));
   ExpectIdle();
 }
 
@@ -125,7 +125,7 @@ TEST_F(OpenTest, TextDroppedOnTheTextAreaGoesInWhereItIsDropped) {
     EXPECT_EQ(MarkedText(*memo), QString::fromUtf16(c.after));
     // One undo step takes the drop back.
     memo->Undo();
-    EXPECT_EQ(memo->PlainText(), "hello world\nsecond");
+    EXPECT_EQ(testing::PlainText(*memo), "hello world\nsecond");
   }
   EXPECT_EQ(open->executed, 0);
 }
@@ -143,7 +143,7 @@ TEST_F(OpenTest, TheFileNamedOnTheCommandLineLoadsOnceTheWindowIsShown) {
   EXPECT_TRUE(text->Document().IsEmpty());  // nothing before the window is up
   started.show();
   Settle();
-  EXPECT_EQ(text->PlainText(), ExpectedText(bytes));
+  EXPECT_EQ(testing::PlainText(*text), ExpectedText(bytes));
   EXPECT_FALSE(started.IsLoading());
   EXPECT_FALSE(started.IsModified());
   EXPECT_EQ(started_open->FileName(), path);
@@ -166,7 +166,7 @@ TEST_F(OpenTest, EscDuringALoadStops) {
 
 TEST_F(OpenTest, CtrlSOpensSaveAs) {
   memo->setFocus();
-  memo->ReplaceAll("text");
+  testing::SetText(*memo, "text");
   const QString path = dir.filePath("out.txt");
   save->Answer(path);
   QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
@@ -210,7 +210,7 @@ class SaveQuestionTest : public OpenTest {
 
   // Whether the text or the window went: the second file shown, or the window closed.
   bool Left() const {
-    return !form->isVisible() || memo->PlainText() == ExpectedText(second_bytes);
+    return !form->isVisible() || testing::PlainText(*memo) == ExpectedText(second_bytes);
   }
 
   void TypeInto() {
@@ -246,7 +246,7 @@ TEST_F(SaveQuestionTest, EditedTextIsSavedLeftOrKeptAsTheUserAnswers) {
       if (form->IsModified()) answers = {SaveChoice::kDiscard};  // kept by the case before
       Open(first);
       TypeInto();
-      const QString edited = memo->PlainText();
+      const QString edited = testing::PlainText(*memo);
       const QString saved_path = dir.filePath(QStringLiteral("saved-%1.txt").arg(++run));
       if (a.choice == SaveChoice::kSave) save->Answer(a.save_dialog_accepts ? saved_path : "");
       answers = {a.choice};
@@ -263,7 +263,7 @@ TEST_F(SaveQuestionTest, EditedTextIsSavedLeftOrKeptAsTheUserAnswers) {
       open->ClearAnswers();
       EXPECT_EQ(Left(), a.leaves);
       if (!a.leaves) {
-        EXPECT_EQ(memo->PlainText(), edited);
+        EXPECT_EQ(testing::PlainText(*memo), edited);
       }
       EXPECT_EQ(QFile::exists(saved_path), a.saved);
       if (a.saved) {
@@ -273,7 +273,7 @@ TEST_F(SaveQuestionTest, EditedTextIsSavedLeftOrKeptAsTheUserAnswers) {
   }
 }
 
-TEST_F(SaveQuestionTest, NoQuestionAfterALoadAStoppedLoadOrASave) {
+TEST_F(SaveQuestionTest, NoQuestionAfterALoadAStoppedLoadASaveOrUndoingBackToIt) {
   struct Case {
     const char* name;
     std::function<void()> before;
@@ -291,6 +291,20 @@ TEST_F(SaveQuestionTest, NoQuestionAfterALoadAStoppedLoadOrASave) {
          Open(first);
          TypeInto();
          SaveAs(dir.filePath("saved.txt"));
+       }},
+      {"edits undone",
+       [&] {
+         Open(first);
+         TypeInto();
+         memo->Undo();
+       }},
+      {"edits, a save, more edits undone",
+       [&] {
+         Open(first);
+         TypeInto();
+         SaveAs(dir.filePath("saved.txt"));
+         TypeInto();
+         memo->Undo();
        }},
       {"edits, then Нет and a load",
        [&] {

@@ -16,7 +16,7 @@ QByteArray PlainRule(QString text) {
 }
 
 TEST(SaveTextTest, TheStreamedDocumentIsByteForByteTheTextEncodedAtOnce) {
-  // Texts are encoded in slices of 32 Ki code units; these put what matters on the seams.
+  // Texts of about 32 Ki code units put pairs, breaks and Cyrillic where chunks may be cut.
   const QString a32k(32 * 1024, QLatin1Char('a'));
   struct Case {
     const char* name;
@@ -42,9 +42,7 @@ TEST(SaveTextTest, TheStreamedDocumentIsByteForByteTheTextEncodedAtOnce) {
                                         static_cast<std::size_t>(c.text.size())));
     const QString path = dir.filePath(QString::fromUtf8(c.name));
     SaveTextFile(path, doc);
-    const QByteArray expected = PlainRule(c.text);
-    EXPECT_EQ(testing::ReadFile(path), expected);
-    EXPECT_EQ(TextFileBytes(c.text), expected);
+    EXPECT_EQ(testing::ReadFile(path), PlainRule(c.text));
   }
 }
 

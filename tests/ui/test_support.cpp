@@ -12,6 +12,23 @@
 
 namespace tirview::ui::testing {
 
+// An edit of the document itself, which the text area follows as it follows any; the caret
+// put at the start then brings the view along at once.
+void SetText(TextArea& area, const QString& text) {
+  const QString plain = WithPlainLineBreaks(text);
+  TextDocument& doc = area.Document();
+  doc.Replace({{0, 0}, doc.End()},
+              std::u16string_view(reinterpret_cast<const char16_t*>(plain.utf16()),
+                                  static_cast<std::size_t>(plain.size())));
+  area.Select({0, 0}, {0, 0});
+}
+
+QString PlainText(const TextArea& area) {
+  const TextDocument& doc = area.Document();
+  const std::u16string text = doc.Text({{0, 0}, doc.End()});
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 void SetMarked(TextArea& area, QString marked) {
   const qsizetype anchor_mark = marked.indexOf('[');
   if (anchor_mark >= 0) marked.remove(anchor_mark, 1);
@@ -20,13 +37,13 @@ void SetMarked(TextArea& area, QString marked) {
   const qsizetype anchor = anchor_mark < 0       ? caret
                            : anchor_mark > caret ? anchor_mark - 1
                                                  : anchor_mark;
-  area.ReplaceAll(marked);
+  SetText(area, marked);
   const TextDocument& doc = area.Document();
   area.Select(doc.PositionOf(anchor), doc.PositionOf(caret));
 }
 
 QString MarkedText(const TextArea& area) {
-  QString text = area.PlainText();
+  QString text = PlainText(area);
   const TextDocument& doc = area.Document();
   const qsizetype caret = doc.OffsetOf(area.CaretState().position);
   const qsizetype anchor = doc.OffsetOf(area.CaretState().anchor);

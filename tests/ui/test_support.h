@@ -33,6 +33,12 @@ class TextArea;
 
 namespace tirview::ui::testing {
 
+/// Replaces the whole text of `area` by `text` as one undoable edit, caret at the start.
+void SetText(TextArea& area, const QString& text);
+
+/// The whole text of `area`, lines separated by '\n'.
+QString PlainText(const TextArea& area);
+
 /// Gives `area` a marked text: the caret is '|' and, when something is selected, the
 /// selection's other end is '['; neither sign occurs in the texts themselves.
 void SetMarked(TextArea& area, QString marked);

@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "text/TextArea.h"
+#include "tirview/core/record_line.h"
 #include "test_support.h"
 
 namespace tirview::ui {
@@ -28,7 +30,7 @@ class TextAreaTest : public ::testing::Test {
     QGuiApplication::clipboard()->clear();
   }
 
-  void SetText(const QString& text) { area.ReplaceAll(text); }
+  void SetText(const QString& text) { testing::SetText(area, text); }
 
   void SetMarked(const QString& marked) { testing::SetMarked(area, marked); }
   QString MarkedText() const { return testing::MarkedText(area); }
@@ -139,28 +141,28 @@ TEST_F(TextAreaTest, KeysMoveTheCaretSelectAndEditAsAPlainTextEditorDoes) {
 
 TEST_F(TextAreaTest, TypesTextFromAnyLayoutAsOneUndoStep) {
   TypeOnKeyboard(&area, QStringLiteral("привет, мир"));
-  EXPECT_EQ(area.PlainText(), QStringLiteral("привет, мир"));
+  EXPECT_EQ(testing::PlainText(area), QStringLiteral("привет, мир"));
   EXPECT_EQ(area.CaretState().position, (TextPosition{0, 11}));
   QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(area.PlainText(), QString());
+  EXPECT_EQ(testing::PlainText(area), QString());
   QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(area.PlainText(), QStringLiteral("привет, мир"));
+  EXPECT_EQ(testing::PlainText(area), QStringLiteral("привет, мир"));
 }
 
 TEST_F(TextAreaTest, UndoMergesRunsOfTypingBackspaceAndDelUntilTheCaretMoves) {
   QTest::keyClicks(&area, "abcd");
   QTest::keyClick(&area, Qt::Key_Backspace);
   QTest::keyClick(&area, Qt::Key_Backspace);
-  EXPECT_EQ(area.PlainText(), "ab");
+  EXPECT_EQ(testing::PlainText(area), "ab");
   QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(area.PlainText(), "abcd");
+  EXPECT_EQ(testing::PlainText(area), "abcd");
 
   QTest::keyClick(&area, Qt::Key_Home);
   QTest::keyClick(&area, Qt::Key_Delete);
   QTest::keyClick(&area, Qt::Key_Delete);
-  EXPECT_EQ(area.PlainText(), "cd");
+  EXPECT_EQ(testing::PlainText(area), "cd");
   QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(area.PlainText(), "abcd");
+  EXPECT_EQ(testing::PlainText(area), "abcd");
 
   // A move between two runs of typing keeps them apart.
   QTest::keyClick(&area, Qt::Key_End);
@@ -169,9 +171,9 @@ TEST_F(TextAreaTest, UndoMergesRunsOfTypingBackspaceAndDelUntilTheCaretMoves) {
   QTest::keyClick(&area, Qt::Key_Right);
   QTest::keyClicks(&area, "gh");
   QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(area.PlainText(), "abcdef");
+  EXPECT_EQ(testing::PlainText(area), "abcdef");
   QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(area.PlainText(), "abcd");
+  EXPECT_EQ(testing::PlainText(area), "abcd");
 }
 
 TEST_F(TextAreaTest, TakesInputMethodCommitsAndShowsTheTextBeingComposed) {
@@ -182,12 +184,12 @@ TEST_F(TextAreaTest, TakesInputMethodCommitsAndShowsTheTextBeingComposed) {
 
   QInputMethodEvent composing(QStringLiteral("にほ"), {});
   QApplication::sendEvent(&area, &composing);
-  EXPECT_EQ(area.PlainText(), "ab");
+  EXPECT_EQ(testing::PlainText(area), "ab");
 
   QInputMethodEvent commit;
   commit.setCommitString(QStringLiteral("日本\r\nё"));
   QApplication::sendEvent(&area, &commit);
-  EXPECT_EQ(area.PlainText(), QStringLiteral("a日本\nёb"));
+  EXPECT_EQ(testing::PlainText(area), QStringLiteral("a日本\nёb"));
   EXPECT_EQ(area.CaretState().position, (TextPosition{1, 1}));
   EXPECT_EQ(area.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("ёb"));
   EXPECT_EQ(area.inputMethodQuery(Qt::ImCursorPosition).toInt(), 1);
@@ -199,7 +201,7 @@ TEST_F(TextAreaTest, TakesInputMethodCommitsAndShowsTheTextBeingComposed) {
   QInputMethodEvent replace;
   replace.setCommitString(QStringLiteral("Ё"), -1, 1);
   QApplication::sendEvent(&area, &replace);
-  EXPECT_EQ(area.PlainText(), QStringLiteral("a日本\nЁb"));
+  EXPECT_EQ(testing::PlainText(area), QStringLiteral("a日本\nЁb"));
 }
 
 TEST_F(TextAreaTest, ACaretAfterTypedCyrillicAndTabsSitsAtItsColumn) {
@@ -314,6 +316,28 @@ TEST_F(TextAreaTest, TheCaretStaysInViewAndTheWheelScrolls) {
   EXPECT_EQ(area.FirstVisibleLine(), before + QApplication::wheelScrollLines());
 }
 
+// Lines added to the document straight away, as a load or a growing file adds them: the view
+// follows from the event loop while shown, else once shown; emptying takes it to the top.
+TEST_F(TextAreaTest, FollowsLinesAddedToItsDocumentAndItsEmptying) {
+  const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
+  const auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) area.Document().AppendRecord(RawRecord{}, formatter);
+  };
+  add(100);
+  QApplication::processEvents();
+  EXPECT_EQ(area.verticalScrollBar()->maximum() + area.verticalScrollBar()->pageStep(), 101);
+  area.hide();
+  add(900);
+  area.show();
+  EXPECT_EQ(area.verticalScrollBar()->maximum() + area.verticalScrollBar()->pageStep(), 1001);
+  QTest::keyClick(&area, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_GT(area.FirstVisibleLine(), 900);
+  area.Document().Clear();
+  EXPECT_EQ(area.FirstVisibleLine(), 0);
+  EXPECT_EQ(area.CaretState().position, (TextPosition{0, 0}));
+  EXPECT_EQ(area.verticalScrollBar()->maximum(), 0);
+}
+
 TEST_F(TextAreaTest, PaintsTheSelectionOnlyWhereItLies) {
   SetText("aaa bbb\nccc ddd");
   area.Select({0, 0}, {0, 7});
@@ -334,14 +358,14 @@ TEST_F(TextAreaTest, ClipboardCommandsCopyCutAndPastePlainLineBreaks) {
   area.Copy();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "beta\ngamma");
   area.Cut();
-  EXPECT_EQ(area.PlainText(), "alpha   delta\n\nzeta");
+  EXPECT_EQ(testing::PlainText(area), "alpha   delta\n\nzeta");
   QGuiApplication::clipboard()->setText(QStringLiteral("1\r\n2\r3\u20284\u20295"));
   area.Paste();
-  EXPECT_EQ(area.PlainText(), "alpha 1\n2\n3\n4\n5  delta\n\nzeta");
+  EXPECT_EQ(testing::PlainText(area), "alpha 1\n2\n3\n4\n5  delta\n\nzeta");
   area.Undo();
-  EXPECT_EQ(area.PlainText(), "alpha   delta\n\nzeta");
+  EXPECT_EQ(testing::PlainText(area), "alpha   delta\n\nzeta");
   area.Undo();
-  EXPECT_EQ(area.PlainText(), kLines);
+  EXPECT_EQ(testing::PlainText(area), kLines);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
-#include <stdexcept>
+
+#include "tirview/core/io_error.h"
 
 namespace tirview::ui {
 namespace {
@@ -39,7 +40,8 @@ class SettingsStore final : public PlacementStore {
     settings_->sync();
     // A format error only means the old file was damaged; it has just been written anew.
     if (settings_->status() == QSettings::AccessError)
-      throw std::runtime_error(
+      throw IoError(
+          io_code::kAccessDenied,
           QStringLiteral("Не могу сохранить положение окна: %1").arg(location_).toStdString());
   }
 

@@ -15,7 +15,7 @@ class PlacementStore {
   virtual std::optional<QString> ReadString(const QString& name) = 0;
   /// Stores `value` under `name` (made durable by Commit).
   virtual void WriteString(const QString& name, const QString& value) = 0;
-  /// Makes the written values durable; throws std::runtime_error when they cannot be kept.
+  /// Makes the written values durable; throws IoError when they cannot be kept.
   virtual void Commit() = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "shared/WindowLook.h"
 
@@ -35,6 +36,26 @@ TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoF
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   UpdateScrollRanges();
+  Document().Subscribe(this);
+}
+
+TextArea::~TextArea() { Document().Unsubscribe(this); }
+
+void TextArea::setVisible(bool visible) {
+  if (visible) CatchUpIfBehind();
+  QAbstractScrollArea::setVisible(visible);
+}
+
+// A load empties the document once and then adds a line for each record, up to millions in
+// a moment: the view follows the emptying at once, but the added lines only once, when it is
+// shown again or when the event loop next runs. Edits made here are followed by Finish,
+// which comes first.
+void TextArea::DocumentChanged(DocumentChange change) {
+  if (change == DocumentChange::kReset) return ResetView();
+  if (behind_) return;
+  behind_ = true;
+  if (!isHidden())
+    QMetaObject::invokeMethod(this, &TextArea::CatchUpIfBehind, Qt::QueuedConnection);
 }
 
 void TextArea::ResetView() {
@@ -47,21 +68,16 @@ void TextArea::ResetView() {
   emit selectionChanged();
 }
 
+void TextArea::CatchUpIfBehind() {
+  if (behind_) CatchUp();
+}
+
 void TextArea::CatchUp() {
+  behind_ = false;
   editor_.ClampCaret();
   UpdateScrollRanges();
   viewport()->update();
   emit textChanged();
-}
-
-QString TextArea::PlainText() const { return editor_.TextOf({{0, 0}, Document().End()}); }
-
-void TextArea::ReplaceAll(const QString& text) {
-  const Before before = Snapshot();
-  editor_.SelectAll();
-  editor_.Insert(WithPlainLineBreaks(text));
-  editor_.MoveCaret({0, 0}, false);
-  Finish(before);
 }
 
 void TextArea::Select(TextPosition anchor, TextPosition position) {
@@ -107,8 +123,10 @@ void TextArea::DeleteSelection() {
 // Every change ends here: the view follows the text and the caret, and the window hears of
 // what changed.
 void TextArea::Finish(const Before& before, Follow follow) {
+  if (behind_) editor_.ClampCaret();
   const Caret& now = editor_.CaretState();
-  const bool text_changed = Document().Revision() != before.revision;
+  const bool text_changed =
+      std::exchange(behind_, false) || Document().Revision() != before.revision;
   if (follow != Follow::kCaretKeepingAim) desired_x_ = -1;
   if (text_changed) UpdateScrollRanges();
   if (follow != Follow::kNothing && (text_changed || now != before.caret)) EnsureCaretVisible();

@@ -17,27 +17,24 @@ namespace tirview::ui {
 
 /// An editable text area over a TextDocument: caret, selection, keys, mouse, input methods and
 /// the clipboard, as a plain text editor has them. Both scroll bars are always shown; the
-/// vertical one counts lines, the horizontal one pixels.
-class TextArea : public QAbstractScrollArea {
+/// vertical one counts lines, the horizontal one pixels. It follows every change of its
+/// document, whoever makes it.
+class TextArea : public QAbstractScrollArea, private DocumentObserver {
   Q_OBJECT
 
  public:
   /// An empty text area in the text area's font.
   explicit TextArea(QWidget* parent = nullptr);
+  ~TextArea() override;
 
-  /// The text. Changes made here directly (a load) are shown after ResetView or CatchUp.
+  /// The text. Emptied, the view starts again at the top; lines added to it show once the
+  /// text area is shown, or from the event loop while it is.
   TextDocument& Document() { return editor_.Document(); }
   /// The text.
   const TextDocument& Document() const { return editor_.Document(); }
-  /// Caret to the start, view to the top; call after emptying the document directly.
-  void ResetView();
-  /// Follows lines added to the document directly: scroll ranges, caret kept inside the text.
-  void CatchUp();
+  /// Shows or hides the text area; shown, it has caught up with its document.
+  void setVisible(bool visible) override;
 
-  /// The whole text, lines separated by '\n'.
-  QString PlainText() const;
-  /// Replaces the whole text by `text` as one undoable edit and puts the caret at the start.
-  void ReplaceAll(const QString& text);
   /// The caret and the selection.
   const Caret& CaretState() const { return editor_.CaretState(); }
   /// Whether any text is selected.
@@ -112,6 +109,10 @@ class TextArea : public QAbstractScrollArea {
   enum class DragUnit { kCharacter, kWord, kLine };
 
   Before Snapshot() const { return {editor_.CaretState(), Document().Revision()}; }
+  void DocumentChanged(DocumentChange change) override;
+  void ResetView();
+  void CatchUp();
+  void CatchUpIfBehind();
   void Finish(const Before& before, Follow follow = Follow::kCaret);
   void RunKey(TextKeyAction action);
   void MoveCaret(TextKey key, bool extend);
@@ -132,6 +133,7 @@ class TextArea : public QAbstractScrollArea {
   LineLayout layout_;
   std::int64_t longest_line_ = 0;
   std::uint64_t longest_revision_ = ~std::uint64_t{0};
+  bool behind_ = false;    // the document changed in ways the view has not followed yet
   double desired_x_ = -1;  // where Up and Down aim, kept over a run of them
   QString preedit_;        // text an input method is composing at the caret
   int preedit_cursor_ = 0;

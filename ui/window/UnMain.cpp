@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +26,7 @@
 #include "text/TextArea.h"
 #include "about/UnAbSh.h"
 #include "shared/WindowLook.h"
+#include "tirview/platform/file_path.h"
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui {
@@ -64,7 +64,6 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
-  clean_revision_ = Memo1->Document().Revision();
   FormCreate();
 }
 
@@ -342,7 +341,7 @@ bool TForm1::HandleFileDrag(QEvent* event) {
 
 bool TForm1::IsModified() const {
   // A load's lines are not edits; the load's end takes the text as it is then.
-  return !load_.IsRunning() && Memo1->Document().Revision() != clean_revision_;
+  return !load_.IsRunning() && Memo1->Document().IsModified();
 }
 
 // Edits are not lost unasked: true when there are none, they were saved, or the user lets
@@ -385,12 +384,10 @@ void TForm1::FileOpen1Accept() {
     load_.RequestReopen();
     return;
   }
+  // A load that got as far as emptying the text leaves it as loaded, stopped or not, which
+  // the document takes for saved; one that failed before leaves it as it was, edits and all.
   do {
-    const std::uint64_t before = Memo1->Document().Revision();
     RunGuarded([this] { RunLoad(); });
-    // A load that got as far as emptying the text leaves it as loaded, stopped or not; one
-    // that failed before leaves it as it was, edits and all.
-    if (Memo1->Document().Revision() != before) clean_revision_ = Memo1->Document().Revision();
   } while (load_.TakeReopen() && !load_.ClosePending());
   if (load_.TakeClose()) close();
 }
@@ -404,7 +401,7 @@ void TForm1::RunLoad() {
 void TForm1::FileSaveAs1Accept() {
   // During a load the document already holds every record read so far.
   SaveTextFile(FileSaveAs1->FileName(), Memo1->Document());
-  clean_revision_ = Memo1->Document().Revision();
+  Memo1->Document().MarkSaved();
 }
 
 void TForm1::StopExecute() { load_.SetStopRequested(true); }
@@ -447,24 +444,14 @@ void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
 
 // --- The loader's window operations ----------------------------------------------------------
 
-std::filesystem::path TForm1::OpenFileName() {
-#ifdef _WIN32
-  return std::filesystem::path(FileOpen1->FileName().toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(FileOpen1->FileName()).toStdString());
-#endif
-}
+std::filesystem::path TForm1::OpenFileName() { return platform::FilePath(FileOpen1->FileName()); }
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
-void TForm1::ClearLines() {
-  Memo1->Document().Clear();
-  Memo1->ResetView();
-}
+void TForm1::ClearLines() { Memo1->Document().Clear(); }
 
 void TForm1::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
-  // The document keeps the record itself; the text area hears of the new lines once, when
-  // it is shown again.
+  // The document keeps the record itself; the text area follows once it is shown again.
   Memo1->Document().AppendRecord(raw, formatter);
 }
 
@@ -479,7 +466,6 @@ std::size_t TForm1::RecordsBeforeEvents() {
 }
 
 void TForm1::SetLinesVisible(bool visible) {
-  if (visible) Memo1->CatchUp();
   Memo1->setVisible(visible);
   if (visible) Memo1->setFocus();
   // The commands follow the text area's coming and going, focus change or not.

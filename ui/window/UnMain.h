@@ -38,7 +38,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Whether a load is running.
   bool IsLoading() const { return load_.IsRunning(); }
-  /// Whether the text was edited since it was last loaded or saved.
+  /// Whether the text differs from the one last loaded or saved (edits undone make no
+  /// difference).
   bool IsModified() const;
   /// Loads `file_name` once the window has been shown, as if accepted in the Open dialog.
   void OpenAtStart(const QString& file_name) { start_file_ = file_name; }
@@ -126,8 +127,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   FormatSettings settings_;
   LoadState load_;
-  std::uint64_t clean_revision_ = 0;  // the text's revision when last loaded or saved
-  QString start_file_;                // loaded once the window is shown
+  QString start_file_;  // loaded once the window is shown
   int shown_progress_ = -1;
   bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
   bool placed_ = false;

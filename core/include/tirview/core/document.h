@@ -44,6 +44,23 @@ enum class EditKind {
   kDelete,     ///< one character erased forwards: joins a run of Del
 };
 
+/// What changed in a document, as the views showing it need to hear.
+enum class DocumentChange {
+  kReset,     ///< emptied (Clear): nothing of the old text is left
+  kAppended,  ///< record lines added at the end (AppendRecord)
+  kEdited,    ///< text replaced, undone or redone
+};
+
+/// Hears of the changes of the documents it subscribes to.
+class DocumentObserver {
+ public:
+  /// Called after each change of a document, once it is consistent again.
+  virtual void DocumentChanged(DocumentChange change) = 0;
+
+ protected:
+  ~DocumentObserver() = default;
+};
+
 /// A sequence of lines, at least one; line breaks lie between lines. Lines of loaded records
 /// keep their 44 bytes and are rendered when asked for; edited text is held as UTF-16.
 /// Lookups by line, position and offset cost O(log n) in the number of pieces and blocks.
@@ -57,14 +74,25 @@ class TextDocument {
 
   // --- Loading -------------------------------------------------------------------------------
 
-  /// Empties the document and forgets the undo history.
+  /// Empties the document and forgets the undo history; the empty text counts as saved.
   void Clear();
   /// Appends the line `formatter` makes of `raw` followed by a line break, in front of the
   /// last line (which is empty after Clear). Not recorded for undo: it forgets the undo
-  /// history, whose steps no longer fit the text.
+  /// history, whose steps no longer fit the text. Not an edit either: a text as saved stays so.
   void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter);
   /// AppendRecord of each of `records`, in order.
   void AppendRecords(std::span<const RawRecord> records, const SharedLineFormatter& formatter);
+
+  // --- Saving and views ----------------------------------------------------------------------
+
+  /// Takes the text as it is now for the saved one.
+  void MarkSaved();
+  /// Whether the text differs from the saved one: edited, and not undone or redone back to it.
+  bool IsModified() const;
+  /// Tells `observer` of every change from now on, until Unsubscribe; it must outlive that.
+  void Subscribe(DocumentObserver* observer);
+  /// Stops telling `observer`.
+  void Unsubscribe(DocumentObserver* observer);
 
   // --- Reading -------------------------------------------------------------------------------
 

@@ -31,11 +31,13 @@ int IoCodeFromErrno(int err);
 /// is 3, path not found, as Windows tells the two apart; anything else as IoCodeFromErrno.
 int IoCodeForPath(int err, const std::filesystem::path& path);
 
-/// An input/output error; what() is its UTF-8 text.
+/// An input/output error of any layer; what() is its UTF-8 text.
 class IoError : public std::runtime_error {
  public:
   /// An error with the text of `code`.
   explicit IoError(int code);
+  /// An error of `code` told by `text`, a layer's own wording of it.
+  IoError(int code, const std::string& text);
   /// The error code.
   int code() const noexcept { return code_; }
 

@@ -90,6 +90,9 @@ inline std::size_t FixedWidthLineLength(std::size_t number_length, std::int32_t 
 /// A formatter shared by the lines of one load and whatever renders them again later.
 using SharedLineFormatter = std::shared_ptr<const RecordLineFormatter>;
 
+/// Whether every line made under `settings` is ASCII, whatever the record.
+bool RecordLinesAreAscii(const FormatSettings& settings);
+
 /// The line of `record` under `settings`: code | number | start | end | duration.
 std::string FormatRecordLine(const DecodedRecord& record, const FormatSettings& settings);
 

@@ -5,8 +5,9 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string_view>
+
+#include "tirview/core/io_error.h"
 
 namespace tirview::platform {
 
@@ -30,8 +31,9 @@ enum class SaveErrorKind {
   kSameAsInput,   // the target is the input file
 };
 
-/// A failed save; what() is its text in UTF-8.
-class SaveError : public std::runtime_error {
+/// A failed save: an I/O error whose code is that of the system's error (access denied where
+/// the system reported none, a device error for writing), what() the system's text in UTF-8.
+class SaveError : public IoError {
  public:
   /// A failure of `kind` for errno `system_error` (0 when there is none), told by `text`.
   SaveError(SaveErrorKind kind, int system_error, const QString& text);

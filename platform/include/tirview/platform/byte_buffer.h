@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-namespace tirview::cli {
+namespace tirview::platform {
 
 /// Bytes written in place after room is made for them; room is never filled beforehand, so
 /// pages the bytes never reach are never touched.
@@ -33,4 +33,4 @@ class ByteBuffer {
   std::size_t capacity_ = 0;
 };
 
-}  // namespace tirview::cli
+}  // namespace tirview::platform

@@ -1,10 +1,10 @@
-#include "byte_buffer.h"
+#include "tirview/platform/byte_buffer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-namespace tirview::cli {
+namespace tirview::platform {
 
 char* ByteBuffer::Room(std::size_t count) {
   // Doubling keeps the copies of a growing buffer to a few in all.
@@ -26,4 +26,4 @@ void ByteBuffer::Reserve(std::size_t capacity) {
   capacity_ = capacity;
 }
 
-}  // namespace tirview::cli
+}  // namespace tirview::platform
