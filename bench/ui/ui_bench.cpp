@@ -285,8 +285,17 @@ int main(int argc, char** argv) {
     if (mode == "save" && argc == 5) return RunSaveChild(path, QString::fromLocal8Bit(argv[4]));
     return 2;
   }
+  if (argc == 4 && std::strcmp(argv[1], "--load") == 0) {
+    // One load on its own, against the peak memory given in MiB.
+    const ChildResult load = Spawn(argv[0], {"load", argv[2]});
+    if (Complete(load, 5, "window load")) {
+      std::printf("window load:       %8.1f ms, peak %6.1f MiB for %.0f records (goal: peak <= %s MiB)\n",
+                  load.values[0], MiB(load.peak_kb), load.values[4], argv[3]);
+    }
+    return 0;
+  }
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: ui_bench FILE [LARGE_FILE]\n");
+    std::fprintf(stderr, "usage: ui_bench FILE [LARGE_FILE] | ui_bench --load FILE PEAK_GOAL_MIB\n");
     return 2;
   }
   const std::string file = argv[1];
