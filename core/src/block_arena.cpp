@@ -16,7 +16,8 @@ const std::uint8_t* BlockArena::Add(const std::uint8_t* data, std::size_t size) 
   }
   std::uint8_t* at = chunks_.back() + used_;
   std::memcpy(at, data, size);
-  used_ += size;
+  // The slack after the copy is never written: reads past its end see bytes nobody changes.
+  used_ += size + kSlack;
   return at;
 }
 

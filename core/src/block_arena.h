@@ -8,7 +8,8 @@
 namespace tirview::detail {
 
 /// Copies of byte strings that stay where they are until Clear, in memory the system may
-/// back with large pages. Every copy stays readable for 16 bytes past its end.
+/// back with large pages. Every copy stays readable for 16 bytes past its end, bytes that
+/// no later copy takes, so reading them never races with a thread adding one.
 class BlockArena {
  public:
   BlockArena() = default;
@@ -22,8 +23,8 @@ class BlockArena {
   void Clear();
 
  private:
-  // 4 MiB: two large pages, a few thousand blocks; a small document touches only the
-  // pages its blocks fill.
+  // 4 MiB: two large pages, a few thousand blocks (a batch takes about 160 KiB); a small
+  // document touches only the pages its blocks fill.
   static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
   static constexpr std::size_t kSlack = 16;
 

@@ -38,7 +38,8 @@ std::size_t PackingThreads() {
 }  // namespace
 
 RecordStore::RecordStore(std::uint64_t batch_blocks)
-    : batch_records_(std::max<std::uint64_t>(batch_blocks, 1) * kBlockRecords) {}
+    // A batch's blocks are one copy into the arena, which must fit a chunk.
+    : batch_records_(std::clamp<std::uint64_t>(batch_blocks, 1, 2048) * kBlockRecords) {}
 
 RecordStore::~RecordStore() { Settle(); }
 
@@ -147,11 +148,16 @@ RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
     EncodeBlock(block.data(), writer);
     ends.push_back(writer.Size());
   }
-  const std::lock_guard lock(arena_mutex);
+  // The batch's blocks go in as one copy: a read past a block's end lands in the next block
+  // of the same batch or in the copy's own slack, never where another thread writes.
+  const std::uint8_t* at = nullptr;
+  {
+    const std::lock_guard lock(arena_mutex);
+    at = arena.Add(writer.Data(), writer.Size());
+  }
   std::size_t begin = 0;
   for (std::size_t k = 0; k < ends.size(); ++k) {
-    packed.blocks.push_back({arena.Add(writer.Data() + begin, ends[k] - begin),
-                             batch.group_starts[k]});
+    packed.blocks.push_back({at + begin, batch.group_starts[k]});
     begin = ends[k];
   }
   return packed;

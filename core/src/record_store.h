@@ -28,7 +28,7 @@ namespace tirview::detail {
 /// the const ones may run on several at once while nothing is appended.
 class RecordStore {
  public:
-  /// Records are packed in batches of `batch_blocks` blocks.
+  /// Records are packed in batches of `batch_blocks` blocks (1 to 2048).
   explicit RecordStore(std::uint64_t batch_blocks = 256);
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
