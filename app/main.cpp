@@ -9,9 +9,10 @@
 #include <cstdlib>
 
 #include "shared/ErrorDisplay.h"
-#include "window/UnMain.h"
 #include "shared/WindowLook.h"
+#include "tirview/platform/process_limits.h"
 #include "tirview/program_info.h"
+#include "window/UnMain.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
   // signal would end the program instead, and the text being edited with it.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  tirview::platform::IgnoreFileSizeSignal();
   TApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
@@ -63,9 +65,11 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QLatin1String(tirview::info::kProgramName));
 
   // The interface is Russian whatever the user's locale, Qt's own dialogs and buttons included.
+  // The executable's own copy comes first (the Windows build has one), then the system's.
   QTranslator qt_texts;
-  if (qt_texts.load(QLocale(QLocale::Russian), "qtbase", "_",
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+  const QLocale russian(QLocale::Russian);
+  if (qt_texts.load(russian, "qtbase", "_", QStringLiteral(":/translations")) ||
+      qt_texts.load(russian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_texts);
 
   // tirview [FILE]: the file loads as soon as the window is up, as if chosen in the Open dialog.

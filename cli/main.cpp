@@ -1,14 +1,16 @@
 // tirdump: writes the text lines of a buffer file exactly as the viewer saves them.
 
-#include <signal.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "dump_window.h"
 #include "interrupt.h"
@@ -20,6 +22,8 @@
 #include "tirview/core/io_error.h"
 #include "tirview/core/loader.h"
 #include "tirview/core/record_csv.h"
+#include "tirview/platform/console.h"
+#include "tirview/platform/process_limits.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/program_info.h"
 
@@ -40,21 +44,29 @@ constexpr const char* kHelpText =
     "  --help      show this help\n"
     "  --version   show the version\n";
 
+// A name in UTF-8 as a path: a plain string would be read in the ANSI code page on Windows.
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 struct Arguments {
-  std::string input;   // "-": standard input
-  std::string output;  // empty: standard output
+  std::string input;   // UTF-8; "-": standard input
+  std::string output;  // UTF-8; empty: standard output
   tirview::cli::LineStyle style = tirview::cli::LineStyle::kText;
   bool FromStandardInput() const { return input == "-"; }
   // The name errors of the input are told under.
   std::string InputName() const { return FromStandardInput() ? "stdin" : input; }
+  std::filesystem::path InputPath() const { return PathOf(input); }
+  std::filesystem::path OutputPath() const { return PathOf(output); }
 };
 
 enum class Parsed { kRun, kHelp, kVersion, kWrong };
 
-Parsed ParseArguments(int argc, char** argv, Arguments& args) {
+Parsed ParseArguments(const std::vector<std::string>& argv, Arguments& args) {
+  const std::size_t argc = argv.size();
   std::optional<std::string> input;
   bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
+  for (std::size_t i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!options_done && arg == "--help") return Parsed::kHelp;
     if (!options_done && arg == "--version") return Parsed::kVersion;
@@ -65,7 +77,7 @@ Parsed ParseArguments(int argc, char** argv, Arguments& args) {
     if (!options_done && arg == "--") {
       options_done = true;
     } else if (!options_done && arg == "-o") {
-      if (i + 1 >= argc || !args.output.empty() || argv[i + 1][0] == '\0') return Parsed::kWrong;
+      if (i + 1 >= argc || !args.output.empty() || argv[i + 1].empty()) return Parsed::kWrong;
       args.output = argv[++i];
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
       return Parsed::kWrong;
@@ -88,14 +100,11 @@ void OnSignal(int sig) {
 
 // Ctrl+C or a kill stops the dump soon after (the loader after the current record, the
 // threads after the chunk being written), so the temporary file of -o is removed before the
-// program ends. Calls are not restarted after the signal: waiting for the reader of a FIFO
-// given as -o ends with it (every read and write goes on after EINTR by itself).
+// program ends. Waiting for the reader of a FIFO given as -o ends with it (every read and
+// write goes on after EINTR by itself).
 void CatchSignals() {
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  tirview::platform::CatchStopRequests(OnSignal);
+  tirview::platform::IgnoreFileSizeSignal();
 }
 
 // Ends the program the way the signal that stopped it would have.
@@ -106,8 +115,8 @@ void CatchSignals() {
   std::_Exit(128 + sig);
 }
 
-int ReportError(const std::string& name, const char* text) {
-  std::fprintf(stderr, "tirdump: %s: %s\n", name.c_str(), text);
+int ReportError(const std::string& name, const std::string& text) {
+  tirview::platform::WriteStandardError("tirdump: " + name + ": " + text + "\n");
   return 1;
 }
 
@@ -122,11 +131,12 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
                tirview::cli::TerminalProgress& progress) {
   const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
   if (args.style == tirview::cli::LineStyle::kCsv) output(tirview::kCsvHeader);
-  const unsigned workers = args.FromStandardInput() ? 0 : tirview::cli::ParallelWorkers(args.input);
+  const std::filesystem::path input = args.InputPath();
+  const unsigned workers = args.FromStandardInput() ? 0 : tirview::cli::ParallelWorkers(input);
   if (workers > 0) {
-    tirview::cli::DumpInParallel(args.input, output, settings, args.style, workers, progress);
+    tirview::cli::DumpInParallel(input, output, settings, args.style, workers, progress);
   } else {
-    tirview::cli::DumpWindow window(args.input, output, settings, args.style, progress);
+    tirview::cli::DumpWindow window(input, output, settings, args.style, progress);
     try {
       if (args.FromStandardInput())
         tirview::cli::DumpStandardInput(window);
@@ -144,30 +154,46 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
   progress.Clear();
 }
 
+int ReportOutOfMemory(const Arguments& args, tirview::cli::TerminalProgress& progress) {
+  progress.Clear();
+  const std::string text = tirview::IoErrorText(tirview::io_code::kOutOfMemory);
+  return ReportError(args.InputName(), text.c_str());
+}
+
 // Errors of the input are IoError, those of the output SaveError: each is told under its
 // own file's name.
 int Dump(const Arguments& args) {
   // Standard input has no size to show progress against; a file redirected into it is still
   // guarded against being the output.
-  tirview::cli::TerminalProgress progress(args.FromStandardInput() ? "" : args.input);
-  const std::string guarded = args.FromStandardInput() ? "/dev/stdin" : args.input;
+  tirview::cli::TerminalProgress progress(args.FromStandardInput() ? "" : args.InputPath());
+  const std::filesystem::path guarded =
+      args.FromStandardInput() ? std::filesystem::path("/dev/stdin") : args.InputPath();
   const std::string output_name = args.output.empty() ? "stdout" : args.output;
   try {
     tirview::cli::WriteOutput(
-        args.output, guarded,
+        args.OutputPath(), guarded,
         [&](const tirview::platform::ByteWriter& output) { DumpLines(args, output, progress); });
   } catch (const Interrupted&) {
     DieOfSignal();
   } catch (const tirview::platform::SaveError& e) {
     if (tirview::cli::interrupted) DieOfSignal();  // a FIFO's reader no longer waited for
     progress.Clear();
-    return ReportError(output_name, tirview::cli::OutputErrorText(e, args.output).c_str());
+    return ReportError(output_name, tirview::cli::OutputErrorText(e, args.OutputPath()));
   } catch (const tirview::IoError& e) {
     progress.Clear();
     return ReportError(args.InputName(), e.what());
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(args, progress);
+  } catch (const std::system_error& e) {
+    // A thread whose stack finds no room is memory run out too.
+    if (e.code() == std::errc::resource_unavailable_try_again)
+      return ReportOutOfMemory(args, progress);
+    progress.Clear();
+    tirview::platform::WriteStandardError(std::string("tirdump: ") + e.what() + "\n");
+    return 1;
   } catch (const std::exception& e) {
     progress.Clear();
-    std::fprintf(stderr, "tirdump: %s\n", e.what());
+    tirview::platform::WriteStandardError(std::string("tirdump: ") + e.what() + "\n");
     return 1;
   }
   return 0;
@@ -176,8 +202,10 @@ int Dump(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is written: in text mode Windows would add CR before every LF.
+  tirview::platform::UseBinaryStandardStreams();
   Arguments args;
-  switch (ParseArguments(argc, argv, args)) {
+  switch (ParseArguments(tirview::platform::Utf8Arguments(argc, argv), args)) {
     case Parsed::kHelp:
       std::fputs(kUsage, stdout);
       std::fputs(kHelpText, stdout);

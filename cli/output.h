@@ -16,7 +16,7 @@ void WriteStandardOutput(std::string_view bytes);
 /// `input` itself: a file is replaced only when `produce` returns, a device or a FIFO written
 /// as the bytes come. Failures of the output throw platform::SaveError, whatever `produce`
 /// throws comes out as it is.
-void WriteOutput(const std::string& output, const std::filesystem::path& input,
+void WriteOutput(const std::filesystem::path& output, const std::filesystem::path& input,
                  const std::function<void(const platform::ByteWriter&)>& produce);
 
 /// The text tirdump tells for a failure of the output named `name`.

@@ -1,12 +1,11 @@
 #include "progress.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <system_error>
 
 #include "tirview/core/record.h"
+#include "tirview/platform/console.h"
 
 namespace tirview::cli {
 namespace {
@@ -23,7 +22,7 @@ bool IsLargeFile(const std::filesystem::path& path) {
 }  // namespace
 
 TerminalProgress::TerminalProgress(const std::filesystem::path& input)
-    : enabled_(::isatty(STDERR_FILENO) == 1 && IsLargeFile(input)) {}
+    : enabled_(platform::StandardErrorIsTerminal() && IsLargeFile(input)) {}
 
 void TerminalProgress::Show(int percent) {
   if (!enabled_ || percent == shown_percent_) return;

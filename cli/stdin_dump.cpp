@@ -1,7 +1,5 @@
 #include "stdin_dump.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "tirview/core/io_error.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
+#include "tirview/platform/console.h"
 
 namespace tirview::cli {
 namespace {
@@ -28,7 +27,7 @@ void DumpStandardInput(DumpWindow& window) {
   std::size_t held = 0;  // bytes of an incomplete record kept from the last read
   RawRecord raw;
   while (!interrupted.load(std::memory_order_relaxed)) {
-    const ssize_t got = ::read(STDIN_FILENO, buffer.data() + held, kReadBytes);
+    const std::ptrdiff_t got = platform::ReadSomeFromStandardInput(buffer.data() + held, kReadBytes);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowErrno(errno);
     if (got == 0) return;  // the end: a short tail is never a record

@@ -63,25 +63,15 @@ awk -v x="$xxd_ms" -v t="$tirdump_ms" 'BEGIN {
 }'
 
 # The viewer: loads through the real window against setPlainText of the same text, the
-# longest gap between hand-overs, Ctrl+End, Select All + Copy and Save As; in Russian
+# longest gap between hand-overs, Ctrl+End, Select All + Copy and Save As (against tirdump);
+# the 30M and 100M loads against their memory goals; in Russian
 # settings and in C, since the children print their figures the same way in every locale.
 if [ -x "$build"/bin/ui_bench ]; then
   large=$(records_file 10000000)
   for locale in ru_RU.UTF-8 C.UTF-8; do
     echo "== viewer, offscreen, LC_ALL=$locale"
-    LC_ALL=$locale QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" "$large" 2>/dev/null |
-      tee "$build"/bench/viewer.txt
+    LC_ALL=$locale QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" "$large" 2>/dev/null
   done
-  # Save As of the large file against tirdump -o of it, on the same cores.
-  dump_large() { LC_ALL=C.UTF-8 "$build"/bin/tirdump -o "$build"/bench/large.txt "$large"; }
-  dump_ms=$(best_of_3 dump_large)
-  rm -f "$build"/bench/large.txt
-  save_ms=$(awk '/^save as \(large\)/ {print $4}' "$build"/bench/viewer.txt)
-  awk -v s="$save_ms" -v d="$dump_ms" 'BEGIN {
-    if (d < 1) d = 1
-    printf "save as (large) / tirdump -o: %.2f (%s ms against %s ms; goal <= 1.2)\n", s / d, s, d
-  }'
-
   echo "== viewer, 30,000,000 records"
   huge=$(records_file 30000000)
   QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench --load "$huge" 450 2>/dev/null

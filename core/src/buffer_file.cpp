@@ -15,9 +15,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#include <share.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 
 #include <mutex>
 #else
@@ -46,11 +46,21 @@ struct ReadResult {
 
 #ifdef _WIN32
 
-// _SH_DENYNO: other programs may go on reading and writing the file while it is open.
+// Other programs may go on reading, writing, even renaming the file while it is open (the C
+// library's own sharing modes leave out the last). Windows's error codes are the numbering
+// the texts are keyed by, a sharing conflict being 32, so they are taken as they come.
 int OpenReadOnly(const std::filesystem::path& path) {
-  int fd = -1;
-  const errno_t err = _wsopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, _S_IREAD);
-  if (err != 0) throw IoError(IoCodeForPath(err, path));
+  // No name at all is no file, as on every other system; Windows would call it a bad path.
+  if (path.empty()) throw IoError(io_code::kFileNotFound);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw IoError(static_cast<int>(GetLastError()));
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    throw IoError(io_code::kTooManyOpenFiles);
+  }
   return fd;
 }
 

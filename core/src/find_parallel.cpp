@@ -27,21 +27,29 @@ ParallelScan::ParallelScan(const PieceTable& table, const FindNeedle& needle,
     : table_(table), needle_(needle), order_(order), own_(own) {}
 
 ParallelScan::~ParallelScan() {
-  stopping_.store(true, std::memory_order_relaxed);
-  batch_.fetch_add(1, std::memory_order_release);
-  batch_.notify_all();
+  {
+    const std::lock_guard lock(batch_mutex_);
+    stopping_ = true;
+    ++batch_;
+  }
+  batch_moved_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
 std::size_t ParallelScan::StartWorkers(std::size_t count) {
   while (workers_.size() < count) {
     try {
-      workers_.emplace_back([this, seen = batch_.load(std::memory_order_relaxed)] { Work(seen); });
+      workers_.emplace_back([this, seen = CurrentBatch()] { Work(seen); });
     } catch (const std::system_error&) {
       break;  // the threads there are will do
     }
   }
   return workers_.size();
+}
+
+std::uint32_t ParallelScan::CurrentBatch() {
+  const std::lock_guard lock(batch_mutex_);
+  return batch_;
 }
 
 std::optional<TextRange> ParallelScan::Scan(std::int64_t a, std::int64_t b) {
@@ -54,12 +62,17 @@ std::optional<TextRange> ParallelScan::Scan(std::int64_t a, std::int64_t b) {
   next_.store(a, std::memory_order_relaxed);
   first_found_.store(b, std::memory_order_relaxed);
   found_.reset();
-  pending_.store(static_cast<std::uint32_t>(workers), std::memory_order_relaxed);
-  batch_.fetch_add(1, std::memory_order_release);
-  batch_.notify_all();
+  {
+    const std::lock_guard lock(batch_mutex_);
+    pending_ = static_cast<std::uint32_t>(workers);
+    ++batch_;
+  }
+  batch_moved_.notify_all();
   TakeChunks(own_);
-  for (std::uint32_t left; (left = pending_.load(std::memory_order_acquire)) != 0;)
-    pending_.wait(left, std::memory_order_acquire);
+  {
+    std::unique_lock lock(batch_mutex_);
+    batch_done_.wait(lock, [this] { return pending_ == 0; });
+  }
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   return std::exchange(found_, std::nullopt);
 }
@@ -93,11 +106,19 @@ void ParallelScan::TakeChunks(LineScanner& scanner) {
 void ParallelScan::Work(std::uint32_t seen) {
   LineScanner scanner(table_, needle_, true);
   for (;;) {
-    batch_.wait(seen, std::memory_order_acquire);
-    seen = batch_.load(std::memory_order_acquire);
-    if (stopping_.load(std::memory_order_relaxed)) return;
+    {
+      std::unique_lock lock(batch_mutex_);
+      batch_moved_.wait(lock, [this, seen] { return batch_ != seen; });
+      seen = batch_;
+      if (stopping_) return;
+    }
     TakeChunks(scanner);
-    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+    bool last = false;
+    {
+      const std::lock_guard lock(batch_mutex_);
+      last = --pending_ == 0;
+    }
+    if (last) batch_done_.notify_one();
   }
 }
 

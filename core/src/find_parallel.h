@@ -2,6 +2,7 @@
 // Searching a batch of visits on several threads at once.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -36,6 +37,8 @@ class ParallelScan {
   // Starts workers until there are `count` (or the system refuses more); returns how many
   // there are.
   std::size_t StartWorkers(std::size_t count);
+  // The number of the batch last handed over.
+  std::uint32_t CurrentBatch();
   // A worker: takes part in every batch after batch `seen`.
   void Work(std::uint32_t seen);
   // Takes chunks of the batch until none is left or a match was found before them.
@@ -55,10 +58,15 @@ class ParallelScan {
   std::optional<TextRange> found_;
   std::exception_ptr error_;
 
-  // Counted up for each batch and once more to stop; the workers wait for it to move.
-  std::atomic<std::uint32_t> batch_{0};
-  std::atomic<std::uint32_t> pending_{0};  // workers still busy with the batch
-  std::atomic<bool> stopping_{false};
+  // The hand-over between batches goes through a mutex and condition variables rather than
+  // atomic waits: those never wake with some C++ runtimes on Windows, and a batch is large
+  // enough that a lock per hand-over costs nothing measurable.
+  std::mutex batch_mutex_;
+  std::condition_variable batch_moved_;   // workers wait here for the next batch
+  std::condition_variable batch_done_;    // the caller waits here for the workers
+  std::uint32_t batch_ = 0;    // counted up for each batch and once more to stop
+  std::uint32_t pending_ = 0;  // workers still busy with the batch
+  bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
 

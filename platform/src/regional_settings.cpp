@@ -3,6 +3,10 @@
 #include <QChar>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tirview::platform {
 namespace {
 
@@ -99,6 +103,56 @@ void ReadNames(const QLocale& locale, FormatSettings& s) {
   }
 }
 
+std::string ItemOr(const LocaleItemReader& read, LocaleItem item, const std::string& fallback) {
+  const std::optional<QString> value = read(item);
+  return value ? Utf8(*value) : fallback;
+}
+
+// A numeric item counts as set when it reads as a number other than 0; an unreadable one, or
+// one that is no number, gives `fallback`.
+bool SwitchOr(const LocaleItemReader& read, LocaleItem item, bool fallback) {
+  const std::optional<QString> value = read(item);
+  bool number = false;
+  const int n = value ? value->trimmed().toInt(&number) : 0;
+  return number ? n != 0 : fallback;
+}
+
+#ifdef _WIN32
+
+LCTYPE WindowsItem(LocaleItem item) {
+  switch (item) {
+    case LocaleItem::kShortDate:
+      return LOCALE_SSHORTDATE;
+    case LocaleItem::kDateSeparator:
+      return LOCALE_SDATE;
+    case LocaleItem::kTimeSeparator:
+      return LOCALE_STIME;
+    case LocaleItem::kMorning:
+      return LOCALE_S1159;
+    case LocaleItem::kAfternoon:
+      return LOCALE_S2359;
+    case LocaleItem::kHourLeadingZero:
+      return LOCALE_ITLZERO;
+    case LocaleItem::kClock:
+      return LOCALE_ITIME;
+    case LocaleItem::kMarkerInFront:
+      return LOCALE_ITIMEMARKPOSN;
+    case LocaleItem::kThousandSeparator:
+      return LOCALE_STHOUSAND;
+  }
+  return 0;
+}
+
+// The user's own choices in the regional settings, read afresh on every call.
+std::optional<QString> ReadWindowsLocaleItem(LocaleItem item) {
+  wchar_t buffer[128] = {};  // the system's limit for these items is 80 characters
+  const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, WindowsItem(item), buffer, 128);
+  if (n <= 0) return std::nullopt;
+  return QString::fromWCharArray(buffer, n - 1);  // without the terminating NUL
+}
+
+#endif
+
 }  // namespace
 
 QString DateSeparatorOf(QStringView pattern) {
@@ -159,8 +213,33 @@ FormatSettings SettingsFromLocale(const QLocale& locale) {
   return s;
 }
 
+FormatSettings SettingsFromLocaleItems(const LocaleItemReader& read, const QLocale& names) {
+  FormatSettings s;
+  s.ShortDateFormat = ItemOr(read, LocaleItem::kShortDate, s.ShortDateFormat);
+  s.DateSeparator =
+      OneCharacterItem(ItemOr(read, LocaleItem::kDateSeparator, s.DateSeparator), s.DateSeparator);
+  s.TimeSeparator =
+      OneCharacterItem(ItemOr(read, LocaleItem::kTimeSeparator, s.TimeSeparator), s.TimeSeparator);
+  s.TimeAMString = ItemOr(read, LocaleItem::kMorning, s.TimeAMString);
+  s.TimePMString = ItemOr(read, LocaleItem::kAfternoon, s.TimePMString);
+  // Unreadable, the three items give the pieces "h", ":mm:ss" and " AMPM".
+  s.LongTimeFormat =
+      BuildLongTimePattern(SwitchOr(read, LocaleItem::kHourLeadingZero, false),
+                           !SwitchOr(read, LocaleItem::kClock, false),
+                           SwitchOr(read, LocaleItem::kMarkerInFront, false));
+  ReadNames(names, s);
+  s.ThousandSeparator = ItemOr(read, LocaleItem::kThousandSeparator, s.ThousandSeparator);
+  return s;
+}
+
 // QLocale() is the system locale unless the program has set another default (tests pin theirs
 // that way), so every reader of the settings sees the same ones.
-FormatSettings ReadRegionalSettings() { return SettingsFromLocale(QLocale()); }
+FormatSettings ReadRegionalSettings() {
+#ifdef _WIN32
+  return SettingsFromLocaleItems(ReadWindowsLocaleItem, QLocale());
+#else
+  return SettingsFromLocale(QLocale());
+#endif
+}
 
 }  // namespace tirview::platform

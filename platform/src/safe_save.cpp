@@ -10,23 +10,44 @@
 #include <string>
 #include <utility>
 
+#include <QRandomGenerator>
+#include <algorithm>
+#include <optional>
+
+#include "tirview/core/io_error.h"
+#include "tirview/platform/file_identity.h"
+
 #ifdef _WIN32
-#include <QSaveFile>
+#include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
-
-#include <QRandomGenerator>
 #endif
 
 namespace tirview::platform {
 
 namespace {
 
+#ifdef _WIN32
+// Windows's error codes are the very numbering the texts are keyed by, but for a full disk.
+int CodeOfSystemError(int system_error) {
+  switch (system_error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return io_code::kDiskFull;
+    default:
+      return system_error;
+  }
+}
+#else
+int CodeOfSystemError(int system_error) { return IoCodeFromErrno(system_error); }
+#endif
+
 int CodeOf(SaveErrorKind kind, int system_error) {
-  if (system_error != 0) return IoCodeFromErrno(system_error);
+  if (system_error != 0) return CodeOfSystemError(system_error);
   return kind == SaveErrorKind::kWriteFailed ? io_code::kDeviceError : io_code::kAccessDenied;
 }
 
@@ -49,31 +70,165 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void FailSameAsInput() { throw SameAsInputError(); }
 
+[[noreturn]] void FailCancelled() {
+  throw SaveError(SaveErrorKind::kCancelled, 0, QStringLiteral("Сохранение прервано"));
+}
+
+bool Cancelled(const SafeSaveOptions& options) {
+  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+}
+
 #ifdef _WIN32
 
-[[noreturn]] void Fail(SaveErrorKind kind, const QString& text) { throw SaveError(kind, 0, text); }
+// The system's own text for a Windows error code, in the system's language.
+QString SystemText(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD size = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  QString text = size != 0 ? QString::fromWCharArray(buffer, static_cast<qsizetype>(size))
+                           : QStringLiteral("Error %1").arg(code);
+  LocalFree(buffer);
+  return text.trimmed();
+}
 
-// Windows names are UTF-16 and QString carries them whole, so Qt's own safe writing serves.
+[[noreturn]] void Fail(SaveErrorKind kind, DWORD code) {
+  throw SaveError(kind, static_cast<int>(code), SystemText(code));
+}
+
+[[noreturn]] void FailLast(SaveErrorKind kind) { Fail(kind, GetLastError()); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (IsOpen()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return handle_; }
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  // The error code of a failed close, or 0.
+  DWORD Close() {
+    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    return CloseHandle(handle) ? 0 : GetLastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+void WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), size, &written, nullptr))
+      FailLast(SaveErrorKind::kWriteFailed);
+    if (written == 0) Fail(SaveErrorKind::kWriteFailed, ERROR_WRITE_FAULT);
+    bytes.remove_prefix(written);
+  }
+}
+
+// Hands `produce` a writer onto `file` that ends the save at the next block once it is
+// cancelled.
+void Produce(HANDLE file, const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
+  produce([file, &options](std::string_view bytes) {
+    if (Cancelled(options)) FailCancelled();
+    WriteAll(file, bytes);
+  });
+  if (Cancelled(options)) FailCancelled();
+}
+
+void WriteThrough(Handle& file, const std::function<void(const ByteWriter&)>& produce,
+                  const SafeSaveOptions& options) {
+  Produce(file.get(), produce, options);
+  if (const DWORD err = file.Close(); err != 0) Fail(SaveErrorKind::kWriteFailed, err);
+}
+
+fs::path FolderOf(const fs::path& path) {
+  return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// A name no other file has, beside `name`: its own name, cut short, with a random ending.
+HANDLE CreateTemporary(const fs::path& name, fs::path& temporary, DWORD& err) {
+  const std::wstring base = name.filename().wstring().substr(0, 200) + L".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary =
+        FolderOf(name) /
+        (base + QString::number(QRandomGenerator::global()->generate64(), 36).toStdWString());
+    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return handle;
+    err = GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// ReplaceFileW keeps the old file's attributes, security and creation time; where it cannot
+// work (another file system, say), a plain move replaces the file all the same.
+void PutInPlace(const fs::path& temporary, const fs::path& name, bool old) {
+  if (old && ReplaceFileW(name.c_str(), temporary.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    return;
+  if (!MoveFileExW(temporary.c_str(), name.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    FailLast(SaveErrorKind::kCannotCreate);
+}
+
+void Replace(const fs::path& name, bool old,
+             const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
+  fs::path temporary;
+  DWORD err = 0;
+  Handle file(CreateTemporary(name, temporary, err));
+  if (!file.IsOpen()) {
+    // A folder closed to new files may still hold a file open to writing: it is written in
+    // place, though an old file is then lost if the writing fails.
+    if (!old || err != ERROR_ACCESS_DENIED) Fail(SaveErrorKind::kCannotCreate, err);
+    Handle direct(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!direct.IsOpen()) FailLast(SaveErrorKind::kCannotCreate);
+    return WriteThrough(direct, produce, options);
+  }
+  try {
+    Produce(file.get(), produce, options);
+    if (!FlushFileBuffers(file.get())) FailLast(SaveErrorKind::kWriteFailed);
+    // The flush may take long; a cancel meanwhile still keeps the old file.
+    if (Cancelled(options)) FailCancelled();
+    if (const DWORD closed = file.Close(); closed != 0) Fail(SaveErrorKind::kWriteFailed, closed);
+    PutInPlace(temporary, name, old);
+  } catch (...) {
+    if (file.IsOpen()) static_cast<void>(file.Close());
+    DeleteFileW(temporary.c_str());
+    throw;
+  }
+}
+
+// What is there is found out by opening it for writing: a device or a reserved name (NUL,
+// CON, COM1) opens as something other than a disk file and is written directly, never
+// replaced; a folder, a read-only file or one another program holds refuses, with the
+// system's reason.
 void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& produce,
             const SafeSaveOptions& options) {
-  std::error_code error;
-  if (!options.input.empty() && fs::equivalent(path, options.input, error)) FailSameAsInput();
-  QSaveFile file(QString::fromStdWString(path.wstring()));
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    Fail(SaveErrorKind::kCannotCreate, file.errorString());
-  // An uncommitted QSaveFile drops its temporary file when it goes, whatever `produce` threw.
-  produce([&file](std::string_view bytes) {
-    while (!bytes.empty()) {
-      const qint64 n = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-      if (n <= 0) Fail(SaveErrorKind::kWriteFailed, file.errorString());
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-  });
-  if (!file.commit())
-    Fail(file.error() == QFileDevice::WriteError ? SaveErrorKind::kWriteFailed
-                                                 : SaveErrorKind::kCannotCreate,
-         file.errorString());
+  if (!options.input.empty()) {
+    const std::optional<FileId> input = FileIdOf(options.input);
+    if (input && SameFile(FileIdOf(path), input)) FailSameAsInput();
+  }
+  Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!existing.IsOpen()) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_FILE_NOT_FOUND) Fail(SaveErrorKind::kCannotCreate, err);
+    return Replace(path, false, produce, options);
+  }
+  if (GetFileType(existing.get()) != FILE_TYPE_DISK)
+    return WriteThrough(existing, produce, options);
+  static_cast<void>(existing.Close());
+  Replace(path, true, produce, options);
 }
 
 #else
@@ -106,17 +261,37 @@ class Descriptor {
   int fd_;
 };
 
-void WriteAll(int fd, std::string_view bytes) {
+// How often a write that waits looks whether the save was cancelled meanwhile.
+constexpr int kCancelPollMs = 100;
+
+// Waits until `fd` (non-blocking) takes bytes again, looking for a cancel meanwhile.
+void WaitWritable(int fd, const SafeSaveOptions& options) {
+  for (;;) {
+    if (Cancelled(options)) FailCancelled();
+    pollfd ready{fd, POLLOUT, 0};
+    const int n = ::poll(&ready, 1, kCancelPollMs);
+    if (n > 0) return;  // writable, or an error the next write reports
+    if (n < 0 && errno != EINTR) Fail(SaveErrorKind::kWriteFailed, errno);
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes, const SafeSaveOptions& options) {
+  if (Cancelled(options)) FailCancelled();
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitWritable(fd, options);
+      continue;
+    }
     if (n <= 0) Fail(SaveErrorKind::kWriteFailed, n < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-void Produce(int fd, const std::function<void(const ByteWriter&)>& produce) {
-  produce([fd](std::string_view bytes) { WriteAll(fd, bytes); });
+void Produce(int fd, const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
+  produce([fd, &options](std::string_view bytes) { WriteAll(fd, bytes, options); });
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -158,13 +333,16 @@ bool SameFile(const struct stat& target, const fs::path& input) {
 }
 
 // O_NONBLOCK: a FIFO with no reader refuses at once instead of holding the open, and a device
-// waiting for its line does not hold it either. Writes then wait as usual. A name of a
-// descriptor appends: its file was opened by whoever gave it, maybe to append to it.
-int OpenThrough(const fs::path& path, bool descriptor, bool wait_for_reader) {
+// waiting for its line does not hold it either. Writes then wait as usual, or, for a save
+// that can be cancelled, in short waits that look for the cancel. A name of a descriptor
+// appends: its file was opened by whoever gave it, maybe to append to it.
+int OpenThrough(const fs::path& path, bool descriptor, const SafeSaveOptions& options) {
   const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (descriptor ? O_APPEND : 0);
   int fd = ::open(path.c_str(), flags | O_NONBLOCK);
-  if (fd < 0 && errno == ENXIO && wait_for_reader) fd = ::open(path.c_str(), flags);
+  if (fd < 0 && errno == ENXIO && options.wait_for_reader) fd = ::open(path.c_str(), flags);
   if (fd < 0) Fail(SaveErrorKind::kCannotCreate, errno);
+  // The descriptor of another's file is left blocking: its other users may expect that.
+  if (options.cancel != nullptr && !descriptor) return fd;
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
     const int err = errno;
@@ -174,9 +352,10 @@ int OpenThrough(const fs::path& path, bool descriptor, bool wait_for_reader) {
   return fd;
 }
 
-void WriteThrough(int fd, const std::function<void(const ByteWriter&)>& produce) {
+void WriteThrough(int fd, const std::function<void(const ByteWriter&)>& produce,
+                  const SafeSaveOptions& options) {
   Descriptor file(fd);
-  Produce(file.get(), produce);
+  Produce(file.get(), produce, options);
   if (const int err = file.Close(); err != 0) Fail(SaveErrorKind::kWriteFailed, err);
 }
 
@@ -214,7 +393,8 @@ void SyncToDisk(int fd) {
 }
 
 void Replace(const fs::path& name, const struct stat* old,
-             const std::function<void(const ByteWriter&)>& produce) {
+             const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
   fs::path temporary;
   int err = 0;
   const int fd = CreateTemporary(name, old != nullptr, temporary, err);
@@ -224,16 +404,18 @@ void Replace(const fs::path& name, const struct stat* old,
     if (old != nullptr && (err == EACCES || err == EPERM)) {
       const int direct = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
       if (direct < 0) Fail(SaveErrorKind::kCannotCreate, errno);
-      return WriteThrough(direct, produce);
+      return WriteThrough(direct, produce, options);
     }
     Fail(SaveErrorKind::kCannotCreate, err);
   }
   Descriptor file(fd);
   try {
     if (old != nullptr) KeepOwnerAndMode(file.get(), *old);
-    Produce(file.get(), produce);
+    Produce(file.get(), produce, options);
     SyncToDisk(file.get());
     if (const int closed = file.Close(); closed != 0) Fail(SaveErrorKind::kWriteFailed, closed);
+    // The flush may take long; a cancel meanwhile still keeps the old file.
+    if (Cancelled(options)) FailCancelled();
     if (::rename(temporary.c_str(), name.c_str()) != 0) Fail(SaveErrorKind::kCannotCreate, errno);
   } catch (...) {
     if (file.get() >= 0) static_cast<void>(file.Close());
@@ -248,21 +430,30 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
   struct stat st {};
   if (::stat(target.name.c_str(), &st) != 0) {
     if (errno != ENOENT) Fail(SaveErrorKind::kCannotCreate, errno);
-    return Replace(target.name, nullptr, produce);
+    return Replace(target.name, nullptr, produce, options);
   }
   if (S_ISDIR(st.st_mode)) Fail(SaveErrorKind::kCannotCreate, EISDIR);
   if (SameFile(st, options.input)) FailSameAsInput();
   if (target.descriptor || !S_ISREG(st.st_mode))
-    return WriteThrough(OpenThrough(path, target.descriptor, options.wait_for_reader), produce);
+    return WriteThrough(OpenThrough(path, target.descriptor, options), produce, options);
   // Replacing a file the writer may not write would undo its protection.
   if (::faccessat(AT_FDCWD, target.name.c_str(), W_OK, AT_EACCESS) != 0)
     Fail(SaveErrorKind::kCannotCreate, errno);
-  Replace(target.name, &st, produce);
+  Replace(target.name, &st, produce, options);
 }
 
 #endif
 
 }  // namespace
+
+#ifdef _WIN32
+// Windows tells a missing folder from a missing file itself.
+int SaveErrorIoCode(const SaveError& error, const fs::path&) { return error.code(); }
+#else
+int SaveErrorIoCode(const SaveError& error, const fs::path& path) {
+  return IoCodeForPath(error.system_error(), path);
+}
+#endif
 
 void SafeSave(const fs::path& path, const std::function<void(const ByteWriter&)>& produce,
               const SafeSaveOptions& options) {

@@ -6,6 +6,14 @@
 
 namespace tirview::testing {
 
+/// Whether a child's locale follows ProcessOptions::lc_all. Not on Windows: there a child has its
+/// parent's user locale, so the tests run in the one their children are meant to have.
+#ifdef _WIN32
+inline constexpr bool kChildLocaleChosen = false;
+#else
+inline constexpr bool kChildLocaleChosen = true;
+#endif
+
 /// How a child runs: its locale and environment, and where its standard output and error go.
 struct ProcessOptions {
   std::string lc_all = "ru_RU.UTF-8";

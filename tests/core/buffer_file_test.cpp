@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -152,11 +156,17 @@ TEST_F(BufferFileTest, ThreadsReadBlocksAtOnce) {
 
 // Only a regular file is opened, at once: a FIFO with no writer would hold the open for ever.
 TEST_F(BufferFileTest, AnythingButARegularFileIsRefusedWithoutWaiting) {
+#ifndef _WIN32
   const fs::path fifo = dir_.path() / "calls.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+#endif
   const std::pair<fs::path, int> cases[] = {
+#ifdef _WIN32
+      {"NUL", 5},
+#else
       {fifo, 5},
       {"/dev/null", 5},
+#endif
       {dir_.path(), 5},
       {dir_.path() / "missing.buf", 2},
       {dir_.path() / "missing" / "calls.buf", 3},
@@ -184,6 +194,43 @@ TEST_F(BufferFileTest, ClosedFileRefusesEverythingButClose) {
   EXPECT_THROW(file.SizeInRecords(), IoError);
 }
 
+#ifdef _WIN32
+// A program holding the file for itself alone keeps it from being opened at all.
+TEST_F(BufferFileTest, AFileHeldAloneByAnotherProgramIsASharingConflict) {
+  const fs::path path = dir_.File("held.buf", BytesOf(MakeRecords(2)));
+  const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  try {
+    BufferFile file(path);
+    ADD_FAILURE() << "opened";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), 32);
+    EXPECT_STREQ(error.what(), "Ошибка ввода/вывода 32");
+  }
+  CloseHandle(held);
+}
+
+// An exchange writing the file goes on appending, and may even rename it, while it loads.
+TEST_F(BufferFileTest, AnotherProgramMayWriteAndRenameTheOpenFile) {
+  const fs::path path = dir_.File("live.buf", BytesOf(MakeRecords(2)));
+  BufferFile file(path);
+  const HANDLE writer = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
+  const RawRecord third = MakeRecord(77);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(writer, third.bytes.data(), kRecordSize, &written, nullptr));
+  CloseHandle(writer);
+  EXPECT_EQ(file.SizeInRecords(), RecordCount{3});
+  file.Seek(RecordCount{2});
+  RawRecord raw;
+  file.ReadRecord(raw);
+  EXPECT_EQ(raw.bytes, third.bytes);
+  const fs::path renamed = dir_.path() / "renamed.buf";
+  EXPECT_TRUE(MoveFileW(path.c_str(), renamed.c_str())) << GetLastError();
+}
+#else
 TEST_F(BufferFileTest, FilesOf4GiBAndMoreAreReadIn64Bits) {
   constexpr std::uint64_t kBytes = (std::uint64_t{1} << 32) + 2 * kRecordSize;
   constexpr std::uint64_t kRecords = kBytes / kRecordSize;  // 97,612,895, with 4 bytes over
@@ -214,6 +261,7 @@ TEST_F(BufferFileTest, FilesOf4GiBAndMoreAreReadIn64Bits) {
   EXPECT_EQ(file.PositionInRecords(), RecordCount{kRecords});
   ExpectReadPastEnd(file);
 }
+#endif
 
 }  // namespace
 }  // namespace tirview

@@ -69,9 +69,12 @@ TEST(IoErrorTest, ErrnoMapsToWindowsNumbering) {
       {"EINVAL", EINVAL, 3},      {"ELOOP", ELOOP, 3},     {"EMFILE", EMFILE, 4},
       {"ENFILE", ENFILE, 4},      {"EACCES", EACCES, 5},   {"EPERM", EPERM, 5},
       {"EISDIR", EISDIR, 5},      {"ENXIO", ENXIO, 5},     {"ENOSPC", ENOSPC, 101},
-      {"EDQUOT", EDQUOT, 101},    {"EFBIG", EFBIG, 101},   {"ETXTBSY", ETXTBSY, 32},
-      {"EBUSY", EBUSY, 32},       {"EIO", EIO, 1117},      {"EROFS", EROFS, EROFS},
-      {"EAGAIN", EAGAIN, EAGAIN}, {"EBADF", EBADF, EBADF},
+      {"EFBIG", EFBIG, 101},      {"ETXTBSY", ETXTBSY, 32}, {"EBUSY", EBUSY, 32},
+      {"EIO", EIO, 1117},         {"EROFS", EROFS, EROFS}, {"EAGAIN", EAGAIN, EAGAIN},
+      {"EBADF", EBADF, EBADF},
+#ifdef EDQUOT
+      {"EDQUOT", EDQUOT, 101},
+#endif
   };
   for (const ErrnoCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <locale>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -357,12 +358,15 @@ TEST_F(LoaderTest, AFileThatCannotBeOpenedKeepsThePreviousLines) {
   }
 }
 
+#ifndef _WIN32
+// Permission bits are POSIX's; Windows keeps access rights in lists of its own.
 TEST_F(LoaderTest, AnUnreadableFileIsRefused) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   window_.file = dir_.File("unreadable.buf", BytesOf(MakeRecords(2)));
   fs::permissions(window_.file, fs::perms::none);
   ExpectFailedOpen(window_, 5, "В доступе к файлу отказано");
 }
+#endif
 
 TEST_F(LoaderTest, AFailureDuringTheLoadLeavesTheWindowIdle) {
   const auto records = MakeRecords(5);
@@ -376,6 +380,24 @@ TEST_F(LoaderTest, AFailureDuringTheLoadLeavesTheWindowIdle) {
   EXPECT_EQ(window_.lines, std::vector<std::string>(all.begin(), all.begin() + 2));
   ExpectIdle(window_);
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(LoaderTest, RunningOutOfMemoryKeepsTheLinesReadAndSaysSo) {
+  const auto records = MakeRecords(5);
+  const auto all = LinesOf(records);
+  window_.file = dir_.File("huge.buf", BytesOf(records));
+  window_.on_events = [](FakeWindow& w) {
+    if (w.lines.size() == 3) throw std::bad_alloc();
+  };
+  try {
+    LoadBufferFile(window_);
+    ADD_FAILURE() << "the load did not fail";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), io_code::kOutOfMemory);
+    EXPECT_STREQ(error.what(), "Недостаточно памяти");
+  }
+  EXPECT_EQ(window_.lines, std::vector<std::string>(all.begin(), all.begin() + 3));
+  ExpectIdle(window_);
 }
 
 // --- Progress arithmetic -----------------------------------------------------------------

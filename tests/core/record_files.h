@@ -1,6 +1,9 @@
 #pragma once
 // Records and buffer files made by the core tests.
 
+#ifdef _WIN32
+#include <io.h>
+#endif
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -99,6 +102,16 @@ class TempDir {
 };
 
 // Descriptors this process holds; unchanged around a load means the file was closed.
+#ifdef _WIN32
+// The C library's descriptors: each file the core opens holds one. The system's own handle
+// count would also see what Windows opens for itself meanwhile.
+inline std::size_t OpenDescriptorCount() {
+  std::size_t count = 0;
+  for (int fd = 0; fd < 2048; ++fd)
+    if (_get_osfhandle(fd) != -1) ++count;
+  return count;
+}
+#else
 inline std::size_t OpenDescriptorCount() {
   std::error_code error;
   std::size_t count = 0;
@@ -108,5 +121,6 @@ inline std::size_t OpenDescriptorCount() {
   }
   return count;
 }
+#endif
 
 }  // namespace tirview::testing

@@ -4,6 +4,12 @@
 
 #include <QLocale>
 #include <QString>
+#include <map>
+#include <optional>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "tirview/core/datetime_format.h"
 #include "tirview/core/datetime_pattern.h"
@@ -138,6 +144,120 @@ TEST(SettingsFromLocale, NamesFollowThePatternLanguage) {
   EXPECT_EQ(FormatDateTime("dddd, d. mmmm yyyy", RecordTimeToDateTime(kStamp), s),
             "Freitag, 18. Dezember 2026");
 }
+
+// Locale items as a table: a missing entry cannot be read.
+using Items = std::map<LocaleItem, QString>;
+
+LocaleItemReader ReaderOf(const Items& items) {
+  return [items](LocaleItem item) -> std::optional<QString> {
+    const auto found = items.find(item);
+    if (found == items.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+const Items kRussianItems = {
+    {LocaleItem::kShortDate, u"dd.MM.yyyy"_qs}, {LocaleItem::kDateSeparator, u"."_qs},
+    {LocaleItem::kTimeSeparator, u":"_qs},      {LocaleItem::kMorning, u""_qs},
+    {LocaleItem::kAfternoon, u""_qs},           {LocaleItem::kHourLeadingZero, u"0"_qs},
+    {LocaleItem::kClock, u"1"_qs},              {LocaleItem::kMarkerInFront, u"0"_qs},
+    {LocaleItem::kThousandSeparator, u"\u00A0"_qs},
+};
+
+const Items kAmericanItems = {
+    {LocaleItem::kShortDate, u"M/d/yyyy"_qs}, {LocaleItem::kDateSeparator, u"/"_qs},
+    {LocaleItem::kTimeSeparator, u":"_qs},    {LocaleItem::kMorning, u"AM"_qs},
+    {LocaleItem::kAfternoon, u"PM"_qs},       {LocaleItem::kHourLeadingZero, u"0"_qs},
+    {LocaleItem::kClock, u"0"_qs},            {LocaleItem::kMarkerInFront, u"0"_qs},
+    {LocaleItem::kThousandSeparator, u","_qs},
+};
+
+Items With(Items items, LocaleItem item, const QString& value) {
+  items[item] = value;
+  return items;
+}
+
+Items Without(Items items, LocaleItem item) {
+  items.erase(item);
+  return items;
+}
+
+struct ItemsCase {
+  const char* name;
+  Items items;
+  const char* long_time;
+  const char* text;  // the date-time text of kStamp
+};
+
+TEST(SettingsFromLocaleItems, BuildsTheLongTimePatternFromThreeItems) {
+  const ItemsCase cases[] = {
+      {"ru", kRussianItems, "h:mm:ss", "18.12.2026 15:00:00"},
+      {"en", kAmericanItems, "h:mm:ss AMPM", "12/18/2026 3:00:00 PM"},
+      {"leading zero", With(kRussianItems, LocaleItem::kHourLeadingZero, u"1"_qs), "hh:mm:ss",
+       "18.12.2026 15:00:00"},
+      {"marker in front", With(kAmericanItems, LocaleItem::kMarkerInFront, u"1"_qs),
+       "AMPM h:mm:ss", "12/18/2026 PM 3:00:00"},
+      {"no clock item", Without(kRussianItems, LocaleItem::kClock), "h:mm:ss AMPM",
+       "18.12.2026 3:00:00 "},
+      {"a clock that is no number", With(kRussianItems, LocaleItem::kClock, u"x"_qs),
+       "h:mm:ss AMPM", "18.12.2026 3:00:00 "},
+      {"nothing readable", {}, "h:mm:ss AMPM", "12/18/26 3:00:00 pm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FormatSettings s = SettingsFromLocaleItems(ReaderOf(c.items), QLocale::c());
+    EXPECT_EQ(s.LongTimeFormat, c.long_time);
+    EXPECT_EQ(DateTimeToText(RecordTimeToDateTime(kStamp), s), c.text);
+  }
+}
+
+TEST(SettingsFromLocaleItems, TakesEachItemOrItsFallback) {
+  const FormatSettings ru = SettingsFromLocaleItems(ReaderOf(kRussianItems), QLocale::c());
+  EXPECT_EQ(ru.ShortDateFormat, "dd.MM.yyyy");
+  EXPECT_EQ(ru.DateSeparator, ".");
+  EXPECT_EQ(ru.TimeSeparator, ":");
+  EXPECT_EQ(ru.TimeAMString, "");
+  EXPECT_EQ(ru.ThousandSeparator, "\u00A0");
+
+  const FormatSettings none = SettingsFromLocaleItems(ReaderOf({}), QLocale::c());
+  EXPECT_EQ(none.ShortDateFormat, "m/d/yy");
+  EXPECT_EQ(none.DateSeparator, "/");
+  EXPECT_EQ(none.TimeSeparator, ":");
+  EXPECT_EQ(none.TimeAMString, "am");
+  EXPECT_EQ(none.TimePMString, "pm");
+  EXPECT_EQ(none.ThousandSeparator, ",");
+}
+
+// A separator of more than one character counts as unreadable; an empty one writes nothing.
+TEST(SettingsFromLocaleItems, ASeparatorIsOneCharacterOrNone) {
+  Items items = With(kRussianItems, LocaleItem::kDateSeparator, u"-/"_qs);
+  items = With(items, LocaleItem::kTimeSeparator, u""_qs);
+  const FormatSettings s = SettingsFromLocaleItems(ReaderOf(items), QLocale::c());
+  EXPECT_EQ(s.DateSeparator, "/");
+  EXPECT_EQ(s.TimeSeparator, "");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn", RecordTimeToDateTime(kStamp), s),
+            "18/12/2026 1500");
+}
+
+TEST(SettingsFromLocaleItems, NamesComeFromTheLocaleGiven) {
+  const FormatSettings s =
+      SettingsFromLocaleItems(ReaderOf(kRussianItems), QLocale(QStringLiteral("ru_RU")));
+  EXPECT_EQ(s.LongMonthNames[0], "января");
+  EXPECT_EQ(s.ShortDayNames[0], "вс");
+}
+
+#ifdef _WIN32
+// The user's settings are the system's own locale items, not a locale Qt keeps of its own.
+TEST(ReadRegionalSettings, ReadsTheUsersLocaleItems) {
+  wchar_t short_date[128] = {};
+  ASSERT_GT(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SSHORTDATE, short_date, 128), 0);
+  wchar_t thousands[128] = {};
+  ASSERT_GT(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, thousands, 128), 0);
+  const FormatSettings s = ReadRegionalSettings();
+  EXPECT_EQ(s.ShortDateFormat, QString::fromWCharArray(short_date).toStdString());
+  EXPECT_EQ(s.ThousandSeparator, QString::fromWCharArray(thousands).toStdString());
+}
+#endif
 
 }  // namespace
 }  // namespace tirview::platform

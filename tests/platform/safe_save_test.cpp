@@ -2,17 +2,25 @@
 #include "tirview/platform/safe_save.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
+
+#include <fcntl.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace tirview::platform {
 namespace {
@@ -70,6 +78,7 @@ TEST_F(SafeSaveTest, AProducerThatThrowsLeavesTheOldFileWholeAndNoTemporaryFile)
   EXPECT_EQ(FilesIn(target.parent_path()), 1u);
 }
 
+#ifndef _WIN32
 // A private file stays private, from its first byte on.
 TEST_F(SafeSaveTest, AnOldFilesPermissionsAreKept) {
   const fs::path target = Path("private.txt");
@@ -86,6 +95,8 @@ TEST_F(SafeSaveTest, AnOldFilesPermissionsAreKept) {
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(Read(target), "new secret");
 }
+
+#endif
 
 TEST_F(SafeSaveTest, TheInputIsRefusedBeforeAnythingIsProduced) {
   const fs::path input = Path("calls.buf");
@@ -107,6 +118,51 @@ TEST_F(SafeSaveTest, TheInputIsRefusedBeforeAnythingIsProduced) {
   EXPECT_EQ(Read(input), "records");
 }
 
+// The same places give the same codes on every system, and the system's own error and text.
+TEST_F(SafeSaveTest, APathThatCannotBeMadeTellsWhy) {
+  Write(Path("file.txt"), "a file, not a folder");
+  fs::create_directory(Path("folder"));
+  const struct {
+    const char* name;
+    int io_code;
+  } kCases[] = {
+      {"none/out.txt", 3},      // a missing folder
+      {"file.txt/out.txt", 3},  // a file used as a folder
+      {"folder", 5},            // a folder as the file
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    try {
+      SafeSave(Path(c.name), [](const ByteWriter& write) { write("x"); });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const SaveError& error) {
+      EXPECT_EQ(error.kind(), SaveErrorKind::kCannotCreate);
+      EXPECT_NE(error.system_error(), 0);
+      EXPECT_FALSE(error.Text().isEmpty());
+      EXPECT_EQ(SaveErrorIoCode(error, Path(c.name)), c.io_code);
+    }
+  }
+  EXPECT_EQ(Read(Path("file.txt")), "a file, not a folder");
+  EXPECT_EQ(FilesIn(Path("")), 2u);
+}
+
+// A name the system keeps for a device is written to, never replaced by a file.
+TEST_F(SafeSaveTest, TheNullDeviceIsWrittenDirectly) {
+#ifdef _WIN32
+  const fs::path null_device = Path("NUL");  // reserved in every folder
+  const fs::path plain_null = "NUL";
+#else
+  const fs::path null_device = "/dev/null";
+  const fs::path plain_null = "/dev/null";
+#endif
+  for (const fs::path& target : {null_device, plain_null}) {
+    SCOPED_TRACE(target.string());
+    SafeSave(target, [](const ByteWriter& write) { write("into nothing"); });
+  }
+  EXPECT_EQ(FilesIn(Path("")), 0u);
+}
+
+#ifndef _WIN32
 TEST_F(SafeSaveTest, FailuresTellTheirKindTheSystemsErrorAndItsCode) {
   try {
     SafeSave(Path("none/out.txt"), [](const ByteWriter&) {});
@@ -135,6 +191,66 @@ TEST_F(SafeSaveTest, FailuresTellTheirKindTheSystemsErrorAndItsCode) {
   }
   EXPECT_TRUE(fs::is_character_file(full));
 }
+#endif
+
+// A cancel turned on from elsewhere ends the save at the next block, the old file whole.
+TEST_F(SafeSaveTest, ACancelledSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const fs::path target = Path("out.txt");
+  Write(target, "old text");
+  std::atomic<bool> cancel{false};
+  SafeSaveOptions options;
+  options.cancel = &cancel;
+  try {
+    SafeSave(
+        target,
+        [&cancel](const ByteWriter& write) {
+          write("new bytes");
+          cancel = true;
+          write("more bytes");
+          ADD_FAILURE() << "the write after the cancel went on";
+        },
+        options);
+    ADD_FAILURE() << "the save was not cancelled";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveErrorKind::kCancelled);
+  }
+  EXPECT_EQ(Read(target), "old text");
+  EXPECT_EQ(FilesIn(target.parent_path()), 1u);
+}
+
+#ifndef _WIN32
+// A FIFO whose reader stopped reading holds the write; a cancel still ends it.
+TEST_F(SafeSaveTest, AWriteIntoAStuckFifoEndsSoonAfterACancel) {
+  const fs::path fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> cancel{false};
+  SafeSaveOptions options;
+  options.cancel = &cancel;
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    SafeSave(
+        fifo,
+        [](const ByteWriter& write) {
+          const std::string block(1 << 20, 'x');  // far more than the pipe holds
+          for (;;) write(block);
+        },
+        options);
+    ADD_FAILURE() << "the save was not cancelled";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveErrorKind::kCancelled);
+  }
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+#endif
 
 }  // namespace
 }  // namespace tirview::platform

@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QString>
 #include <QStringView>
+#include <functional>
+#include <optional>
 
 #include "tirview/core/format_settings.h"
 
@@ -28,8 +30,28 @@ LongTimeTraits LongTimeTraitsOf(QStringView long_time_pattern);
 /// The settings a locale describes (date and time patterns, markers, names, grouping).
 FormatSettings SettingsFromLocale(const QLocale& locale);
 
-/// The settings of the user's locale (on Linux LC_ALL, LC_TIME, LANG), or of the default locale
-/// the program has set.
+/// The items of a Windows locale the settings are made of.
+enum class LocaleItem {
+  kShortDate,          // LOCALE_SSHORTDATE
+  kDateSeparator,      // LOCALE_SDATE
+  kTimeSeparator,      // LOCALE_STIME
+  kMorning,            // LOCALE_S1159
+  kAfternoon,          // LOCALE_S2359
+  kHourLeadingZero,    // LOCALE_ITLZERO
+  kClock,             // LOCALE_ITIME: "0" the 12-hour clock, "1" the 24-hour one
+  kMarkerInFront,      // LOCALE_ITIMEMARKPOSN
+  kThousandSeparator,  // LOCALE_STHOUSAND
+};
+
+/// Reads one locale item: its text, or none when it cannot be read.
+using LocaleItemReader = std::function<std::optional<QString>(LocaleItem)>;
+
+/// The settings the items `read` gives, each unreadable item replaced by its fallback; day and
+/// month names, which no item of the list carries, come from `names`.
+FormatSettings SettingsFromLocaleItems(const LocaleItemReader& read, const QLocale& names);
+
+/// The settings of the user's locale: on Windows its locale items, elsewhere the locale of
+/// LC_ALL, LC_TIME, LANG, or the default locale the program has set.
 FormatSettings ReadRegionalSettings();
 
 }  // namespace tirview::platform

@@ -3,6 +3,7 @@
 // viewer's Save As and tirdump's -o write.
 
 #include <QString>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -22,6 +23,10 @@ struct SafeSaveOptions {
   /// Whether a FIFO with no reader yet is waited for rather than refused; a signal whose
   /// handler does not restart calls ends the wait with a kCannotCreate error of EINTR.
   bool wait_for_reader = false;
+  /// When given, turning it true ends the save with a kCancelled error: at the next block,
+  /// and within a tenth of a second from a write that waits (a FIFO whose reader stopped
+  /// reading); a file being replaced stays as it was.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 /// Why a save failed.
@@ -29,17 +34,19 @@ enum class SaveErrorKind {
   kCannotCreate,  // the file could not be made, opened or put in its place
   kWriteFailed,   // bytes could not be written
   kSameAsInput,   // the target is the input file
+  kCancelled,     // the save was cancelled before it ended
 };
 
 /// A failed save: an I/O error whose code is that of the system's error (access denied where
 /// the system reported none, a device error for writing), what() the system's text in UTF-8.
 class SaveError : public IoError {
  public:
-  /// A failure of `kind` for errno `system_error` (0 when there is none), told by `text`.
+  /// A failure of `kind` for the system's error `system_error` (0 when there is none), told by
+  /// `text`.
   SaveError(SaveErrorKind kind, int system_error, const QString& text);
   /// What failed.
   SaveErrorKind kind() const noexcept { return kind_; }
-  /// The errno value behind it; 0 when the system reported none.
+  /// The system's error behind it (errno; on Windows its own error code); 0 when there is none.
   int system_error() const noexcept { return system_error_; }
   /// The system's text for the failure; for kSameAsInput, a text of its own.
   const QString& Text() const noexcept { return text_; }
@@ -52,6 +59,9 @@ class SaveError : public IoError {
 
 /// The error of a save whose target is the input file.
 SaveError SameAsInputError();
+
+/// The input/output error code (the numbering of IoErrorText) of a failed save of `path`.
+int SaveErrorIoCode(const SaveError& error, const std::filesystem::path& path);
 
 /// Writes into `path` the bytes `produce` hands, block after block, to the writer it is given.
 /// A regular file (the one a symbolic link leads to, the link kept) is written under a

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The Windows build under Wine, on an X server and a Wine prefix of its own: core's, the
+# platform's and tirdump's tests as Windows programs, tirdump.exe against the Linux tirdump,
+# the viewer driven through its window, and the installer in and out again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/windows.sh
+
+# The Linux programs the Windows ones are held against.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target tirdump tirgen
+
+source tests/windows/session.sh
+passed=0
+failed=0
+tier() {  # tier NAME COMMAND...: runs one tier and counts it
+  echo "== $1"
+  if "${@:2}"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+
+export LC_ALL=C.UTF-8
+tier "unit tests under Wine" ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+tier "tirdump.exe against tirdump" tests/windows/tirdump_compare.sh build/bin build-windows/bin
+tier "the viewer's window under Wine" tests/windows/desktop_test.sh build/bin build-windows/bin
+tier "installer in and out" tests/windows/installer_test.sh build-windows/tirview-*-setup.exe
+echo "windows: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,33 @@
+# Sourced by the Windows tiers: an X server of their own (Xvfb) with a window manager (openbox)
+# and a fresh Wine prefix, all ended and removed when the caller exits. Sets DISPLAY,
+# WINEPREFIX and `work` (a scratch folder); `wine` runs a Windows program there.
+work=$(mktemp -d)
+session_pids=()
+
+session_end() {
+  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null
+  local pid
+  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap session_end EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+session_pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "Xvfb did not start: $(tail -3 "$work/xvfb.log")" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+openbox >"$work/openbox.log" 2>&1 &
+session_pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
+
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEARCH=win64
+wine() { /usr/lib/wine/wine64 "$@"; }
+wine wineboot -i >"$work/wineboot.log" 2>&1
+wineserver -w
+echo "Wine prefix $WINEPREFIX on X server $DISPLAY with openbox"
