@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "bit_pack.h"
 #include "tirview/core/system_resources.h"
@@ -93,25 +95,47 @@ void RecordStore::OpenBatch() {
   batches_.push_back(std::move(batch));
 }
 
-// No more batches wait than there are threads to pack them: the load waits instead, so
-// records never pile up unpacked.
+// No more batches wait than there are threads to pack them: the load waits for the oldest
+// instead, so records never pile up unpacked.
 void RecordStore::StartPacking(Batch& batch) {
   std::size_t packing = 0;
   for (const Batch& b : batches_) packing += b.packed.valid() ? 1 : 0;
-  if (packing >= PackingThreads()) TakePacked(true);
-  batch.packed = std::async(std::launch::async, &RecordStore::Pack, std::cref(batch),
-                            batch_records_, std::ref(*batch.writer), std::ref(arena_),
-                            std::ref(arena_mutex_));
+  if (packing >= PackingThreads()) {
+    for (Batch& b : batches_) {
+      if (b.packed.valid()) {
+        b.packed.wait();
+        break;
+      }
+    }
+  }
+  TakePacked(false);
+  const auto pack = [this, &batch] {
+    return Pack(batch, batch_records_, *batch.writer, arena_, arena_mutex_);
+  };
+  try {
+    batch.packed = std::async(std::launch::async, pack);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on the process, say): the batch is packed here, when it
+    // is taken.
+    batch.packed = std::async(std::launch::deferred, pack);
+  }
 }
 
 // Moves the blocks of packed batches, oldest first, to `blocks_`; with `wait`, waits for the
-// oldest one.
+// oldest one. A batch whose packing ran out of memory stays as it came, readable as ever,
+// and so do the batches after it: only memory is lost, never a record.
 void RecordStore::TakePacked(bool wait) {
   while (!batches_.empty() && batches_.front().packed.valid()) {
     std::future<Packed>& packed = batches_.front().packed;
-    if (!wait && packed.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    // A batch left to pack here counts as done: taking it packs it.
+    if (!wait && packed.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
     wait = false;
-    Packed done = packed.get();
+    Packed done;
+    try {
+      done = packed.get();
+    } catch (const std::bad_alloc&) {
+      return;
+    }
     blocks_.insert(blocks_.end(), done.blocks.begin(), done.blocks.end());
     aside_lengths_.insert(done.aside.begin(), done.aside.end());
     if (spare_.size() < PackingThreads() + 1) spare_.push_back(std::move(batches_.front()));
@@ -121,6 +145,9 @@ void RecordStore::TakePacked(bool wait) {
 
 void RecordStore::Settle() {
   while (!batches_.empty() && batches_.front().packed.valid()) TakePacked(true);
+  for (Batch& batch : batches_) {
+    if (batch.packed.valid()) batch.packed.wait();
+  }
 }
 
 // On a packing thread: reads only the batch, which stays as it is until this is done, and
