@@ -635,6 +635,16 @@ void TForm1::AppendRecord(const RawRecord& raw, const SharedLineFormatter& forma
   Memo1->Document().AppendRecord(raw, formatter);
 }
 
+void TForm1::AppendRecords(std::span<const RawRecord> records,
+                           const SharedLineFormatter& formatter) {
+  Memo1->Document().AppendRecords(records, formatter);
+}
+
+// Events are handled only when the clock is read, so the records until then go in at once.
+std::size_t TForm1::RecordsBeforeEvents() {
+  return static_cast<std::size_t>(load_.RecordsBeforeClock());
+}
+
 void TForm1::SetLinesVisible(bool visible) {
   Memo1->setVisible(visible);
   if (visible) Memo1->setFocus();
