@@ -287,7 +287,14 @@ void TForm1::RestoreZoom() {
 void TForm1::StoreZoom(int pixels) {
   RunGuarded([this, pixels] {
     zoom_store_->WriteString(kFontHeight, QString::number(-pixels));
-    zoom_store_->Commit();
+    try {
+      zoom_store_->Commit();
+    } catch (const IoError& e) {
+      // The store speaks of the window's placement, which it keeps too; this was the text's size.
+      throw IoError(e.code(), QStringLiteral("Не могу сохранить размер шрифта: %1")
+                                  .arg(zoom_store_->Location())
+                                  .toStdString());
+    }
   });
 }
 
