@@ -13,6 +13,7 @@
 #include "find_needle.h"
 #include "find_scan.h"
 #include "tirview/core/record.h"
+#include "tirview/core/system_resources.h"
 
 namespace tirview {
 namespace {
@@ -31,7 +32,7 @@ constexpr std::int64_t kLinesPerChunk = 1 << 12;
 
 // Asked once: the answer may cost a look at the system, and it does not change.
 std::size_t MaxThreads() {
-  static const unsigned cores = std::thread::hardware_concurrency();
+  static const unsigned cores = UsableCpuCount();
   return std::clamp<unsigned>(cores, 1, 16);
 }
 

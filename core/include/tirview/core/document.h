@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,8 @@ class TextDocument {
   /// (forgotten only when one spans the place), a saved text stays saved, and views hear of
   /// it as of appended lines.
   std::int64_t AddRecordAfterRecords(const RawRecord& raw, const SharedLineFormatter& formatter);
+  /// AppendRecord of each of `records`, in order.
+  void AppendRecords(std::span<const RawRecord> records, const SharedLineFormatter& formatter);
 
   // --- Saving and views ----------------------------------------------------------------------
 
