@@ -114,7 +114,7 @@ class RecordShortcut {
 class ShareFilter {
  public:
   ShareFilter(const PieceTable& table, LineScanner& scanner, const RecordShortcut& shortcut)
-      : table_(table), scanner_(scanner), shortcut_(shortcut) {}
+      : table_(table), scanner_(scanner), shortcut_(shortcut), reader_(table.Store()) {}
 
   void Run(std::int64_t first, std::int64_t last, FilterResult& out) {
     for (std::int64_t line = first; line < last;) {
@@ -146,8 +146,7 @@ class ShareFilter {
         continue;
       }
       for (; line < end; ++line) {
-        const RawRecord raw = store.Raw(static_cast<std::uint64_t>(record + (line - first)));
-        DecodeRecord(raw, decoded_);
+        DecodeRecord(reader_.Raw(static_cast<std::uint64_t>(record + (line - first))), decoded_);
         if (!shortcut_.Matches(decoded_)) continue;
         out.lines.push_back(line);
         out.duration += decoded_.Duration;
@@ -169,6 +168,7 @@ class ShareFilter {
   const PieceTable& table_;
   LineScanner& scanner_;
   const RecordShortcut& shortcut_;
+  detail::RecordReader reader_;  // a block at a time, as the records go in order
   DecodedRecord decoded_;
 };
 
