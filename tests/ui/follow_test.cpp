@@ -172,6 +172,25 @@ TEST_F(FollowTest, TheViewStaysAtTheEndOrWhereItWas) {
   }
 }
 
+TEST_F(FollowTest, AViewAtTheEndStaysThereWhenTheFilterOpensUnderIt) {
+  const std::string records = MakeRecords(300);
+  const QString path = WriteFile(dir, QStringLiteral("grow.buf"), records.substr(0, 200 * kRecordSize));
+  follow->setChecked(true);
+  Open(path);
+  QScrollBar* bar = memo->verticalScrollBar();
+  bar->setValue(bar->maximum());
+  form->findChild<QAction*>("EditFilter1")->trigger();
+  auto* field = form->findChild<QLineEdit*>("FilterText");
+  field->setText(QStringLiteral("8123456"));
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(memo->IsViewAtEnd());
+  Append(path, records.substr(200 * kRecordSize));
+  ASSERT_TRUE(ShowsWithin(ExpectedText(records)));
+  EXPECT_TRUE(memo->IsViewAtEnd());
+  EXPECT_GT(bar->value(), 200);
+}
+
 TEST_F(FollowTest, AShrunkReplacedOrDeletedFileEndsFollowingWithANote) {
   struct Case {
     const char* name;

@@ -273,9 +273,13 @@ void TextArea::EnsureCaretVisible() {
 
 // --- Events ---------------------------------------------------------------------------------
 
+// A view scrolled to the end stays there as the area grows or shrinks (a bar opening under
+// it, say), as a followed file's lines keep coming in at the bottom.
 void TextArea::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  const bool keep_end = IsViewAtEnd() && verticalScrollBar()->maximum() > 0;
   UpdateScrollRanges();
+  if (keep_end) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void TextArea::scrollContentsBy(int, int) {
