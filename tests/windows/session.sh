@@ -4,12 +4,14 @@
 work=$(mktemp -d)
 session_pids=()
 
+# Runs as the caller exits, under its `set -e`: nothing here may fail the run (a Wine server
+# that has already gone, a killed child's status), or a passing run would exit with 1.
 session_end() {
-  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null
+  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
   local pid
-  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
+  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "${KEEP_WORK:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap session_end EXIT
 
