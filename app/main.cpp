@@ -9,9 +9,10 @@
 #include <cstdlib>
 
 #include "shared/ErrorDisplay.h"
-#include "window/UnMain.h"
 #include "shared/WindowLook.h"
+#include "tirview/platform/process_limits.h"
 #include "tirview/program_info.h"
+#include "window/UnMain.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int main(int argc, char* argv[]) {
   // signal would end the program instead, and the text being edited with it.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  tirview::platform::IgnoreFileSizeSignal();
   TApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));

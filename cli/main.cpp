@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "dump_window.h"
@@ -21,6 +23,7 @@
 #include "tirview/core/loader.h"
 #include "tirview/core/record_csv.h"
 #include "tirview/platform/console.h"
+#include "tirview/platform/process_limits.h"
 #include "tirview/platform/regional_settings.h"
 #include "tirview/program_info.h"
 
@@ -99,7 +102,10 @@ void OnSignal(int sig) {
 // threads after the chunk being written), so the temporary file of -o is removed before the
 // program ends. Waiting for the reader of a FIFO given as -o ends with it (every read and
 // write goes on after EINTR by itself).
-void CatchSignals() { tirview::platform::CatchStopRequests(OnSignal); }
+void CatchSignals() {
+  tirview::platform::CatchStopRequests(OnSignal);
+  tirview::platform::IgnoreFileSizeSignal();
+}
 
 // Ends the program the way the signal that stopped it would have.
 [[noreturn]] void DieOfSignal() {
@@ -148,6 +154,12 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
   progress.Clear();
 }
 
+int ReportOutOfMemory(const Arguments& args, tirview::cli::TerminalProgress& progress) {
+  progress.Clear();
+  const std::string text = tirview::IoErrorText(tirview::io_code::kOutOfMemory);
+  return ReportError(args.InputName(), text.c_str());
+}
+
 // Errors of the input are IoError, those of the output SaveError: each is told under its
 // own file's name.
 int Dump(const Arguments& args) {
@@ -170,6 +182,15 @@ int Dump(const Arguments& args) {
   } catch (const tirview::IoError& e) {
     progress.Clear();
     return ReportError(args.InputName(), e.what());
+  } catch (const std::bad_alloc&) {
+    return ReportOutOfMemory(args, progress);
+  } catch (const std::system_error& e) {
+    // A thread whose stack finds no room is memory run out too.
+    if (e.code() == std::errc::resource_unavailable_try_again)
+      return ReportOutOfMemory(args, progress);
+    progress.Clear();
+    tirview::platform::WriteStandardError(std::string("tirdump: ") + e.what() + "\n");
+    return 1;
   } catch (const std::exception& e) {
     progress.Clear();
     tirview::platform::WriteStandardError(std::string("tirdump: ") + e.what() + "\n");

@@ -1,7 +1,7 @@
 // The viewer through its real window, each measure in a process of its own so its peak memory
 // is its own: a load against QPlainTextEdit::setPlainText of the same text, the longest gap
 // between two hand-overs to the event loop during the load, Ctrl+End with the paint after it,
-// Select All + Copy, and Save As. Figures only; nothing here passes or fails.
+// Select All + Copy, and Save As against tirdump. Figures only; nothing here passes or fails.
 //
 //   ui_bench FILE [LARGE_FILE]
 #include <spawn.h>
@@ -16,19 +16,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "text/TextArea.h"
-#include "window/UnMain.h"
-#include "shared/WindowLook.h"
 #include "expected_lines.h"
+#include "shared/WindowLook.h"
+#include "text/TextArea.h"
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
 #include "tirview/platform/regional_settings.h"
+#include "window/UnMain.h"
 
 extern char** environ;
 
@@ -149,22 +152,54 @@ int RunPlainChild(const QString& path) {
   return 0;
 }
 
-// ops: after a load, Select All + Copy through the commands, then Save As to `out`.
+// The memory the process holds now, in KiB.
+long ResidentKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (QByteArray line; !(line = status.readLine()).isEmpty();) {
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toLong();
+  }
+  return 0;
+}
+
+// tirdump -o `out` `path`, as the user's shell would run it; its time in ms.
+double TirdumpMs(const QString& path, const QString& out) {
+  QElapsedTimer clock;
+  clock.start();
+  QProcess::execute(QStringLiteral(TIRDUMP_PATH), {QStringLiteral("-o"), out, path});
+  return MsSince(clock);
+}
+
+// ops: after a load, Select All + Copy through the commands (its time and the memory it
+// adds), then Save As to `out` against tirdump writing the same file, three times each in turn so
+// that the disk's moods fall on both; the best of each and the longest gap between two
+// hand-overs to the event loop during the saves.
 int RunOpsChild(const QString& path, const QString& out) {
   TForm1 form(nullptr, std::make_unique<FixedDialog>(path), std::make_unique<FixedDialog>(out));
   form.show();
   QCoreApplication::processEvents();
   Load(form);
+  const long before_kb = ResidentKb();
   QElapsedTimer clock;
   clock.start();
   form.findChild<QAction*>("EditSelectAll2")->trigger();
   form.findChild<QAction*>("EditCopy2")->trigger();
   const double copy_ms = MsSince(clock);
-  const qsizetype copied = QGuiApplication::clipboard()->text().size();
-  clock.start();
-  form.findChild<QAction*>("FileSaveAs2")->trigger();
-  const double save_ms = MsSince(clock);
-  std::printf("%.1f %lld %.1f %lld\n", copy_ms, static_cast<long long>(copied), save_ms,
+  const bool has_text = QGuiApplication::clipboard()->mimeData()->hasText();
+  const double copy_mb = static_cast<double>(ResidentKb() - before_kb) / 1024.0;
+  double save_ms = 1e18;
+  double tirdump_ms = 1e18;
+  HandoverProbe probe;
+  for (int round = 0; round < 3; ++round) {
+    tirdump_ms = std::min(tirdump_ms, TirdumpMs(path, out));
+    clock.start();
+    probe.Start();
+    form.findChild<QAction*>("FileSaveAs2")->trigger();
+    probe.Stop();
+    save_ms = std::min(save_ms, MsSince(clock));
+  }
+  std::printf("%.1f %.1f %d %.1f %.1f %.1f %d %lld\n", copy_ms, copy_mb, has_text ? 1 : 0, save_ms,
+              tirdump_ms, probe.LongestGapMs(), probe.Handovers(),
               static_cast<long long>(QFileInfo(out).size()));
   QFile::remove(out);
   return 0;
@@ -251,7 +286,9 @@ int main(int argc, char** argv) {
   const std::string file = argv[1];
   const ChildResult load = Spawn(argv[0], {"load", file});
   const ChildResult plain = Spawn(argv[0], {"plain", file});
-  const ChildResult ops = Spawn(argv[0], {"ops", file, file + ".saved.txt"});
+  // Copy and Save As are judged on the large file, where there is one.
+  const std::string ops_file = argc == 3 ? argv[2] : file;
+  const ChildResult ops = Spawn(argv[0], {"ops", ops_file, ops_file + ".saved.txt"});
   if (Complete(load, 5, "window load") && Complete(plain, 1, "setPlainText")) {
     std::printf("== %.0f records\n", load.values[4]);
     std::printf("window load:       %8.1f ms, peak %6.1f MiB (goal: peak <= 120 MiB)\n",
@@ -262,11 +299,15 @@ int main(int argc, char** argv) {
                 load.values[0] > 0 ? plain.values[0] / load.values[0] : 0.0);
     PrintGap(load);
   }
-  if (Complete(ops, 4, "select all + copy, save as")) {
-    std::printf("select all + copy: %8.1f ms, %.0f characters (goal <= 1000)\n", ops.values[0],
-                ops.values[1]);
-    std::printf("save as:           %8.1f ms, %.0f bytes (goal <= 500)\n", ops.values[2],
-                ops.values[3]);
+  if (Complete(ops, 8, "select all + copy, save as")) {
+    std::printf("== copy and save of the %s file\n", argc == 3 ? "large" : "same");
+    std::printf("select all + copy: %8.1f ms, memory +%.1f MiB%s (goal <= 100 ms, <= 50 MiB)\n",
+                ops.values[0], ops.values[1], ops.values[2] == 1 ? "" : ", NO TEXT");
+    const double ratio = ops.values[4] > 0 ? ops.values[3] / ops.values[4] : 0;
+    std::printf("save as:           %8.1f ms, %.0f bytes; tirdump %.1f ms: %.2f x (goal <= 1.2)\n",
+                ops.values[3], ops.values[7], ops.values[4], ratio);
+    std::printf("longest gap:       %8.1f ms between %d hand-overs during the saves (goal <= 50)\n",
+                ops.values[5], static_cast<int>(ops.values[6]));
   }
   if (argc == 3) {
     const ChildResult large = Spawn(argv[0], {"load", argv[2]});

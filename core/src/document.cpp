@@ -1,12 +1,15 @@
 #include "tirview/core/document.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "document_access.h"
 #include "piece_table.h"
 #include "record_store.h"
+#include "snapshot_parts.h"
 #include "text_walk.h"
 #include "tirview/core/text.h"
 #include "undo_history.h"
@@ -23,8 +26,9 @@ using detail::PieceList;
 using detail::UndoStep;
 
 struct TextDocument::Impl {
-  detail::RecordStore store;
-  detail::PieceTable table{store};
+  // Shared with the snapshots taken of the text, which go on reading it after a Clear.
+  std::shared_ptr<detail::RecordStore> store = std::make_shared<detail::RecordStore>();
+  detail::PieceTable table{*store};
   detail::UndoHistory history;
   std::int64_t longest = 0;
   std::uint64_t revision = 0;
@@ -65,7 +69,13 @@ TextDocument::~TextDocument() = default;
 
 void TextDocument::Clear() {
   impl_->table.Reset();
-  impl_->store.Clear();
+  // A snapshot still reading the records keeps them; the document takes a store of its own.
+  if (impl_->store.use_count() > 1) {
+    impl_->store = std::make_shared<detail::RecordStore>();
+    impl_->table.Rebind(*impl_->store);
+  } else {
+    impl_->store->Clear();
+  }
   impl_->history.Clear();
   impl_->longest = 0;
   impl_->history.MarkSavePoint();
@@ -77,8 +87,8 @@ void TextDocument::Clear() {
 // when asked for, and the formatter tells the length mostly without rendering.
 void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
   const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
-  impl_->store.Append(raw, length, formatter);
-  impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store.Size() - 1), length);
+  impl_->store->Append(raw, length, formatter);
+  impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store->Size() - 1), length);
   impl_->longest = std::max(impl_->longest, length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
@@ -152,6 +162,33 @@ std::u16string TextDocument::Text(TextRange range) const {
   return detail::TextOf(impl_->table, range, OffsetOf(range.end) - OffsetOf(range.begin));
 }
 
+TextSnapshot TextDocument::Snapshot(TextRange range) const {
+  range = impl_->Ordered(range, *this);
+  const TextPosition b = range.begin;
+  const TextPosition e = range.end;
+  // The ends of the range cut their lines: those two become blocks of their own; the whole
+  // lines between are the document's pieces as they are.
+  auto cut_line = [this](std::int64_t line, std::int64_t from, std::int64_t to) {
+    std::u16string text;
+    impl_->AppendLinePart(line, from, to, text);
+    text.push_back(u'\n');
+    return detail::TextPiece(detail::TextBlock::Make(std::move(text)));
+  };
+  PieceList pieces;
+  if (b.line == e.line) {
+    pieces.push_back(cut_line(b.line, b.column, e.column));
+  } else {
+    pieces.push_back(cut_line(b.line, b.column, LineLength(b.line)));
+    if (e.line > b.line + 1) {
+      PieceList whole = impl_->table.Lines(b.line + 1, e.line);
+      pieces.insert(pieces.end(), std::make_move_iterator(whole.begin()),
+                    std::make_move_iterator(whole.end()));
+    }
+    pieces.push_back(cut_line(e.line, 0, e.column));
+  }
+  return detail::SnapshotParts::Make(impl_->store, std::move(pieces));
+}
+
 std::uint64_t TextDocument::Revision() const { return impl_->revision; }
 
 // The lines from the range's first to its last become one new block: the head of the
@@ -174,8 +211,8 @@ TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, Ed
   impl_->longest = std::max(impl_->longest, block->longest);
   PieceList stash = impl_->table.Swap(range.begin.line, range.end.line - range.begin.line + 1,
                                       {detail::TextPiece(std::move(block))});
-  impl_->history.Record(impl_->store, {range.begin.line, lines, std::move(stash), begin,
-                                       end - begin, static_cast<std::int64_t>(text.size()), kind});
+  impl_->history.Record(*impl_->store, {range.begin.line, lines, std::move(stash), begin,
+                                        end - begin, static_cast<std::int64_t>(text.size()), kind});
   ++impl_->revision;
   impl_->Tell(DocumentChange::kEdited);
   return after;

@@ -17,7 +17,7 @@ std::pair<LineRange, LineRange> SearchOrder::Ranges(std::int64_t a, std::int64_t
 }
 
 LineScanner::LineScanner(const PieceTable& table, const FindNeedle& needle, bool own_formatters)
-    : table_(table), needle_(needle), own_formatters_(own_formatters) {}
+    : table_(table), needle_(needle), formatters_(own_formatters) {}
 
 // Piece by piece in the direction of the search; a piece is cut to the range at either end.
 std::optional<TextRange> LineScanner::Scan(std::int64_t first, std::int64_t last, bool forward) {
@@ -82,21 +82,12 @@ std::optional<TextRange> LineScanner::InText(std::size_t k, std::int64_t from, s
 std::optional<std::int64_t> LineScanner::InRecord(std::uint64_t record, bool forward) {
   if (record < run_.first || record >= run_.last) {
     run_ = table_.Store().RunOf(record);
-    formatter_ = FormatterFor(run_.formatter);
+    formatter_ = formatters_.For(run_.formatter);
   }
   DecodeRecord(table_.Store().Raw(record), decoded_);
   utf8_.clear();
   formatter_->AppendLine(decoded_, utf8_);
   return needle_.InUtf8Line(utf8_, forward, scratch_);
-}
-
-const RecordLineFormatter* LineScanner::FormatterFor(const RecordLineFormatter* load) {
-  if (!own_formatters_) return load;
-  for (const auto& [of, made] : made_) {
-    if (of == load) return made.get();
-  }
-  made_.emplace_back(load, std::make_unique<RecordLineFormatter>(load->Settings()));
-  return made_.back().second.get();
 }
 
 }  // namespace tirview::detail

@@ -56,14 +56,12 @@ class LineScanner {
   std::optional<TextRange> InText(std::size_t k, std::int64_t from, std::int64_t to, bool forward);
   // The column of a match in the line of store record `record`.
   std::optional<std::int64_t> InRecord(std::uint64_t record, bool forward);
-  const RecordLineFormatter* FormatterFor(const RecordLineFormatter* load);
 
   const PieceTable& table_;
   const FindNeedle& needle_;
-  const bool own_formatters_;
+  ThreadFormatters formatters_;
   RecordStore::Run run_{1, 0, nullptr};
   const RecordLineFormatter* formatter_ = nullptr;  // renders the lines of run_
-  std::vector<std::pair<const RecordLineFormatter*, std::unique_ptr<RecordLineFormatter>>> made_;
   DecodedRecord decoded_;
   std::string utf8_;
   std::u16string scratch_;

@@ -14,6 +14,8 @@ std::string IoErrorText(int code) {
       return "Слишком много открытых файлов";
     case io_code::kAccessDenied:
       return "В доступе к файлу отказано";
+    case io_code::kOutOfMemory:
+      return "Недостаточно памяти";
     case io_code::kReadPastEnd:
       return "Чтение за окончанием файла";
     case io_code::kDiskFull:

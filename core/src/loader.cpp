@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "tirview/core/io_error.h"
 #include "tirview/core/record.h"
@@ -117,6 +118,11 @@ void LoadBufferFile(LoadWindow& window) {
   try {
     file = std::make_unique<BufferFile>(window.OpenFileName());
     ReadLines(window, *file);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out: the lines read so far stay, and the error says so in the user's words.
+    file.reset();
+    ShowIdle(window);
+    throw IoError(io_code::kOutOfMemory);
   } catch (...) {
     file.reset();
     ShowIdle(window);

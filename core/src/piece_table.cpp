@@ -6,7 +6,13 @@
 
 namespace tirview::detail {
 
-PieceTable::PieceTable(const RecordStore& store) : store_(store) { Reset(); }
+PieceTable::PieceTable(const RecordStore& store) : store_(&store) { Reset(); }
+
+PieceList PieceTable::Lines(std::int64_t from, std::int64_t to) const {
+  PieceList out;
+  AppendLines(*store_, pieces_, from, to, out);
+  return out;
+}
 
 void PieceTable::Reset() {
   pieces_.assign(1, TextPiece(TextBlock::Make(u"\n")));
@@ -22,13 +28,13 @@ PieceTable::Spot PieceTable::Locate(std::int64_t line) const {
 
 std::int64_t PieceTable::LineStart(std::int64_t line) const {
   const Spot spot = Locate(line);
-  return char_starts_[spot.piece] + StartInPiece(store_, pieces_[spot.piece], spot.line);
+  return char_starts_[spot.piece] + StartInPiece(*store_, pieces_[spot.piece], spot.line);
 }
 
 std::int64_t PieceTable::LineLength(std::int64_t line) const {
   const Spot spot = Locate(line);
   const Piece& piece = pieces_[spot.piece];
-  if (piece.IsRecords()) return store_.Length(static_cast<std::uint64_t>(piece.first + spot.line));
+  if (piece.IsRecords()) return store_->Length(static_cast<std::uint64_t>(piece.first + spot.line));
   return piece.block->LineLength(piece.first + spot.line);
 }
 
@@ -39,11 +45,11 @@ TextPosition PieceTable::PositionOf(std::int64_t offset) const {
   const std::int64_t local = offset - char_starts_[index];
   if (piece.IsRecords()) {
     const auto first = static_cast<std::uint64_t>(piece.first);
-    const std::int64_t target = store_.Start(first) + local;
+    const std::int64_t target = store_->Start(first) + local;
     const std::uint64_t record =
-        store_.Find(first, first + static_cast<std::uint64_t>(piece.count), target);
+        store_->Find(first, first + static_cast<std::uint64_t>(piece.count), target);
     return {line_starts_[index] + static_cast<std::int64_t>(record - first),
-            target - store_.Start(record)};
+            target - store_->Start(record)};
   }
   const auto& starts = piece.block->starts;
   const std::int64_t target = starts[piece.first] + local;
@@ -84,7 +90,7 @@ void PieceTable::AppendRecordLine(std::int64_t record, std::int64_t length) {
       return;
     }
   }
-  pieces_.insert(pieces_.end() - 1, RecordPiece(store_, record, 1));
+  pieces_.insert(pieces_.end() - 1, RecordPiece(*store_, record, 1));
   Recount(pieces_.size() - 2);
 }
 
@@ -93,10 +99,10 @@ std::size_t PieceTable::SplitAt(std::int64_t line) {
   const Spot spot = Locate(line);
   if (spot.line == 0) return spot.piece;
   const Piece whole = pieces_[spot.piece];
-  pieces_[spot.piece] = SubPiece(store_, whole, 0, spot.line);
+  pieces_[spot.piece] = SubPiece(*store_, whole, 0, spot.line);
   const std::size_t right = spot.piece + 1;
   pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(right),
-                 SubPiece(store_, whole, spot.line, whole.count));
+                 SubPiece(*store_, whole, spot.line, whole.count));
   const std::int64_t line_start = line_starts_[spot.piece] + spot.line;
   const std::int64_t char_start = char_starts_[spot.piece] + pieces_[spot.piece].chars;
   line_starts_.insert(line_starts_.begin() + static_cast<std::ptrdiff_t>(right), line_start);

@@ -43,7 +43,13 @@ class PieceTable {
   /// front of the last line.
   void AppendRecordLine(std::int64_t record, std::int64_t length);
 
-  const RecordStore& Store() const { return store_; }
+  /// Lines [from, to) (within the lines) as pieces of their own.
+  PieceList Lines(std::int64_t from, std::int64_t to) const;
+  /// Reads its records from `store` from now on (after a Reset, when the old store is kept
+  /// elsewhere).
+  void Rebind(const RecordStore& store) { store_ = &store; }
+
+  const RecordStore& Store() const { return *store_; }
   const Piece& PieceAt(std::size_t index) const { return pieces_[index]; }
   std::size_t PieceCount() const { return pieces_.size(); }
   /// The number of the first line of piece `index`.
@@ -57,7 +63,7 @@ class PieceTable {
   // Recomputes the running sums from piece `from` on.
   void Recount(std::size_t from);
 
-  const RecordStore& store_;
+  const RecordStore* store_;
   PieceList pieces_;
   // line_starts_[k] and char_starts_[k]: lines and code units before piece k; one more
   // entry at the end holds the totals.

@@ -98,11 +98,23 @@ RecordStore::Run RecordStore::RunOf(std::uint64_t i) const {
 
 std::string_view RecordRenderer::Utf8(std::uint64_t i) {
   // A walk over many lines stays within one run: the formatter is looked up once per run.
-  if (i < run_.first || i >= run_.last) run_ = store_.RunOf(i);
+  if (i < run_.first || i >= run_.last) {
+    run_ = store_.RunOf(i);
+    run_.formatter = formatters_.For(run_.formatter);
+  }
   DecodeRecord(store_.Raw(i), decoded_);
   utf8_.clear();
   run_.formatter->AppendLine(decoded_, utf8_);
   return utf8_;
+}
+
+const RecordLineFormatter* ThreadFormatters::For(const RecordLineFormatter* load) {
+  if (!own_) return load;
+  for (const auto& [of, made] : made_) {
+    if (of == load) return made.get();
+  }
+  made_.emplace_back(load, std::make_unique<RecordLineFormatter>(load->Settings()));
+  return made_.back().second.get();
 }
 
 std::u16string_view RecordRenderer::Utf16(std::uint64_t i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tirview/core/record.h"
@@ -73,10 +74,26 @@ class RecordStore {
   std::int64_t end_start_ = 0;
 };
 
+/// Formatters of a thread's own, each made of the settings of a load's formatter, so that
+/// the thread renders lines beside others: with `own` false, the loads' formatters as they are.
+class ThreadFormatters {
+ public:
+  explicit ThreadFormatters(bool own) : own_(own) {}
+  /// The formatter to render the lines of `load` with.
+  const RecordLineFormatter* For(const RecordLineFormatter* load);
+
+ private:
+  const bool own_;
+  std::vector<std::pair<const RecordLineFormatter*, std::unique_ptr<RecordLineFormatter>>> made_;
+};
+
 /// Renders lines of stored records again, reusing its buffers from one line to the next.
 class RecordRenderer {
  public:
-  explicit RecordRenderer(const RecordStore& store) : store_(store) {}
+  /// With `own_formatters`, lines are made by formatters of its own, made of the same
+  /// settings: a renderer that way may run on any thread beside others.
+  explicit RecordRenderer(const RecordStore& store, bool own_formatters = false)
+      : store_(store), formatters_(own_formatters) {}
   /// The line of record `i` in UTF-8, valid until the next call.
   std::string_view Utf8(std::uint64_t i);
   /// The line of record `i` in UTF-16, valid until the next call.
@@ -84,6 +101,7 @@ class RecordRenderer {
 
  private:
   const RecordStore& store_;
+  ThreadFormatters formatters_;
   RecordStore::Run run_{1, 0, nullptr};
   DecodedRecord decoded_;
   std::string utf8_;

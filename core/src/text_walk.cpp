@@ -140,6 +140,32 @@ void WalkRange(const PieceTable& table, TextRange range, TextSink& sink) {
   }
 }
 
+// Lines [first, last) in UTF-8 by `renderer`, in chunks of whole lines.
+void Utf8Lines(const PieceTable& table, RecordRenderer& renderer, std::int64_t first,
+               std::int64_t last, const std::function<void(std::string_view)>& sink) {
+  std::string chunk;
+  chunk.reserve(kChunkUnits + 1024);
+  const std::int64_t lines = table.LineCount();
+  std::int64_t line = first;
+  for (std::size_t k = table.Locate(first).piece; line < last; ++k) {
+    const Piece& piece = table.PieceAt(k);
+    const std::int64_t first_line = table.FirstLineOf(k);
+    const std::int64_t to = std::min(piece.count, last - first_line);
+    for (std::int64_t j = line - first_line; j < to; ++j, ++line) {
+      if (piece.IsRecords())
+        chunk += renderer.Utf8(static_cast<std::uint64_t>(piece.first + j));
+      else
+        AppendUtf8(piece.block->Line(piece.first + j), chunk);
+      if (line + 1 < lines) chunk += '\n';
+      if (chunk.size() >= kChunkUnits) {
+        sink(chunk);
+        chunk.clear();
+      }
+    }
+  }
+  if (!chunk.empty()) sink(chunk);
+}
+
 }  // namespace
 
 void ChunksOf(const PieceTable& table, TextRange range,
@@ -153,25 +179,14 @@ void ChunksOf(const PieceTable& table, TextRange range,
 // the whole text out is mostly rendering them.
 void Utf8ChunksOf(const PieceTable& table, const std::function<void(std::string_view)>& sink) {
   RecordRenderer renderer(table.Store());
-  std::string chunk;
-  chunk.reserve(kChunkUnits + 1024);
-  const std::int64_t lines = table.LineCount();
-  std::int64_t line = 0;
-  for (std::size_t k = 0; k < table.PieceCount(); ++k) {
-    const Piece& piece = table.PieceAt(k);
-    for (std::int64_t j = 0; j < piece.count; ++j, ++line) {
-      if (piece.IsRecords())
-        chunk += renderer.Utf8(static_cast<std::uint64_t>(piece.first + j));
-      else
-        AppendUtf8(piece.block->Line(piece.first + j), chunk);
-      if (line + 1 < lines) chunk += '\n';
-      if (chunk.size() >= kChunkUnits) {
-        sink(chunk);
-        chunk.clear();
-      }
-    }
-  }
-  if (!chunk.empty()) sink(chunk);
+  Utf8Lines(table, renderer, 0, table.LineCount(), sink);
+}
+
+void Utf8ChunksOf(const PieceTable& table, std::int64_t first, std::int64_t last,
+                  const std::function<void(std::string_view)>& sink) {
+  if (first >= last) return;
+  RecordRenderer renderer(table.Store(), true);
+  Utf8Lines(table, renderer, first, last, sink);
 }
 
 std::u16string TextOf(const PieceTable& table, TextRange range, std::int64_t units) {

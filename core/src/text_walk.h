@@ -23,6 +23,12 @@ void ChunksOf(const PieceTable& table, TextRange range,
 /// bytes; line breaks as '\n'.
 void Utf8ChunksOf(const PieceTable& table, const std::function<void(std::string_view)>& sink);
 
+/// Calls `sink` with lines [first, last) (within the lines) in UTF-8 as Utf8ChunksOf does,
+/// each followed by '\n' but the last line of the text, rendered by formatters of its own:
+/// calls on several threads at once may read one table.
+void Utf8ChunksOf(const PieceTable& table, std::int64_t first, std::int64_t last,
+                  const std::function<void(std::string_view)>& sink);
+
 /// The text of `range` (clamped and ordered), `units` code units long.
 std::u16string TextOf(const PieceTable& table, TextRange range, std::int64_t units);
 

@@ -21,6 +21,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -68,6 +69,14 @@ namespace {
 namespace fs = std::filesystem;
 
 [[noreturn]] void FailSameAsInput() { throw SameAsInputError(); }
+
+[[noreturn]] void FailCancelled() {
+  throw SaveError(SaveErrorKind::kCancelled, 0, QStringLiteral("Сохранение прервано"));
+}
+
+bool Cancelled(const SafeSaveOptions& options) {
+  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+}
 
 #ifdef _WIN32
 
@@ -122,8 +131,20 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
   }
 }
 
-void WriteThrough(Handle& file, const std::function<void(const ByteWriter&)>& produce) {
-  produce([&file](std::string_view bytes) { WriteAll(file.get(), bytes); });
+// Hands `produce` a writer onto `file` that ends the save at the next block once it is
+// cancelled.
+void Produce(HANDLE file, const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
+  produce([file, &options](std::string_view bytes) {
+    if (Cancelled(options)) FailCancelled();
+    WriteAll(file, bytes);
+  });
+  if (Cancelled(options)) FailCancelled();
+}
+
+void WriteThrough(Handle& file, const std::function<void(const ByteWriter&)>& produce,
+                  const SafeSaveOptions& options) {
+  Produce(file.get(), produce, options);
   if (const DWORD err = file.Close(); err != 0) Fail(SaveErrorKind::kWriteFailed, err);
 }
 
@@ -159,7 +180,8 @@ void PutInPlace(const fs::path& temporary, const fs::path& name, bool old) {
 }
 
 void Replace(const fs::path& name, bool old,
-             const std::function<void(const ByteWriter&)>& produce) {
+             const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
   fs::path temporary;
   DWORD err = 0;
   Handle file(CreateTemporary(name, temporary, err));
@@ -170,11 +192,13 @@ void Replace(const fs::path& name, bool old,
     Handle direct(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!direct.IsOpen()) FailLast(SaveErrorKind::kCannotCreate);
-    return WriteThrough(direct, produce);
+    return WriteThrough(direct, produce, options);
   }
   try {
-    produce([&file](std::string_view bytes) { WriteAll(file.get(), bytes); });
+    Produce(file.get(), produce, options);
     if (!FlushFileBuffers(file.get())) FailLast(SaveErrorKind::kWriteFailed);
+    // The flush may take long; a cancel meanwhile still keeps the old file.
+    if (Cancelled(options)) FailCancelled();
     if (const DWORD closed = file.Close(); closed != 0) Fail(SaveErrorKind::kWriteFailed, closed);
     PutInPlace(temporary, name, old);
   } catch (...) {
@@ -199,11 +223,12 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
   if (!existing.IsOpen()) {
     const DWORD err = GetLastError();
     if (err != ERROR_FILE_NOT_FOUND) Fail(SaveErrorKind::kCannotCreate, err);
-    return Replace(path, false, produce);
+    return Replace(path, false, produce, options);
   }
-  if (GetFileType(existing.get()) != FILE_TYPE_DISK) return WriteThrough(existing, produce);
+  if (GetFileType(existing.get()) != FILE_TYPE_DISK)
+    return WriteThrough(existing, produce, options);
   static_cast<void>(existing.Close());
-  Replace(path, true, produce);
+  Replace(path, true, produce, options);
 }
 
 #else
@@ -236,17 +261,37 @@ class Descriptor {
   int fd_;
 };
 
-void WriteAll(int fd, std::string_view bytes) {
+// How often a write that waits looks whether the save was cancelled meanwhile.
+constexpr int kCancelPollMs = 100;
+
+// Waits until `fd` (non-blocking) takes bytes again, looking for a cancel meanwhile.
+void WaitWritable(int fd, const SafeSaveOptions& options) {
+  for (;;) {
+    if (Cancelled(options)) FailCancelled();
+    pollfd ready{fd, POLLOUT, 0};
+    const int n = ::poll(&ready, 1, kCancelPollMs);
+    if (n > 0) return;  // writable, or an error the next write reports
+    if (n < 0 && errno != EINTR) Fail(SaveErrorKind::kWriteFailed, errno);
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes, const SafeSaveOptions& options) {
+  if (Cancelled(options)) FailCancelled();
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitWritable(fd, options);
+      continue;
+    }
     if (n <= 0) Fail(SaveErrorKind::kWriteFailed, n < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
-void Produce(int fd, const std::function<void(const ByteWriter&)>& produce) {
-  produce([fd](std::string_view bytes) { WriteAll(fd, bytes); });
+void Produce(int fd, const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
+  produce([fd, &options](std::string_view bytes) { WriteAll(fd, bytes, options); });
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -288,13 +333,16 @@ bool SameFile(const struct stat& target, const fs::path& input) {
 }
 
 // O_NONBLOCK: a FIFO with no reader refuses at once instead of holding the open, and a device
-// waiting for its line does not hold it either. Writes then wait as usual. A name of a
-// descriptor appends: its file was opened by whoever gave it, maybe to append to it.
-int OpenThrough(const fs::path& path, bool descriptor, bool wait_for_reader) {
+// waiting for its line does not hold it either. Writes then wait as usual, or, for a save
+// that can be cancelled, in short waits that look for the cancel. A name of a descriptor
+// appends: its file was opened by whoever gave it, maybe to append to it.
+int OpenThrough(const fs::path& path, bool descriptor, const SafeSaveOptions& options) {
   const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (descriptor ? O_APPEND : 0);
   int fd = ::open(path.c_str(), flags | O_NONBLOCK);
-  if (fd < 0 && errno == ENXIO && wait_for_reader) fd = ::open(path.c_str(), flags);
+  if (fd < 0 && errno == ENXIO && options.wait_for_reader) fd = ::open(path.c_str(), flags);
   if (fd < 0) Fail(SaveErrorKind::kCannotCreate, errno);
+  // The descriptor of another's file is left blocking: its other users may expect that.
+  if (options.cancel != nullptr && !descriptor) return fd;
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
     const int err = errno;
@@ -304,9 +352,10 @@ int OpenThrough(const fs::path& path, bool descriptor, bool wait_for_reader) {
   return fd;
 }
 
-void WriteThrough(int fd, const std::function<void(const ByteWriter&)>& produce) {
+void WriteThrough(int fd, const std::function<void(const ByteWriter&)>& produce,
+                  const SafeSaveOptions& options) {
   Descriptor file(fd);
-  Produce(file.get(), produce);
+  Produce(file.get(), produce, options);
   if (const int err = file.Close(); err != 0) Fail(SaveErrorKind::kWriteFailed, err);
 }
 
@@ -344,7 +393,8 @@ void SyncToDisk(int fd) {
 }
 
 void Replace(const fs::path& name, const struct stat* old,
-             const std::function<void(const ByteWriter&)>& produce) {
+             const std::function<void(const ByteWriter&)>& produce,
+             const SafeSaveOptions& options) {
   fs::path temporary;
   int err = 0;
   const int fd = CreateTemporary(name, old != nullptr, temporary, err);
@@ -354,16 +404,18 @@ void Replace(const fs::path& name, const struct stat* old,
     if (old != nullptr && (err == EACCES || err == EPERM)) {
       const int direct = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
       if (direct < 0) Fail(SaveErrorKind::kCannotCreate, errno);
-      return WriteThrough(direct, produce);
+      return WriteThrough(direct, produce, options);
     }
     Fail(SaveErrorKind::kCannotCreate, err);
   }
   Descriptor file(fd);
   try {
     if (old != nullptr) KeepOwnerAndMode(file.get(), *old);
-    Produce(file.get(), produce);
+    Produce(file.get(), produce, options);
     SyncToDisk(file.get());
     if (const int closed = file.Close(); closed != 0) Fail(SaveErrorKind::kWriteFailed, closed);
+    // The flush may take long; a cancel meanwhile still keeps the old file.
+    if (Cancelled(options)) FailCancelled();
     if (::rename(temporary.c_str(), name.c_str()) != 0) Fail(SaveErrorKind::kCannotCreate, errno);
   } catch (...) {
     if (file.get() >= 0) static_cast<void>(file.Close());
@@ -378,16 +430,16 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
   struct stat st {};
   if (::stat(target.name.c_str(), &st) != 0) {
     if (errno != ENOENT) Fail(SaveErrorKind::kCannotCreate, errno);
-    return Replace(target.name, nullptr, produce);
+    return Replace(target.name, nullptr, produce, options);
   }
   if (S_ISDIR(st.st_mode)) Fail(SaveErrorKind::kCannotCreate, EISDIR);
   if (SameFile(st, options.input)) FailSameAsInput();
   if (target.descriptor || !S_ISREG(st.st_mode))
-    return WriteThrough(OpenThrough(path, target.descriptor, options.wait_for_reader), produce);
+    return WriteThrough(OpenThrough(path, target.descriptor, options), produce, options);
   // Replacing a file the writer may not write would undo its protection.
   if (::faccessat(AT_FDCWD, target.name.c_str(), W_OK, AT_EACCESS) != 0)
     Fail(SaveErrorKind::kCannotCreate, errno);
-  Replace(target.name, &st, produce);
+  Replace(target.name, &st, produce, options);
 }
 
 #endif

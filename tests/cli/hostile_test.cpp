@@ -468,5 +468,56 @@ TEST(TirdumpThreads, AFileCutWhileTheyReadEndsWithItsLastWholeRecord) {
   EXPECT_TRUE(full.compare(0, good, r.out) == 0);
 }
 
+// --- Limits of the process --------------------------------------------------------------
+
+// `args` run under the shell's `limit` (a ulimit option and its value) set first.
+ProcessResult TirdumpLimited(const std::string& limit, const std::vector<std::string>& args) {
+  std::vector<std::string> shell{"/bin/sh", "-c", "ulimit " + limit + " && exec \"$@\"", "sh",
+                                 kTirdump};
+  shell.insert(shell.end(), args.begin(), args.end());
+  return RunProcess(shell);
+}
+
+TEST(TirdumpLimits, AWritePastTheFileSizeLimitFailsWithItsLineAndLeavesTheOldFile) {
+  TempDir dir;
+  WriteFile(dir / "out.txt", "old text");
+  // One block of 512 bytes: the fixture's text is longer.
+  ASSERT_GT(Expected().size(), 512u);
+  const ProcessResult r = TirdumpLimited("-f 1", {"-o", dir / "out.txt", kFixture});
+  EXPECT_EQ(r.exit_code, 1) << "a signal ended it: " << r.exit_code;
+  EXPECT_EQ(r.err, "tirdump: " + dir / "out.txt" + ": Диск полон\n");
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "old text");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
+}
+
+// Under any limit of the address space tirdump either does its work or says that memory ran
+// out; it never dies of it. (Below some limit the system cannot even start it.)
+TEST(TirdumpLimits, OutOfMemoryIsToldWhateverTheLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer holds far more address space than any limit";
+#endif
+  TempDir dir;
+  // Large enough for the threaded path, whose threads each need room for a stack.
+  const std::string input = dir / "calls.buf";
+  ASSERT_EQ(RunProcess({kTirgen, "200000", input}).exit_code, 0);
+  const std::string output = dir / "out.txt";
+  const std::string told = "tirdump: " + input + ": Недостаточно памяти\n";
+  int told_count = 0;
+  for (int megabytes = 40; megabytes <= 400; megabytes += 20) {
+    const ProcessResult r =
+        TirdumpLimited("-v " + std::to_string(megabytes * 1024), {"-o", output, input});
+    SCOPED_TRACE(megabytes);
+    if (r.exit_code == 127) continue;  // the program could not be loaded at all
+    ASSERT_GE(r.exit_code, 0) << "a signal ended it: " << r.err;
+    if (r.exit_code == 1) {
+      EXPECT_EQ(r.err, told);
+      ++told_count;
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+    }
+  }
+  EXPECT_GT(told_count, 0) << "memory never ran out";
+}
+
 }  // namespace
 }  // namespace tirview::testing

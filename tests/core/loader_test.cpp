@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <locale>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -319,6 +320,24 @@ TEST_F(LoaderTest, AFailureDuringTheLoadLeavesTheWindowIdle) {
   EXPECT_EQ(window_.lines, std::vector<std::string>(all.begin(), all.begin() + 2));
   ExpectIdle(window_);
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(LoaderTest, RunningOutOfMemoryKeepsTheLinesReadAndSaysSo) {
+  const auto records = MakeRecords(5);
+  const auto all = LinesOf(records);
+  window_.file = dir_.File("huge.buf", BytesOf(records));
+  window_.on_events = [](FakeWindow& w) {
+    if (w.lines.size() == 3) throw std::bad_alloc();
+  };
+  try {
+    LoadBufferFile(window_);
+    ADD_FAILURE() << "the load did not fail";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), io_code::kOutOfMemory);
+    EXPECT_STREQ(error.what(), "Недостаточно памяти");
+  }
+  EXPECT_EQ(window_.lines, std::vector<std::string>(all.begin(), all.begin() + 3));
+  ExpectIdle(window_);
 }
 
 // --- Progress arithmetic -----------------------------------------------------------------

@@ -9,13 +9,18 @@
 #include <unistd.h>
 #endif
 
+#include <fcntl.h>
+
 #include <QTemporaryDir>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace tirview::platform {
 namespace {
@@ -185,6 +190,65 @@ TEST_F(SafeSaveTest, FailuresTellTheirKindTheSystemsErrorAndItsCode) {
     EXPECT_EQ(error.code(), io_code::kDiskFull);
   }
   EXPECT_TRUE(fs::is_character_file(full));
+}
+#endif
+
+// A cancel turned on from elsewhere ends the save at the next block, the old file whole.
+TEST_F(SafeSaveTest, ACancelledSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const fs::path target = Path("out.txt");
+  Write(target, "old text");
+  std::atomic<bool> cancel{false};
+  SafeSaveOptions options;
+  options.cancel = &cancel;
+  try {
+    SafeSave(
+        target,
+        [&cancel](const ByteWriter& write) {
+          write("new bytes");
+          cancel = true;
+          write("more bytes");
+          ADD_FAILURE() << "the write after the cancel went on";
+        },
+        options);
+    ADD_FAILURE() << "the save was not cancelled";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveErrorKind::kCancelled);
+  }
+  EXPECT_EQ(Read(target), "old text");
+  EXPECT_EQ(FilesIn(target.parent_path()), 1u);
+}
+
+#ifndef _WIN32
+// A FIFO whose reader stopped reading holds the write; a cancel still ends it.
+TEST_F(SafeSaveTest, AWriteIntoAStuckFifoEndsSoonAfterACancel) {
+  const fs::path fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::atomic<bool> cancel{false};
+  SafeSaveOptions options;
+  options.cancel = &cancel;
+  std::thread canceller([&cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel = true;
+  });
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    SafeSave(
+        fifo,
+        [](const ByteWriter& write) {
+          const std::string block(1 << 20, 'x');  // far more than the pipe holds
+          for (;;) write(block);
+        },
+        options);
+    ADD_FAILURE() << "the save was not cancelled";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.kind(), SaveErrorKind::kCancelled);
+  }
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 #endif
 

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <string_view>
 
+#include "text/SnapshotMimeData.h"
+
 namespace tirview::ui {
 namespace {
 
@@ -85,7 +87,9 @@ void TextEditor::SelectAll() { Select({0, 0}, doc_.End()); }
 
 void TextEditor::Copy() const {
   if (!caret_.HasSelection()) return;
-  QGuiApplication::clipboard()->setText(SelectedText());
+  // The clipboard gets the selection as it is now, rendered only when pasted.
+  QGuiApplication::clipboard()->setMimeData(
+      new SnapshotMimeData(doc_.Snapshot(caret_.Selection())));
 }
 
 void TextEditor::Cut() {

@@ -2,18 +2,22 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <string_view>
+#include <thread>
 
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"
 #include "tirview/platform/saved_text.h"
+#include "window/OrderedParts.h"
 
 namespace tirview::ui {
 namespace {
 
-// Blocks of this size keep the writes few and the memory small.
-constexpr std::size_t kBlockBytes = 64 * 1024;
+// Lines a part of the work takes: large enough that a part costs far more than handing it
+// over, small enough that the parts in flight take little memory.
+constexpr std::int64_t kLinesPerPart = 16 * 1024;
 
 // The system's text for an error, without the trailing spaces, line breaks and full stops
 // that would clash with the sentence it is put into.
@@ -27,36 +31,66 @@ QString TrimmedSystemText(QString text) {
 QString SaveErrorText(const platform::SaveError& error, const QString& path) {
   if (error.kind() == platform::SaveErrorKind::kWriteFailed)
     return QStringLiteral("Ошибка записи потока");
+  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.Text();
   const QString full = QFileInfo(path).absoluteFilePath();
   // The backslashes before the quotation marks are part of the message as users know it.
   return QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
       .arg(QDir::toNativeSeparators(full), TrimmedSystemText(error.Text()));
 }
 
-// The document's text, a block at a time, in the bytes of the saved file.
-void WriteDocument(const TextDocument& doc, const platform::ByteWriter& write) {
+// Appends the saved bytes of lines [first, last) of `text` to `out`.
+void EncodeLines(const TextSnapshot& text, std::int64_t first, std::int64_t last,
+                 platform::ByteBuffer& out) {
   platform::SavedTextEncoder encoder;
-  platform::ByteBuffer block;
-  block.Reserve(2 * kBlockBytes);
-  const auto flush = [&] {
-    if (block.Size() > 0) write(std::string_view(block.Data(), block.Size()));
-    block.Clear();
-  };
-  doc.ForEachUtf8Chunk([&](std::string_view chunk) {
-    encoder.AppendText(chunk, block);
-    if (block.Size() >= kBlockBytes) flush();
-  });
-  flush();
+  text.ForEachUtf8Chunk(first, last,
+                        [&](std::string_view chunk) { encoder.AppendText(chunk, out); });
+}
+
+// The threads that format parts while the calling thread writes them.
+std::size_t FormattingThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, 8);
+}
+
+// Parts are formatted ahead on threads of their own, a few per thread so none waits, and
+// handed to `write` strictly in order.
+void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
+                  const SaveControl& control) {
+  const std::int64_t lines = text.LineCount();
+  const std::int64_t parts = (lines + kLinesPerPart - 1) / kLinesPerPart;
+  const std::size_t threads = FormattingThreads();
+  OrderedParts ordered(parts, threads, 2 * threads,
+                       [&text, lines](std::int64_t part, platform::ByteBuffer& out) {
+                         const std::int64_t first = part * kLinesPerPart;
+                         EncodeLines(text, first, std::min(lines, first + kLinesPerPart), out);
+                       });
+  for (std::int64_t part = 0; part < parts; ++part) {
+    const platform::ByteBuffer& bytes = ordered.Next();
+    if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
+    if (bytes.Size() > 0) write(std::string_view(bytes.Data(), bytes.Size()));
+    ordered.Release();
+    if (control.lines_written != nullptr)
+      control.lines_written->store(std::min(lines, (part + 1) * kLinesPerPart));
+  }
 }
 
 }  // namespace
 
-// The safe save's failures keep their code and take the texts the user knows.
 void SaveTextFile(const QString& path, const TextDocument& doc) {
+  SaveSnapshot(path, doc.Snapshot({{0, 0}, doc.End()}), {});
+}
+
+// The safe save's failures keep their code and take the texts the user knows.
+void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
+  platform::SafeSaveOptions options;
+  options.input = control.input;
+  options.cancel = control.cancel;
   try {
-    platform::SafeSave(platform::FilePath(path),
-                       [&doc](const platform::ByteWriter& write) { WriteDocument(doc, write); });
+    platform::SafeSave(
+        platform::FilePath(path),
+        [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); }, options);
   } catch (const platform::SaveError& error) {
+    if (error.kind() == platform::SaveErrorKind::kCancelled) throw SaveCancelled();
     throw IoError(error.code(), SaveErrorText(error, path).toStdString());
   }
 }

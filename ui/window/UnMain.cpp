@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,25 +17,39 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <new>
 #include <utility>
 
+#include "about/UnAbSh.h"
+#include "placement/FormStorage.h"
 #include "shared/ErrorDisplay.h"
+#include "shared/WindowLook.h"
+#include "text/TextArea.h"
+#include "tirview/core/io_error.h"
+#include "tirview/platform/file_path.h"
+#include "tirview/platform/memory_reserve.h"
+#include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
 #include "window/FindBar.h"
-#include "placement/FormStorage.h"
 #include "window/GoToLine.h"
+#include "window/SaveJob.h"
 #include "window/SaveText.h"
-#include "text/TextArea.h"
-#include "about/UnAbSh.h"
-#include "shared/WindowLook.h"
-#include "tirview/platform/file_path.h"
-#include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui {
 namespace {
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
+
+// How often the window looks at a running save, and how long a save runs before its
+// progress shows: a save of a moment never flashes the strip.
+constexpr int kSaveTickMs = 10;
+constexpr qint64 kSaveMomentMs = 200;
+
+// What telling the user that memory ran out takes at most: the message box, its fonts and
+// the repaint of the window behind it.
+constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
 
 QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
                      const QString& category, const QString& hint, const QIcon& icon) {
@@ -67,6 +83,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
+  platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
 }
 
@@ -308,6 +325,12 @@ void TForm1::PlaceAtStart() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // Closing during a save waits for it, so that what it writes is not lost.
+  if (save_ != nullptr) {
+    close_after_save_ = true;
+    event->ignore();
+    return;
+  }
   // Closing during a load stops it first; the window closes once the load has returned.
   if (load_.IsRunning()) {
     load_.RequestClose();
@@ -331,6 +354,11 @@ bool TForm1::HandleFileDrag(QEvent* event) {
   auto* drag = static_cast<QDropEvent*>(event);
   const QString file_name = DroppedFileName(drag->mimeData());
   if (file_name.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
+  // During a save, as Открыть, a file is not taken.
+  if (save_ != nullptr) {
+    drag->ignore();
+    return true;
+  }
   drag->setDropAction(Qt::CopyAction);
   drag->accept();
   // Opened once the drop is over: the program it came from waits for the drop to end, and a
@@ -363,6 +391,7 @@ bool TForm1::SettleEdits() {
 }
 
 void TForm1::OpenNamed(const QString& file_name) {
+  if (save_ != nullptr) return;
   RunGuarded([this, &file_name] {
     if (!SettleEdits()) return;
     FileOpen1->SetFileName(file_name);
@@ -374,8 +403,12 @@ bool TForm1::RunSaveAs() {
   bool saved = false;
   RunGuarded([this, &saved] {
     if (!FileSaveAs1->Execute(this)) return;
-    FileSaveAs1Accept();
-    saved = true;
+    try {
+      FileSaveAs1Accept();
+      saved = true;
+    } catch (const SaveCancelled&) {
+      // The user ended it: nothing to tell, and nothing is saved.
+    }
   });
   return saved;
 }
@@ -390,9 +423,45 @@ void TForm1::FileOpen1Accept() {
   // A load that got as far as emptying the text leaves it as loaded, stopped or not, which
   // the document takes for saved; one that failed before leaves it as it was, edits and all.
   do {
-    RunGuarded([this] { RunLoad(); });
+    RunLoadReported();
   } while (load_.TakeReopen() && !load_.ClosePending());
   if (load_.TakeClose()) close();
+}
+
+// A load that ran out of memory stops with the lines read so far; the reserve given back
+// when memory ran out leaves room to tell the user.
+void TForm1::RunLoadReported() {
+  // Memory that ran out elsewhere since is set aside again first, if there is room now.
+  platform::KeepMemoryReserve(kMemoryReserveBytes);
+  try {
+    RunLoad();
+  } catch (const IoError& error) {
+    if (error.code() == io_code::kOutOfMemory)
+      ReportOutOfMemory();
+    else
+      ReportCurrentException();
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  } catch (...) {
+    ReportCurrentException();
+  }
+  platform::KeepMemoryReserve(kMemoryReserveBytes);
+}
+
+void TForm1::ReportOutOfMemory() noexcept {
+  try {
+    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
+    return;
+  } catch (...) {
+    // Not even the message fits: the lines go, so that it can be shown.
+  }
+  try {
+    Memo1->Document().Clear();
+    SetLinesVisible(true);
+    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
+  } catch (...) {
+    // Nothing sensible is left to do; the window stays as it is.
+  }
 }
 
 void TForm1::RunLoad() {
@@ -402,12 +471,61 @@ void TForm1::RunLoad() {
 }
 
 void TForm1::FileSaveAs1Accept() {
-  // During a load the document already holds every record read so far.
-  SaveTextFile(FileSaveAs1->FileName(), Memo1->Document());
-  Memo1->Document().MarkSaved();
+  // The text as it is now is saved (during a load, every record read so far); edits made
+  // while it is written stay in the text area as edits not saved yet.
+  TextDocument& doc = Memo1->Document();
+  const std::uint64_t revision = doc.Revision();
+  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_file_);
+  WaitForSave(job);
+  job.Result();
+  // Edited meanwhile, the text is not the one saved.
+  if (doc.Revision() == revision) doc.MarkSaved();
 }
 
-void TForm1::StopExecute() { load_.SetStopRequested(true); }
+// The save runs on threads of its own; the window waits for it in an event loop of its own,
+// as a dialog would, so that it repaints and answers, and Стоп or Esc cancel it. A load
+// the save was chosen during goes on once the save has ended.
+void TForm1::WaitForSave(SaveJob& job) {
+  save_ = &job;
+  FileOpen2->setEnabled(false);
+  FileSaveAs2->setEnabled(false);
+  Action1->setEnabled(true);
+  QElapsedTimer clock;
+  clock.start();
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kSaveTickMs);
+  connect(&tick, &QTimer::timeout, &loop, [this, &job, &loop, &clock] {
+    if (job.Finished()) return loop.quit();
+    if (clock.elapsed() < kSaveMomentMs) return;
+    ProgressBar->setValue(job.Percent());
+    ProgressBar->setVisible(true);
+  });
+  tick.start();
+  if (!job.Finished()) loop.exec();
+  EndSaving();
+}
+
+// Back to how the window was before the save, a load under it included.
+void TForm1::EndSaving() {
+  save_ = nullptr;
+  FileOpen2->setEnabled(true);
+  FileSaveAs2->setEnabled(true);
+  Action1->setEnabled(load_.IsRunning());
+  ProgressBar->setValue(std::max(shown_progress_, 0));
+  ProgressBar->setVisible(load_.IsRunning());
+  if (std::exchange(close_after_save_, false))
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) close();
+    });
+}
+
+void TForm1::StopExecute() {
+  if (save_ != nullptr)
+    save_->Cancel();
+  else
+    load_.SetStopRequested(true);
+}
 
 void TForm1::Action2Execute() { ShowAboutDialog(this); }
 
@@ -451,7 +569,11 @@ std::filesystem::path TForm1::OpenFileName() { return platform::FilePath(FileOpe
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
-void TForm1::ClearLines() { Memo1->Document().Clear(); }
+void TForm1::ClearLines() {
+  // The file is open by now: the text is its lines from here on.
+  loaded_file_ = OpenFileName();
+  Memo1->Document().Clear();
+}
 
 void TForm1::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
   // The document keeps the record itself; the text area follows once it is shown again.
@@ -474,6 +596,8 @@ void TForm1::SetProgress(int percent) {
 void TForm1::SetProgressVisible(bool visible) { ProgressBar->setVisible(visible); }
 
 void TForm1::ProcessEvents() {
+  // Memory ran out: the load stops here, while the reserve given back leaves room to end it.
+  if (platform::MemoryReserveSpent()) throw std::bad_alloc();
   if (!load_.HandoverDue()) return;
   // Whatever runs now (Save As, Stop, another Open) sees every record read so far.
   QCoreApplication::processEvents(QEventLoop::AllEvents);

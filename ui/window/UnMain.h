@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "window/FileDialogs.h"
-#include "window/LoadState.h"
 #include "placement/PlacementStore.h"
-#include "window/SaveQuestion.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
 #include "tirview/platform/settings_watch.h"
+#include "window/FileDialogs.h"
+#include "window/LoadState.h"
+#include "window/SaveQuestion.h"
 
 class QAction;
 class QFrame;
@@ -23,6 +23,7 @@ namespace tirview::ui {
 
 class FindBar;
 class FormStorage;
+class SaveJob;
 class TextArea;
 
 /// The main window `Form1`; it is also the loader's window.
@@ -39,6 +40,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Whether a load is running.
   bool IsLoading() const { return load_.IsRunning(); }
+  /// Whether a Save As is running.
+  bool IsSaving() const { return save_ != nullptr; }
   /// Whether the text differs from the one last loaded or saved (edits undone make no
   /// difference).
   bool IsModified() const;
@@ -64,7 +67,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void FileOpen1Accept();
   /// Saves the text area to the file last accepted in the Save dialog.
   void FileSaveAs1Accept();
-  /// Asks the running load to stop after its current record.
+  /// Cancels the running save, or else asks the running load to stop after its current
+  /// record.
   void StopExecute();
   /// Shows the About dialog.
   void Action2Execute();
@@ -84,9 +88,13 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void CreateCentralArea();
   void FormCreate();
   void RunLoad();
+  void RunLoadReported();
+  void ReportOutOfMemory() noexcept;
   void OpenNamed(const QString& file_name);
   bool HandleFileDrag(QEvent* event);
   bool RunSaveAs();
+  void WaitForSave(SaveJob& job);
+  void EndSaving();
   bool SettleEdits();
   void UpdateEditCommands();
   void NoteFocus(QWidget* old, QWidget* now);
@@ -127,7 +135,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
   // Reads the settings again when the system announces new ones.
   platform::RegionalSettingsWatch settings_watch_;
   LoadState load_;
-  QString start_file_;  // loaded once the window is shown
+  SaveJob* save_ = nullptr;            // the running save, if any
+  bool close_after_save_ = false;      // the window was asked to close during the save
+  std::filesystem::path loaded_file_;  // the buffer file the text was loaded from
+  QString start_file_;                 // loaded once the window is shown
   int shown_progress_ = -1;
   bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
   bool placed_ = false;

@@ -11,6 +11,7 @@
 
 #include "tirview/core/record.h"
 #include "tirview/core/record_line.h"
+#include "tirview/core/text_snapshot.h"
 
 namespace tirview {
 
@@ -125,6 +126,9 @@ class TextDocument {
   void ForEachUtf8Chunk(const std::function<void(std::string_view)>& sink) const;
   /// The text of `range` as one string (for selections and small ranges).
   std::u16string Text(TextRange range) const;
+  /// The text of `range` as it is now, for reading later (a copy, a save); cheap whatever
+  /// the size of the range, as it shares the lines instead of copying them.
+  TextSnapshot Snapshot(TextRange range) const;
   /// A counter that changes with every change of the text (loads included).
   std::uint64_t Revision() const;
 

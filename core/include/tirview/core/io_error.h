@@ -13,6 +13,7 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kOutOfMemory = 8;
 inline constexpr int kSharingViolation = 32;
 inline constexpr int kReadPastEnd = 100;
 inline constexpr int kDiskFull = 101;

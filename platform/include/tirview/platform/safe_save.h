@@ -3,6 +3,7 @@
 // viewer's Save As and tirdump's -o write.
 
 #include <QString>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -22,6 +23,10 @@ struct SafeSaveOptions {
   /// Whether a FIFO with no reader yet is waited for rather than refused; a signal whose
   /// handler does not restart calls ends the wait with a kCannotCreate error of EINTR.
   bool wait_for_reader = false;
+  /// When given, turning it true ends the save with a kCancelled error: at the next block,
+  /// and within a tenth of a second from a write that waits (a FIFO whose reader stopped
+  /// reading); a file being replaced stays as it was.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 /// Why a save failed.
@@ -29,6 +34,7 @@ enum class SaveErrorKind {
   kCannotCreate,  // the file could not be made, opened or put in its place
   kWriteFailed,   // bytes could not be written
   kSameAsInput,   // the target is the input file
+  kCancelled,     // the save was cancelled before it ended
 };
 
 /// A failed save: an I/O error whose code is that of the system's error (access denied where

@@ -1,0 +1,272 @@
+// Save As as long work: refused onto the loaded buffer file, cancelled half way or while a
+// FIFO's reader stopped reading, edits made meanwhile kept; and under limits of the process.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <functional>
+
+#include "main_window_fixture.h"
+#include "window/SaveText.h"
+#include "tirview/platform/cp1251.h"
+
+namespace tirview::ui::testing {
+namespace {
+
+// The file's bytes as the plain rule gives them: CR LF for each break, then code page 1251.
+QByteArray SavedBytes(QString text) {
+  return platform::EncodeCp1251(text.replace(QLatin1Char('\n'), QLatin1String("\r\n")));
+}
+
+class SaveAsTest : public MainWindowTest {
+ protected:
+  // Loads `count` records from "calls.buf" and returns its path.
+  QString Load(int count) {
+    const QString path = WriteFile(dir, "calls.buf", MakeRecords(count));
+    Open(path);
+    return path;
+  }
+
+  // Runs `step` every millisecond while the save runs, until it returns true.
+  void DuringTheSave(std::function<bool()> step) {
+    auto* timer = new QTimer(form.get());
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, form.get(), [this, timer, step = std::move(step)] {
+      if (form->IsSaving() && step()) timer->stop();
+    });
+    timer->start();
+  }
+
+  // The files in the folder besides the buffer file.
+  QStringList Others() const {
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+    names.removeAll(QStringLiteral("calls.buf"));
+    return names;
+  }
+
+  CapturedErrors errors;
+};
+
+TEST_F(SaveAsTest, TheLoadedBufferFileIsRefusedByWhateverNameLeadsToIt) {
+  const QString buffer = Load(30);
+  const QByteArray records = ReadFile(buffer);
+  const QString link = dir.filePath("link.buf");
+  const QString hard = dir.filePath("hard.buf");
+  ASSERT_TRUE(QFile::link(buffer, link));
+  ASSERT_EQ(::link(QFile::encodeName(buffer).constData(), QFile::encodeName(hard).constData()), 0);
+  const QString refused = QStringLiteral("Файл вывода совпадает с входным файлом.");
+  for (const QString& target : {buffer, link, hard, dir.path() + "/./calls.buf"}) {
+    errors.texts.clear();
+    SaveAs(target);
+    ASSERT_EQ(errors.texts.size(), 1u) << target.toStdString();
+    EXPECT_EQ(errors.texts[0], refused);
+    EXPECT_EQ(ReadFile(buffer), records);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(form->IsModified() == false);
+  }
+  // Another file of the same bytes is no such file.
+  const QString copy = WriteFile(dir, "copy.buf", records.toStdString());
+  errors.texts.clear();
+  SaveAs(copy);
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_EQ(ReadFile(copy), SavedBytes(PlainText(*memo)));
+}
+
+TEST_F(SaveAsTest, CancelledHalfWayItLeavesTheOldFileWholeAndNoTemporaryFile) {
+  Load(1000000);
+  const QString target = WriteFile(dir, "out.txt", "old text");
+  bool halfway = false;
+  int ticks = 0;
+  DuringTheSave([&] {
+    ++ticks;  // the window answers meanwhile
+    // Cancelled once the temporary file beside the target holds some of the text.
+    for (const QFileInfo& file : QDir(dir.path()).entryInfoList({"out.txt.*"}, QDir::Files)) {
+      if (file.size() > 0) {
+        halfway = true;
+        Command("Action1")->trigger();
+        return true;
+      }
+    }
+    return false;
+  });
+  SaveAs(target);
+  EXPECT_TRUE(halfway) << "the save ended before it could be cancelled";
+  EXPECT_GT(ticks, 0);
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_FALSE(form->IsSaving());
+  EXPECT_EQ(ReadFile(target), QByteArray("old text"));
+  EXPECT_EQ(Others(), QStringList{"out.txt"});
+  ExpectIdle();
+  EXPECT_TRUE(Command("FileSaveAs2")->isEnabled());
+  EXPECT_TRUE(Command("FileOpen2")->isEnabled());
+}
+
+TEST_F(SaveAsTest, EscCancelsItToo) {
+  Load(1000000);
+  DuringTheSave([&] {
+    QTest::keyClick(memo, Qt::Key_Escape);
+    return true;
+  });
+  SaveAs(dir.filePath("out.txt"));
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_EQ(Others(), QStringList{});
+}
+
+TEST_F(SaveAsTest, WritesTheTextAsChosenWhileEditsMadeMeanwhileStay) {
+  Load(300000);
+  const QByteArray chosen = SavedBytes(PlainText(*memo));
+  DuringTheSave([&] {
+    memo->Select({0, 0}, {0, 0});
+    QTest::keyClicks(memo, "typed ");
+    return true;
+  });
+  const QString target = dir.filePath("out.txt");
+  SaveAs(target);
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_EQ(ReadFile(target), chosen);
+  EXPECT_TRUE(memo->Document().Line(0).starts_with(u"typed "));
+  EXPECT_TRUE(form->IsModified());
+}
+
+TEST_F(SaveAsTest, AFifoWhoseReaderStoppedReadingIsCancelled) {
+  Load(20000);  // far more than a pipe holds
+  const QString fifo = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  QElapsedTimer stuck;
+  qint64 read_bytes = 0;
+  qint64 cancel_ms = -1;
+  DuringTheSave([&] {
+    if (read_bytes == 0) {
+      char some[8192];
+      const ssize_t n = ::read(reader, some, sizeof some);
+      if (n > 0) {
+        read_bytes = n;  // and no more: the reader stops here
+        stuck.start();
+      }
+      return false;
+    }
+    if (stuck.elapsed() < 300) return false;
+    Command("Action1")->trigger();
+    cancel_ms = stuck.elapsed();
+    return true;
+  });
+  SaveAs(fifo);
+  const qint64 ended_ms = stuck.elapsed();
+  ::close(reader);
+  EXPECT_GT(read_bytes, 0);
+  ASSERT_GE(cancel_ms, 0) << "the save ended while the reader read nothing";
+  EXPECT_LT(ended_ms - cancel_ms, 1000);
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_FALSE(form->IsSaving());
+  ExpectIdle();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(LinesShown(), 20000);
+}
+
+TEST_F(SaveAsTest, ClosingDuringTheSaveClosesOnceItIsWritten) {
+  Load(300000);
+  const QByteArray chosen = SavedBytes(PlainText(*memo));
+  bool open_disabled = false;
+  DuringTheSave([&] {
+    open_disabled = !Command("FileOpen2")->isEnabled() && !Command("FileSaveAs2")->isEnabled();
+    form->close();
+    return true;
+  });
+  const QString target = dir.filePath("out.txt");
+  SaveAs(target);
+  EXPECT_TRUE(open_disabled);
+  EXPECT_TRUE(form->isVisible()) << "closed before the save had ended";
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadFile(target), chosen);
+}
+
+TEST_F(SaveAsTest, StopDuringASaveChosenDuringALoadCancelsTheSaveAndTheLoadGoesOn) {
+  const QString buffer = WriteFile(dir, "calls.buf", MakeRecords(1000000));
+  bool saved = false;
+  int handovers = 0;
+  AtEachHandover([&] {
+    if (!form->IsLoading() || saved || ++handovers < 3) return;
+    saved = true;
+    DuringTheSave([&] {
+      Command("Action1")->trigger();
+      return true;
+    });
+    SaveAs(dir.filePath("out.txt"));
+    EXPECT_TRUE(form->IsLoading());
+    EXPECT_TRUE(Command("Action1")->isEnabled());
+    EXPECT_TRUE(progress->isVisible());
+  });
+  Open(buffer);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(LinesShown(), 1000000);
+  EXPECT_EQ(Others(), QStringList{});
+  ExpectIdle();
+}
+
+// --- Limits of the process ------------------------------------------------------------------
+
+struct ChildRun {
+  int exit_code = -1;
+  QProcess::ExitStatus status = QProcess::CrashExit;
+  QStringList lines;  // what the error display showed, then "lines N"
+};
+
+ChildRun RunViewerChild(const QStringList& args) {
+  QProcess child;
+  child.start(QStringLiteral(VIEWER_CHILD_PATH), args);
+  ChildRun run;
+  if (!child.waitForFinished(120000)) {
+    child.kill();
+    child.waitForFinished();
+    return run;
+  }
+  run.exit_code = child.exitCode();
+  run.status = child.exitStatus();
+  run.lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  return run;
+}
+
+TEST_F(SaveAsTest, PastTheFileSizeLimitTheViewerSaysSoAndKeepsTheOldFile) {
+  const QString buffer = WriteFile(dir, "calls.buf", MakeRecords(100));
+  const QString target = WriteFile(dir, "out.txt", "old text");
+  const ChildRun run = RunViewerChild({"save", buffer, target});
+  ASSERT_EQ(run.status, QProcess::NormalExit) << "a signal ended the viewer";
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines, (QStringList{"Ошибка записи потока.", "lines 100"}));
+  EXPECT_EQ(ReadFile(target), QByteArray("old text"));
+  EXPECT_EQ(Others(), QStringList{"out.txt"});
+}
+
+TEST_F(SaveAsTest, RunningOutOfMemoryDuringALoadIsToldAndTheLinesReadStay) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer holds far more address space than any limit";
+#endif
+  // 3,000,000 records take far more than the 64 MB left to the child.
+  const std::string block = MakeRecords(100000);
+  QFile file(dir.filePath("huge.buf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (int i = 0; i < 30; ++i) file.write(block.data(), static_cast<qint64>(block.size()));
+  file.close();
+  const ChildRun run = RunViewerChild({"load", file.fileName(), "64"});
+  ASSERT_EQ(run.status, QProcess::NormalExit) << "the viewer crashed";
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.lines.size(), 2);
+  EXPECT_EQ(run.lines[0], QStringLiteral("Недостаточно памяти."));
+  const long long lines = run.lines[1].mid(6).toLongLong();
+  EXPECT_GT(lines, 0);
+  EXPECT_LT(lines, 3000000);
+}
+
+}  // namespace
+}  // namespace tirview::ui::testing

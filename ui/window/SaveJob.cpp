@@ -1,0 +1,35 @@
+#include "window/SaveJob.h"
+
+#include <utility>
+
+#include "window/SaveText.h"
+
+namespace tirview::ui {
+
+SaveJob::SaveJob(QString path, TextSnapshot text, std::filesystem::path input)
+    : text_(std::move(text)), thread_(&SaveJob::Run, this, std::move(path), std::move(input)) {}
+
+SaveJob::~SaveJob() {
+  Cancel();
+  thread_.join();
+}
+
+void SaveJob::Run(const QString& path, std::filesystem::path input) {
+  try {
+    SaveSnapshot(path, text_, {std::move(input), &cancel_, &lines_written_});
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+  finished_.store(true);
+}
+
+int SaveJob::Percent() const {
+  const std::int64_t lines = text_.LineCount();
+  return static_cast<int>(100 * lines_written_.load() / lines);
+}
+
+void SaveJob::Result() const {
+  if (error_) std::rethrow_exception(error_);
+}
+
+}  // namespace tirview::ui

@@ -1,0 +1,46 @@
+#pragma once
+// A Save As that runs beside the window: the window repaints, answers and can cancel it.
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <thread>
+
+#include "tirview/core/text_snapshot.h"
+
+namespace tirview::ui {
+
+/// Writes a snapshot of the text on threads of its own, from construction on.
+class SaveJob {
+ public:
+  /// Starts saving `text` to `path`, refusing to replace `input` (the loaded buffer file).
+  SaveJob(QString path, TextSnapshot text, std::filesystem::path input);
+  /// Cancels the save if it still runs and waits for it to end.
+  ~SaveJob();
+  SaveJob(const SaveJob&) = delete;
+  SaveJob& operator=(const SaveJob&) = delete;
+
+  /// Asks the save to end as soon as it can, leaving an old file as it was.
+  void Cancel() { cancel_ = true; }
+  /// Whether the save has ended, well or not.
+  bool Finished() const { return finished_.load(); }
+  /// How far the save has come, 0 to 100.
+  int Percent() const;
+  /// Once finished: returns when the file was saved, throws SaveCancelled when it was
+  /// cancelled, or the SaveError that ended it.
+  void Result() const;
+
+ private:
+  void Run(const QString& path, std::filesystem::path input);
+
+  const TextSnapshot text_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<std::int64_t> lines_written_{0};
+  std::atomic<bool> finished_{false};
+  std::exception_ptr error_;  // set before finished_ turns true
+  std::thread thread_;
+};
+
+}  // namespace tirview::ui
