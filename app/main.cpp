@@ -1,20 +1,27 @@
 // tirview: the viewer's entry point.
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QTranslator>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "shared/ErrorDisplay.h"
 #include "shared/WindowLook.h"
+#include "tirview/platform/file_path.h"
 #include "tirview/platform/process_limits.h"
 #include "tirview/program_info.h"
+#include "window/CommandLine.h"
 #include "window/UnMain.h"
 
 namespace {
+
+using tirview::ui::CommandLine;
+using tirview::ui::ReadCommandLine;
 
 // The last net under every handler: an error that escaped one is shown, and the program goes
 // on instead of ending in std::terminate.
@@ -44,6 +51,49 @@ bool HasDisplay() {
 #endif
 }
 
+// The arguments Qt left after taking its own (-platform, -style and the like).
+QStringList ArgumentsLeft(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+// Started from a desktop, the viewer has no terminal to read: the usage shows in a box too.
+void ReportWrongUsage(const QString& problem) {
+  const QString text = problem + QStringLiteral(".\n") + tirview::ui::UsageLine();
+  std::fprintf(stderr, "tirview: %s\n", text.toLocal8Bit().constData());
+  QMessageBox box(QMessageBox::Warning, tirview::ui::ApplicationTitle(), text, QMessageBox::Ok);
+  tirview::ui::FitCaption(&box);
+  box.exec();
+}
+
+// The main window has closed and saved its placement. What the teardown would still do is free
+// the memory of the text (gigabytes after a large load) piece by piece and close the display
+// connection, which the system does at once when the process ends. Only while the program owns
+// copied text is Qt's own teardown kept: it hands the text to a clipboard manager, so that it
+// can still be pasted.
+int EndAfterLoop(int status) {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard->ownsClipboard()) return status;
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+// The file named on the command line as the interface holds it. Elsewhere than on Windows
+// the name is the argument's own bytes: the parser's text would have lost those that are not
+// UTF-8, so the argument it found is looked up among the raw ones (the last that reads as it).
+QString FileArgument(int argc, char* argv[], const QString& parsed) {
+#ifndef _WIN32
+  for (int k = argc - 1; k >= 1; --k)
+    if (QString::fromLocal8Bit(argv[k]) == parsed)
+      return tirview::platform::AbsoluteFileName(std::filesystem::path(argv[k]));
+#else
+  (void)argc;
+  (void)argv;
+#endif
+  return QFileInfo(parsed).absoluteFilePath();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -62,6 +112,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
   // No application display name: Qt would append it to every other window's title.
   QApplication::setWindowIcon(tirview::ui::ApplicationIcon());
+  tirview::ui::ApplyProgramLook();
   QApplication::setDesktopFileName(QLatin1String(tirview::info::kProgramName));
 
   // The interface is Russian whatever the user's locale, Qt's own dialogs and buttons included.
@@ -73,22 +124,24 @@ int main(int argc, char* argv[]) {
     QApplication::installTranslator(&qt_texts);
 
   // tirview [FILE]: the file loads as soon as the window is up, as if chosen in the Open dialog.
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Viewer for buffer files of call records"));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("a buffer file to open"),
-                               QStringLiteral("[FILE]"));
-  parser.process(app);
-  const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) {
-    std::fprintf(stderr, "tirview: one FILE at most\n");
-    return 2;
+  const CommandLine line = ReadCommandLine(ArgumentsLeft(argc, argv));
+  switch (line.kind) {
+    case CommandLine::Kind::kHelp:
+      std::fputs(tirview::ui::HelpText().toLocal8Bit().constData(), stdout);
+      return EXIT_SUCCESS;
+    case CommandLine::Kind::kVersion:
+      std::printf("%s\n", tirview::ui::VersionText().toLocal8Bit().constData());
+      return EXIT_SUCCESS;
+    case CommandLine::Kind::kWrong:
+      ReportWrongUsage(line.problem);
+      return 2;
+    case CommandLine::Kind::kRun:
+      break;
   }
 
   tirview::ui::TForm1 form;
   // The Open dialog names the file in full; so does the window for a name given here.
-  if (!files.isEmpty()) form.OpenAtStart(QFileInfo(files.front()).absoluteFilePath());
+  if (!line.file.isEmpty()) form.OpenAtStart(FileArgument(argc, argv, line.file));
   form.show();
-  return app.exec();
+  return EndAfterLoop(app.exec());
 }

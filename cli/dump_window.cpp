@@ -32,7 +32,12 @@ void DumpWindow::Flush() {
   chunk_.Clear();  // keeps the capacity
 }
 
-void DumpWindow::ClearLines() { chunk_.Clear(); }
+// The load has opened its input and begins: only now does a CSV header go out, so that an
+// input that cannot be opened leaves the output without a byte.
+void DumpWindow::ClearLines() {
+  chunk_.Clear();
+  if (style_ == LineStyle::kCsv) chunk_.Append(kCsvHeader);
+}
 
 void DumpWindow::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
   DecodeRecord(raw, decoded_);

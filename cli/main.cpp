@@ -130,7 +130,7 @@ struct Interrupted {};
 void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& output,
                tirview::cli::TerminalProgress& progress) {
   const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
-  if (args.style == tirview::cli::LineStyle::kCsv) output(tirview::kCsvHeader);
+  // A CSV header goes out once the input has opened, each way below on its own.
   const std::filesystem::path input = args.InputPath();
   const unsigned workers = args.FromStandardInput() ? 0 : tirview::cli::ParallelWorkers(input);
   if (workers > 0) {

@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/loader.h"
+#include "tirview/core/record_csv.h"
 
 namespace tirview::cli {
 namespace {
@@ -125,6 +126,8 @@ void DumpInParallel(const std::filesystem::path& input, const platform::ByteWrit
                     const FormatSettings& settings, LineStyle style, unsigned workers,
                     TerminalProgress& progress) {
   BufferFile file(input);
+  // Opened: the header may go out now, never before.
+  if (style == LineStyle::kCsv) output(kCsvHeader);
   WriteChunks(file, output, settings, style, workers, progress);
   if (!interrupted.load(std::memory_order_relaxed)) file.Close();
 }

@@ -22,6 +22,8 @@ constexpr std::size_t kReadBytes = kRecordSize * 4096;
 }  // namespace
 
 void DumpStandardInput(DumpWindow& window) {
+  // Standard input is open from the start: the load begins at once.
+  window.ClearLines();
   const auto formatter = std::make_shared<const RecordLineFormatter>(window.Settings());
   std::vector<char> buffer(kReadBytes + kRecordSize);
   std::size_t held = 0;  // bytes of an incomplete record kept from the last read

@@ -69,3 +69,9 @@ if [ -x "$build"/bin/ui_bench ]; then
   echo "== viewer, offscreen"
   LC_ALL=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" "$large" 2>/dev/null
 fi
+
+# The text area with one line of 10,000,000 characters, Cyrillic, Latin and tabs: paints, keys.
+if [ -x "$build"/bin/long_line_bench ]; then
+  echo "== text area, one long line, offscreen"
+  QT_QPA_PLATFORM=offscreen "$build"/bin/long_line_bench 2>/dev/null
+fi

@@ -30,7 +30,6 @@ struct TextDocument::Impl {
   std::shared_ptr<detail::RecordStore> store = std::make_shared<detail::RecordStore>();
   detail::PieceTable table{*store};
   detail::UndoHistory history;
-  std::int64_t longest = 0;
   std::uint64_t revision = 0;
   std::vector<DocumentObserver*> observers;
 
@@ -77,7 +76,6 @@ void TextDocument::Clear() {
     impl_->store->Clear();
   }
   impl_->history.Clear();
-  impl_->longest = 0;
   impl_->history.MarkSavePoint();
   ++impl_->revision;
   impl_->Tell(DocumentChange::kReset);
@@ -89,7 +87,6 @@ void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter&
   const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
   impl_->store->Append(raw, length, formatter);
   impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store->Size() - 1), length);
-  impl_->longest = std::max(impl_->longest, length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
   impl_->Tell(DocumentChange::kAppended);
@@ -117,7 +114,7 @@ std::int64_t TextDocument::LineLength(std::int64_t line) const {
   return impl_->table.LineLength(line);
 }
 
-std::int64_t TextDocument::LongestLineLength() const { return impl_->longest; }
+std::int64_t TextDocument::LongestLineLength() const { return impl_->table.Longest(); }
 
 std::int64_t TextDocument::CharacterCount() const { return impl_->table.CharCount() - 1; }
 
@@ -202,13 +199,14 @@ TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, Ed
   joined.reserve(static_cast<std::size_t>(range.begin.column) + text.size() +
                  static_cast<std::size_t>(tail) + 1);
   impl_->AppendLinePart(range.begin.line, 0, range.begin.column, joined);
+  const std::size_t text_begin = joined.size();
   joined.append(text);
   impl_->AppendLinePart(range.end.line, range.end.column, LineLength(range.end.line), joined);
   joined.push_back(u'\n');
-  auto block = detail::TextBlock::Make(std::move(joined));
+  // The head and the tail are parts of lines: only the text may hold breaks.
+  auto block = detail::TextBlock::Make(std::move(joined), text_begin, text_begin + text.size());
   const std::int64_t lines = block->LineCount();
   const TextPosition after{range.begin.line + lines - 1, block->LineLength(lines - 1) - tail};
-  impl_->longest = std::max(impl_->longest, block->longest);
   PieceList stash = impl_->table.Swap(range.begin.line, range.end.line - range.begin.line + 1,
                                       {detail::TextPiece(std::move(block))});
   impl_->history.Record(*impl_->store, {range.begin.line, lines, std::move(stash), begin,

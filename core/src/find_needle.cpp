@@ -10,13 +10,15 @@
 
 namespace tirview {
 
+namespace {
+#include "case_fold_table.inc"
+}  // namespace
+
 // Defined beside the needle, whose loops call it for every character, so they may inline it.
+// ASCII, most of every search, skips the table.
 char16_t FoldCase(char16_t c) {
   if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 32);  // А..Я
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 80);  // Ѐ..Џ, Ё among them
-  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 32);
-  return c;
+  return static_cast<char16_t>(c + kFoldDeltas[kFoldPages[c >> 8]][c & 0xFF]);
 }
 
 }  // namespace tirview
@@ -50,7 +52,37 @@ const std::array<unsigned char, 256>& ByteFold() {
   return fold;
 }
 
+// The ASCII characters a non-ASCII one folds to too (k of the Kelvin sign, s of the long s):
+// a needle holding one may match a line that is not ASCII where its bytes do not.
+const std::bitset<0x80>& WideFoldTargets() {
+  static const std::bitset<0x80> targets = [] {
+    std::bitset<0x80> set;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+      const char16_t folded = FoldCase(static_cast<char16_t>(c));
+      if (folded < 0x80) set.set(folded);
+    }
+    return set;
+  }();
+  return targets;
+}
+
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c < 0xE000; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+// Where the low surrogates after `high` fold, or null when no pair led by it folds.
+const char16_t* LowFoldsAfter(char16_t high) {
+  for (std::size_t k = 0; k < std::size(kFoldHighs); ++k)
+    if (kFoldHighs[k] == high) return kFoldLows[k];
+  return nullptr;
+}
+
+// `low`, the second half of a pair led by `high`, folded; a letter beyond U+FFFF keeps its
+// high surrogate when folded.
+char16_t FoldLow(char16_t high, char16_t low) {
+  const char16_t* deltas = LowFoldsAfter(high);
+  return deltas ? static_cast<char16_t>(low + deltas[low - 0xDC00]) : low;
+}
 
 constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
 
@@ -79,12 +111,19 @@ unsigned char OtherCase(unsigned char folded) {
 }  // namespace
 
 FindNeedle::FindNeedle(std::u16string_view needle, bool case_sensitive) : utf16_(needle) {
-  for (char16_t& c : utf16_) {
+  for (std::size_t k = 0; k < utf16_.size(); ++k) {
+    char16_t& c = utf16_[k];
     if (!case_sensitive) {
-      c = FoldCase(c);
-      fold_text_ = fold_text_ || FoldTargets().test(c);
+      if (k > 0 && IsLowSurrogate(c) && IsHighSurrogate(utf16_[k - 1])) {
+        c = FoldLow(utf16_[k - 1], c);
+        fold_text_ = fold_text_ || LowFoldsAfter(utf16_[k - 1]) != nullptr;
+      } else {
+        c = FoldCase(c);
+        fold_text_ = fold_text_ || FoldTargets().test(c);
+      }
     }
     ascii_ = ascii_ && c < 0x80;
+    wide_match_ = wide_match_ || (!case_sensitive && c < 0x80 && WideFoldTargets().test(c));
     utf8_usable_ = utf8_usable_ && !IsSurrogate(c) && c != 0xFFFD;
   }
   if (!utf8_usable_) return;
@@ -170,9 +209,12 @@ std::size_t FindNeedle::In(std::u16string_view text, bool forward) const {
   const std::size_t length = utf16_.size();
   if (length > text.size()) return std::u16string_view::npos;
   const std::size_t starts = text.size() - length + 1;
+  // A low surrogate folds by the high one before it, the needle's as the text's.
   const auto fits = [&](std::size_t at) {
     for (std::size_t k = 0; k < length; ++k) {
-      if (FoldCase(text[at + k]) != utf16_[k]) return false;
+      const char16_t c = text[at + k];
+      const bool second_half = k > 0 && IsLowSurrogate(c) && IsHighSurrogate(text[at + k - 1]);
+      if ((second_half ? FoldLow(text[at + k - 1], c) : FoldCase(c)) != utf16_[k]) return false;
     }
     return true;
   };
@@ -186,12 +228,13 @@ std::size_t FindNeedle::In(std::u16string_view text, bool forward) const {
 // A UTF-8 needle matches the bytes of a line exactly where the UTF-16 needle matches its
 // conversion: a match starts on a byte that starts a character, and a well-formed sequence
 // converts the same wherever it stands. Columns are then counted over the bytes before it.
-// Folding keeps ASCII within ASCII, so an ASCII line never holds a needle that is not.
+// Folding keeps ASCII within ASCII, so an ASCII line never holds a needle that is not; the
+// few letters beyond ASCII that fold into it send their lines through UTF-16.
 std::optional<std::int64_t> FindNeedle::InUtf8Line(std::string_view line, bool forward,
                                                    std::u16string& scratch) const {
   if (!ascii_ && IsAscii(line)) return std::nullopt;
   std::size_t at = std::string_view::npos;
-  if (utf8_usable_ && (!fold_text_ || ascii_)) {
+  if (utf8_usable_ && (!fold_text_ || ascii_) && !(wide_match_ && !IsAscii(line))) {
     at = either_case_ ? InBytes<true>(line, forward) : InBytes<false>(line, forward);
     if (at == std::string_view::npos) return std::nullopt;
     return static_cast<std::int64_t>(Utf16Length(line.substr(0, at)));

@@ -40,6 +40,8 @@ class FindNeedle {
   bool fold_text_ = false;
   // Every character is ASCII: only the ASCII letters of a line need folding.
   bool ascii_ = true;
+  // Some ASCII character of the needle is what a non-ASCII one folds to as well.
+  bool wide_match_ = false;
   // No surrogate and no U+FFFD: a match in the UTF-8 bytes is exactly a match in UTF-16.
   bool utf8_usable_ = true;
   // The first and the last byte of utf8_ repeated eight times, then the same in the other

@@ -38,6 +38,12 @@ std::int64_t PieceTable::LineLength(std::int64_t line) const {
   return piece.block->LineLength(piece.first + spot.line);
 }
 
+std::int64_t PieceTable::Longest() const {
+  std::int64_t longest = 0;
+  for (const Piece& piece : pieces_) longest = std::max(longest, piece.longest);
+  return longest;
+}
+
 TextPosition PieceTable::PositionOf(std::int64_t offset) const {
   const auto after = std::upper_bound(char_starts_.begin(), char_starts_.end(), offset);
   const auto index = static_cast<std::size_t>(std::distance(char_starts_.begin(), after) - 1);
@@ -83,6 +89,7 @@ void PieceTable::AppendRecordLine(std::int64_t record, std::int64_t length) {
     if (before.IsRecords() && before.first + before.count == record) {
       ++before.count;
       before.chars += length + 1;
+      before.longest = std::max(before.longest, length);
       for (const std::ptrdiff_t k : {-2, -1}) {
         ++line_starts_.end()[k];
         char_starts_.end()[k] += length + 1;

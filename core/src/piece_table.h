@@ -31,6 +31,8 @@ class PieceTable {
   Spot Locate(std::int64_t line) const;
   /// The offset of the start of line `line`.
   std::int64_t LineStart(std::int64_t line) const;
+  /// The length of the longest line.
+  std::int64_t Longest() const;
   /// The length of line `line` without its break.
   std::int64_t LineLength(std::int64_t line) const;
   /// The position at `offset`, 0 <= offset < CharCount().

@@ -22,11 +22,17 @@ struct TextBlock {
 
   /// The block of `text`, which ends with a break.
   static std::shared_ptr<const TextBlock> Make(std::u16string text);
+  /// The same, when every break but the last lies in [from, to): a line edited in the middle
+  /// is not searched for breaks through its untouched head and tail.
+  static std::shared_ptr<const TextBlock> Make(std::u16string text, std::size_t from,
+                                               std::size_t to);
   std::int64_t LineCount() const { return static_cast<std::int64_t>(starts.size()) - 1; }
   std::int64_t LineLength(std::int64_t j) const { return starts[j + 1] - starts[j] - 1; }
   std::u16string_view Line(std::int64_t j) const;
   /// Lines [from, to) with their breaks.
   std::u16string_view Lines(std::int64_t from, std::int64_t to) const;
+  /// The length of the longest of lines [from, to).
+  std::int64_t LongestIn(std::int64_t from, std::int64_t to) const;
 };
 
 /// Whole lines [first, first + count) of records of the store (no block) or of a block.
@@ -36,6 +42,8 @@ struct Piece {
   std::int64_t first = 0;
   std::int64_t count = 0;
   std::int64_t chars = 0;
+  /// The length of the piece's longest line.
+  std::int64_t longest = 0;
 
   bool IsRecords() const { return block == nullptr; }
 };

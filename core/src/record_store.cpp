@@ -23,11 +23,18 @@ void RecordStore::Append(const RawRecord& raw, std::int64_t length,
   if (at == 0) {
     chunks_.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(kChunkRecords * kRecordSize),
                        std::make_unique_for_overwrite<std::uint16_t[]>(kChunkRecords),
+                       std::make_unique_for_overwrite<std::int64_t[]>(kGroupsPerChunk),
                        std::make_unique_for_overwrite<std::int64_t[]>(kGroupsPerChunk)});
   }
   Chunk& chunk = chunks_.back();
   std::memcpy(chunk.bytes.get() + at * kRecordSize, raw.bytes.data(), kRecordSize);
-  if (at % kGroupRecords == 0) chunk.group_starts[at / kGroupRecords] = end_start_;
+  if (at % kGroupRecords == 0) {
+    chunk.group_starts[at / kGroupRecords] = end_start_;
+    chunk.group_longest[at / kGroupRecords] = length;
+  } else {
+    std::int64_t& longest = chunk.group_longest[at / kGroupRecords];
+    longest = std::max(longest, length);
+  }
   if (length >= kLongLength) {
     chunk.lengths[at] = kLongLength;
     long_lengths_[size_] = length;
@@ -42,6 +49,20 @@ void RecordStore::Append(const RawRecord& raw, std::int64_t length,
 std::int64_t RecordStore::Length(std::uint64_t i) const {
   const std::uint16_t length = chunks_[i / kChunkRecords].lengths[i % kChunkRecords];
   return length == kLongLength ? long_lengths_.at(i) : length;
+}
+
+std::int64_t RecordStore::LongestIn(std::uint64_t first, std::uint64_t last) const {
+  std::int64_t longest = 0;
+  std::uint64_t i = first;
+  // Single records up to a group's start, whole groups, then single records to the end.
+  for (; i < last && i % kGroupRecords != 0; ++i) longest = std::max(longest, Length(i));
+  for (; i + kGroupRecords <= last; i += kGroupRecords) {
+    const std::uint64_t group = i / kGroupRecords;
+    longest = std::max(longest,
+                       chunks_[group / kGroupsPerChunk].group_longest[group % kGroupsPerChunk]);
+  }
+  for (; i < last; ++i) longest = std::max(longest, Length(i));
+  return longest;
 }
 
 std::int64_t RecordStore::GroupStart(std::uint64_t group) const {

@@ -28,6 +28,9 @@ class RecordStore {
   void Append(const RawRecord& raw, std::int64_t length, const SharedLineFormatter& formatter);
   /// The UTF-16 length of the line of record `i` (< Size()).
   std::int64_t Length(std::uint64_t i) const;
+  /// The longest Length of the records [first, last) (0 when there are none); it reads a few
+  /// lengths at the ends and a figure per group of records in between.
+  std::int64_t LongestIn(std::uint64_t first, std::uint64_t last) const;
   /// The sum of Length + 1 over the records before `i` (<= Size()).
   std::int64_t Start(std::uint64_t i) const;
   /// The record `i` in [first, last) with Start(i) <= start < Start(i + 1); `start` must
@@ -59,6 +62,7 @@ class RecordStore {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::unique_ptr<std::uint16_t[]> lengths;
     std::unique_ptr<std::int64_t[]> group_starts;
+    std::unique_ptr<std::int64_t[]> group_longest;
   };
   struct FormatterRun {
     std::uint64_t first;

@@ -38,5 +38,31 @@ TEST(TirdumpCsv, WritesTheFixtureTheSameInEveryLocale) {
   EXPECT_EQ(ReadFile(dir / "out.csv"), FixtureFile("/fixture.expected.csv"));
 }
 
+// Nothing reaches the output before the input has opened: no header for an input that never
+// does, and the header for one that opens empty.
+TEST(TirdumpCsv, WritesTheHeaderOnlyOnceTheInputHasOpened) {
+  TempDir dir;
+  const std::string empty = dir / "empty.buf";
+  WriteFile(empty, "");
+  struct Case {
+    const char* name;
+    std::string input;
+    int exit_code;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a missing file", dir / "missing.buf", 1, ""},
+      {"a directory", dir.path(), 1, ""},
+      {"an empty file", empty, 0, "code,number,start,end,duration\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProcessResult r = Tirdump({"--csv", c.input});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.empty(), c.exit_code == 0) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace tirview::testing

@@ -45,6 +45,13 @@ TEST(TirdumpStandardInput, ReadsAPipeToItsEndAndIgnoresAShortTail) {
   EXPECT_EQ(empty.out, "");
 }
 
+// An empty pipe is an input that opened: the CSV header alone.
+TEST(TirdumpStandardInput, AnEmptyPipeGivesTheCsvHeaderAlone) {
+  const ProcessResult pipe = Shell("printf '' | " + Quoted(kTirdump) + " --csv -");
+  EXPECT_EQ(pipe.exit_code, 0);
+  EXPECT_EQ(pipe.out, "code,number,start,end,duration\r\n");
+}
+
 // A large file is written by worker threads; a pipe is read by one: both give one text.
 TEST(TirdumpStandardInput, APipeAndALargeFileGiveTheSameBytes) {
   TempDir dir;

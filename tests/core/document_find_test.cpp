@@ -264,5 +264,69 @@ TEST(FindTextTest, AnEditDuringAProgressCallEndsTheSearch) {
   EXPECT_EQ(found->range.begin, (TextPosition{299'000, 0}));
 }
 
+// Every pair of letters of code page 1251 in its two cases, and letters of other scripts, as
+// Qt's Unicode tables fold them: found either way round unless the case is matched.
+TEST(FindTextTest, LettersOfEveryScriptMatchTheirOtherCase) {
+  struct Case {
+    const char* name;
+    std::u16string capital;
+    std::u16string small;
+  };
+  const Case cases[] = {
+      {"Latin of code page 1251", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"abcdefghijklmnopqrstuvwxyz"},
+      {"Russian", u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯЁ", u"абвгдежзийклмнопрстуфхцчшщъыьэюяё"},
+      {"Ukrainian", u"ҐЄІЇ", u"ґєії"},
+      {"Ґ alone", u"Ґ", u"ґ"},
+      {"Belarusian", u"Ў", u"ў"},
+      {"Serbian and Macedonian", u"ЂЃЉЊЌЋЏЈЅ", u"ђѓљњќћџјѕ"},
+      {"Cyrillic beyond code page 1251", u"ѢѲӀӨҚ", u"ѣѳӏөқ"},
+      {"Latin with accents", u"ÀÉÎÕÜÇŁŞŽĞÆØÞ", u"àéîõüçłşžğæøþ"},
+      {"Greek, final sigma among them", u"ΑΒΓΣΣΩ", u"αβγσςω"},
+      {"Armenian", u"ԱԲԳ", u"աբգ"},
+      {"Georgian capitals", u"ᲐᲑᲒ", u"აბგ"},
+      {"Glagolitic", u"ⰀⰁ", u"ⰰⰱ"},
+      {"Cherokee, which folds to its capitals", u"ᎠᎡᎢ", u"ꭰꭱꭲ"},
+      {"full-width Latin", u"ＡＢＣ", u"ａｂｃ"},
+      {"the Kelvin sign and k", u"\u212A", u"k"},
+      {"long s and s", u"s", u"\u017F"},
+      {"Deseret, beyond U+FFFF", u"\U00010400\U00010401", u"\U00010428\U00010429"},
+      {"Adlam", u"\U0001E900", u"\U0001E922"},
+      {"Osage among Latin", u"A\U000104B0b", u"a\U000104D8B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool capital_in_text : {true, false}) {
+      TextDocument document;
+      document.Replace({}, u"x " + (capital_in_text ? c.capital : c.small) + u" y");
+      const std::u16string& needle = capital_in_text ? c.small : c.capital;
+      const auto found = FindText(document, needle, {0, 0}, {});
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->range,
+                (TextRange{{0, 2}, {0, 2 + static_cast<std::int64_t>(needle.size())}}));
+      EXPECT_FALSE(FindText(document, needle, {0, 0}, {.case_sensitive = true}));
+    }
+  }
+}
+
+// Record lines are searched in their UTF-8 bytes; an ASCII needle must still meet the letters
+// beyond ASCII that fold to its own.
+TEST(FindTextTest, AnAsciiNeedleFindsTheLettersBeyondAsciiThatFoldToIt) {
+  TextDocument document;
+  Load(document, {.TimeAMString = "\u212A", .TimePMString = "\u017F"}, 0, 3000);
+  document.Replace({{150, 0}, {150, 0}}, u"x");
+  const Lines lines = LinesOf(document);
+  for (const std::u16string needle : {u"K", u"s", u"k", u"S", u"\u212A", u"\u017F"}) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << lines.plain.size() << (forward ? " forward" : " back"));
+      const FindOptions options{.forward = forward};
+      const auto expected = FindLineByLine(lines, needle, {7, 3}, options);
+      ASSERT_TRUE(expected);
+      const auto found = FindText(document, needle, {7, 3}, options);
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->range, expected->range);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tirview

@@ -153,7 +153,6 @@ class DifferentialRun {
     document_.Clear();
     plain_.Clear();
     caret_ = {};
-    edited_ = false;
     return true;
   }
 
@@ -215,7 +214,6 @@ class DifferentialRun {
     const TextPosition expected = plain_.Replace(range, text, kind);
     EXPECT_EQ(document_.Replace(range, text, kind), expected);
     caret_ = expected;
-    edited_ = true;
     return true;
   }
 
@@ -281,11 +279,8 @@ class DifferentialRun {
     ASSERT_EQ(document_.IsEmpty(), plain_.CharacterCount() == 0);
     ASSERT_EQ(document_.CanUndo(), plain_.CanUndo());
     ASSERT_EQ(document_.CanRedo(), plain_.CanRedo());
-    if (edited_) {
-      ASSERT_GE(document_.LongestLineLength(), plain_.LongestLineLength());
-    } else {
-      ASSERT_EQ(document_.LongestLineLength(), plain_.LongestLineLength());
-    }
+    // Exact after edits and undos too, so a scroll range follows the text as it is.
+    ASSERT_EQ(document_.LongestLineLength(), plain_.LongestLineLength());
     for (int n = 0; n < 3; ++n) {
       const TextPosition p = RandomPosition();
       ASSERT_EQ(document_.Clamp(p), plain_.Clamp(p)) << ::testing::PrintToString(p);
@@ -327,7 +322,6 @@ class DifferentialRun {
   TextPosition caret_;
   std::uint32_t next_record_ = 0;
   std::uint64_t steps_ = 0;
-  bool edited_ = false;
 };
 
 class TextDocumentDifferentialTest : public ::testing::TestWithParam<std::uint64_t> {};
@@ -519,6 +513,45 @@ TEST(TextDocumentChunksTest, LinesLongerThanAChunkComeInSeveral) {
     EXPECT_TRUE(SameText(Chunks(document, c.range), document.Text(c.range))) << c.what;
   }
   EXPECT_TRUE(SameText(document.Text(cases[2].range), line.substr(95, 3 * kChunkBound + 1 - 100)));
+}
+
+}  // namespace
+}  // namespace tirview
+
+namespace tirview {
+namespace {
+
+// The longest line as the text is now: a long line undone, deleted or split no longer counts.
+TEST(TextDocumentLongest, FollowsEditsAndUndos) {
+  TextDocument document;
+  const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
+  RawRecord raw{};
+  for (int i = 0; i < 1000; ++i) document.AppendRecord(raw, formatter);
+  const std::int64_t loaded = document.LongestLineLength();
+  ASSERT_GT(loaded, 0);
+  const std::u16string long_line(500, u'x');
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::int64_t longest;
+  };
+  const Step steps[] = {
+      {"a long line typed in the middle", [&] { document.Replace({{500, 3}, {500, 3}}, long_line); },
+       loaded + 500},
+      {"undone", [&] { document.Undo(); }, loaded},
+      {"redone", [&] { document.Redo(); }, loaded + 500},
+      {"split in two", [&] { document.Replace({{500, 253}, {500, 253}}, u"\n"); },
+       std::max<std::int64_t>(253, loaded + 500 - 253)},
+      {"both halves deleted",
+       [&] { document.Replace({{500, 0}, {501, document.LineLength(501)}}, u""); }, loaded},
+      {"every line deleted", [&] { document.Replace({{0, 0}, document.End()}, u""); }, 0},
+      {"and undone", [&] { document.Undo(); }, loaded},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    EXPECT_EQ(document.LongestLineLength(), s.longest);
+  }
 }
 
 }  // namespace

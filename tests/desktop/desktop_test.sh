@@ -131,6 +131,21 @@ toggle_maximised() {
   sleep 0.6
 }
 
+echo "== first start at scale 2: within the screen, centred"
+# A home of its own, so that no placement is stored yet.
+QT_SCALE_FACTOR=2 HOME=$work/dense XDG_CONFIG_HOME=$work/dense/config start_viewer
+rect=$(outer_rect "$win")
+read -r x y w h < <(sed 's/[,x ]/ /g' <<<"$rect")
+check "scale 2 first start within the screen" "yes" \
+  "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le $width ] && [ $((y + h)) -le $height ] &&
+    echo yes || echo "no: $rect")"
+# Centred to the pixel or two the scale rounds to.
+check "scale 2 first start centred" "yes" \
+  "$([ $(((width - w) / 2 - x)) -ge -2 ] && [ $(((width - w) / 2 - x)) -le 2 ] &&
+    [ $(((height - h) / 2 - y)) -ge -2 ] && [ $(((height - h) / 2 - y)) -le 2 ] &&
+    echo yes || echo "no: $rect")"
+close_viewer
+
 echo "== first start: outer 654 x 365, centred"
 start_viewer
 check "main window title" "$main_title" "$(xdotool getwindowname "$win")"
@@ -240,6 +255,14 @@ calls=$work/calls.buf
 number=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$calls" | sed -n 2500p | awk -F' [|] ' '{gsub(/ /, "", $2); print $2}')
 saved=$work/saved.txt
 visible_windows() { xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l; }
+# Ctrl+S, the name typed into the Save dialog, and a wait for the file and the dialog's end.
+save_as() {
+  xdotool key ctrl+s
+  sleep 1
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  for _ in $(seq 50); do [ -s "$1" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+}
 start_viewer "$calls"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 sleep 0.5
@@ -252,11 +275,7 @@ sleep 0.3
 # last line, and save the text (Ctrl+S, the Save dialog).
 xdotool key ctrl+c ctrl+End ctrl+v
 sleep 0.3
-xdotool key ctrl+s
-sleep 1
-xdotool type --delay 2 "$saved"
-xdotool key Return
-for _ in $(seq 50); do [ -s "$saved" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+save_as "$saved"
 check "the found number copied, pasted and saved" "$number" \
   "$(tail -c $((${#number} + 2)) "$saved" 2>/dev/null | tr -d '\r\n')"
 # Saved: Exit asks nothing.
@@ -278,6 +297,48 @@ xdotool key Tab space  # Нет
 for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; done
 check "Нет closes without saving" "no" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
 wait "$viewer_pid" 2>/dev/null
+
+echo "== Exit ends the process at once"
+start_viewer "$calls"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+# Alt opens the menu bar, Enter its first menu (Файл); Exit is that menu's last item.
+xdotool key alt
+sleep 0.2
+xdotool key Return
+sleep 0.3
+xdotool key Up
+exit_at=$(date +%s%N)
+xdotool key Return
+ended=""
+# Polled for up to 0.5 s from the key; a sleeping poll costs at most one step more.
+while [ $(($(date +%s%N) - exit_at)) -lt 500000000 ]; do
+  kill -0 "$viewer_pid" 2>/dev/null || { ended=yes; break; }
+  sleep 0.01
+done
+check "the process ended within 0.5 s of Exit" "yes" "${ended:-no}"
+wait "$viewer_pid" 2>/dev/null
+
+echo "== a name that is not UTF-8 on the command line; chords with Ctrl type nothing"
+odd=$work/$'bad_\xff.buf'
+"$tirgen" --seed 6 40 "$odd" >/dev/null
+saved=$work/chords.txt
+start_viewer "$odd"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+sleep 0.5
+check "the file loads with no error box" "1" "$(visible_windows)"
+# The usual zoom keys, on the Latin layout and on the Russian one (Ctrl+Б, Ctrl+Ю).
+xdotool key ctrl+1 ctrl+0 ctrl+equal ctrl+minus ctrl+period ctrl+shift+1 ctrl+KP_Add \
+  ctrl+KP_Subtract
+if setxkbmap -layout ru,us 2>/dev/null; then
+  sleep 0.3
+  xdotool key ctrl+Cyrillic_be ctrl+Cyrillic_yu ctrl+1
+  setxkbmap -layout us
+  sleep 0.3
+fi
+save_as "$saved"
+check "the lines saved as loaded, no chord typed" "same" \
+  "$("$bin/tirdump" "$odd" | cmp -s - "$saved" && echo same || echo different)"
+close_viewer
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures desktop check(s) failed; the viewer said:"

@@ -3,15 +3,18 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QTest>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "window/FindBar.h"
+#include "window/GoToLine.h"
 #include "main_window_fixture.h"
 
 namespace tirview::ui {
@@ -117,6 +120,67 @@ TEST_F(FindTest, SelectsTheMatchNextOrPreviousAndSaysWhenItWentRound) {
     }
     EXPECT_EQ(MarkedText(*memo), QString::fromUtf16(c.after));
     EXPECT_EQ(Note(), c.note);
+  }
+}
+
+TEST_F(FindTest, TheNoteThatTheSearchWentRoundStaysWhileTypingGrowsTheMatch) {
+  SetMarked(*memo, QStringLiteral("abc\nab|"));
+  OpenBar();
+  QTest::keyClicks(field, "a");
+  EXPECT_EQ(Note(), kWrappedForward);
+  QTest::keyClicks(field, "bc");
+  EXPECT_EQ(MarkedText(*memo), QStringLiteral("[abc|\nab"));
+  EXPECT_EQ(Note(), kWrappedForward);
+  // The match moves on without going round: the note goes.
+  SetMarked(*memo, QStringLiteral("|x abc abcd"));
+  field->clear();
+  QTest::keyClicks(field, "abc");
+  EXPECT_EQ(Note(), kFound);
+  QTest::keyClicks(field, "d");
+  EXPECT_EQ(MarkedText(*memo), QStringLiteral("x abc [abcd|"));
+  EXPECT_EQ(Note(), kFound);
+}
+
+TEST_F(FindTest, CtrlFTakesASelectionWithinOneLineIntoTheField) {
+  struct Case {
+    const char* name;
+    const char16_t* marked;
+    QString field;  // the field's text after Ctrl+F, which was "old"
+  };
+  const Case cases[] = {
+      {"a selected word", u"x [Привет| y", QStringLiteral("Привет")},
+      {"selected backwards", u"x |Привет[ y", QStringLiteral("Привет")},
+      {"a selection over two lines", u"x [ab\nc| y", QStringLiteral("old")},
+      {"no selection", u"x ab| y", QStringLiteral("old")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->Close();
+    field->setText(QStringLiteral("old"));
+    SetMarked(*memo, QString::fromUtf16(c.marked));
+    memo->setFocus();
+    OpenBar();
+    EXPECT_EQ(field->text(), c.field);
+    EXPECT_EQ(field->selectedText(), c.field);
+  }
+}
+
+TEST_F(FindTest, InANarrowWindowTheCaseBoxGoesBeforeTheFieldShrinks) {
+  OpenBar();
+  const int minimum = field->minimumWidth();
+  EXPECT_GE(minimum, field->fontMetrics().averageCharWidth() * 10);
+  struct Case {
+    int width;
+    bool case_box;
+  };
+  for (const Case c : {Case{900, true}, Case{330, false}, Case{900, true}}) {
+    SCOPED_TRACE(c.width);
+    form->resize(c.width, 300);
+    QApplication::sendPostedEvents();
+    form->layout()->activate();
+    QApplication::sendPostedEvents();
+    EXPECT_EQ(case_box->isVisible(), c.case_box) << bar->width();
+    EXPECT_GE(field->width(), minimum);
   }
 }
 
@@ -305,40 +369,40 @@ TEST_F(LongFindTest, WhateverElseHappensDuringTheSearchEndsIt) {
   }
 }
 
-TEST_F(FindTest, GoToLineAsksForANumberAndPutsTheCaretAtThatLinesStart) {
+TEST_F(FindTest, GoToLineAsksForANumberAndPutsTheCaretAtThatLinesStartInTheMiddle) {
   Open(WriteFile(dir, "calls.buf", MakeRecords(1000)));
   memo->Select({41, 5}, {42, 1});
   struct Case {
     const char* name;
-    int answer;  // 0: Отмена
+    const char* answer;  // nullptr: Отмена
     TextPosition caret;
+    std::int64_t top;  // the line shown at the top afterwards; -1: the last page
   };
   const Case cases[] = {
-      {"a line deep in the text", 700, {699, 0}},
-      {"the first", 1, {0, 0}},
-      {"the last (empty, after the final line break)", 1001, {1000, 0}},
-      {"cancelled", 0, {1000, 0}},
+      {"a line deep in the text", "700", {699, 0}, -2},
+      {"the first", "1", {0, 0}, 0},
+      {"the last record's line", "1000", {999, 0}, -1},
+      {"cancelled", nullptr, {999, 0}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int current = static_cast<int>(memo->CaretState().position.line) + 1;
+    const QString current = QString::number(memo->CaretState().position.line + 1);
     bool asked = false;
     QTimer::singleShot(0, form.get(), [&] {
-      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      QWidget* dialog = QApplication::activeModalWidget();
       ASSERT_NE(dialog, nullptr);
       asked = true;
+      EXPECT_EQ(dialog->objectName(), QStringLiteral("GoToLine"));
       EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Перейти к строке"));
-      EXPECT_EQ(dialog->cancelButtonText(), QStringLiteral("Отмена"));
-      EXPECT_EQ(dialog->intMinimum(), 1);
-      EXPECT_EQ(dialog->intMaximum(), 1001);
-      EXPECT_EQ(dialog->intValue(), current);
-      if (c.answer == 0) return dialog->reject();
+      // The lines a user sees: 1000 records, not the empty line after the last break.
+      EXPECT_NE(dialog->findChild<QLabel*>()->text().indexOf(QStringLiteral("1–1000")), -1);
+      auto* number = dialog->findChild<QLineEdit*>("GoToLineNumber");
+      ASSERT_NE(number, nullptr);
+      EXPECT_EQ(number->text(), current);
+      if (!c.answer) return QTest::keyClick(number, Qt::Key_Escape);
       // Typed over the offered number, as a person would.
-      auto* spin = dialog->findChild<QSpinBox*>();
-      ASSERT_NE(spin, nullptr);
-      spin->selectAll();
-      QTest::keyClicks(spin, QString::number(c.answer));
-      QTest::keyClick(spin, Qt::Key_Return);
+      QTest::keyClicks(number, QString::fromLatin1(c.answer));
+      QTest::keyClick(number, Qt::Key_Return);
     });
     QTest::keyClick(memo, Qt::Key_G, Qt::ControlModifier);
     // The window manager would make the window active again once the dialog is gone.
@@ -348,6 +412,88 @@ TEST_F(FindTest, GoToLineAsksForANumberAndPutsTheCaretAtThatLinesStart) {
     EXPECT_FALSE(memo->HasSelection());
     EXPECT_TRUE(memo->hasFocus());
     EXPECT_TRUE(memo->viewport()->rect().contains(memo->CaretRect()));
+    const std::int64_t visible = memo->viewport()->height() / memo->CaretRect().height();
+    if (c.top == -2) {
+      // In the middle: as many lines above it in the view as below, to a line.
+      const std::int64_t above = c.caret.line - memo->FirstVisibleLine();
+      EXPECT_LE(std::abs(above - (visible - 1 - above)), 2) << above << " of " << visible;
+    } else if (c.top == -1) {
+      EXPECT_GE(memo->FirstVisibleLine(), 1001 - visible - 1);
+    } else {
+      EXPECT_EQ(memo->FirstVisibleLine(), c.top);
+    }
+  }
+}
+
+TEST_F(FindTest, GoToLineRefusesWhatIsNotALineNumber) {
+  Open(WriteFile(dir, "calls.buf", MakeRecords(300)));
+  memo->Select({10, 0}, {10, 0});
+  const char* refused[] = {"0", "301", "999999", "1e3", "-5", "+7", "12a", "1 2", "3.0"};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    bool asked = false;
+    QTimer::singleShot(0, form.get(), [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      asked = true;
+      auto* number = dialog->findChild<QLineEdit*>("GoToLineNumber");
+      number->selectAll();
+      QTest::keyClicks(number, QString::fromLatin1(text));
+      // The whole text stays as typed, nothing cut off or dropped.
+      EXPECT_EQ(number->text(), QString::fromLatin1(text));
+      QTest::keyClick(number, Qt::Key_Return);
+      EXPECT_TRUE(dialog->isVisible());
+      EXPECT_FALSE(dialog->findChild<QLabel*>("GoToLineNote")->text().isEmpty());
+      EXPECT_FALSE(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+      QTest::keyClick(number, Qt::Key_Escape);
+    });
+    QTest::keyClick(memo, Qt::Key_G, Qt::ControlModifier);
+    QApplication::setActiveWindow(form.get());
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(memo->CaretState().position, (TextPosition{10, 0}));
+  }
+}
+
+struct NumberCase {
+  const char* text;
+  std::int64_t last;
+  std::optional<std::int64_t> line;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << "\" of " << c.last; }
+
+class ReadLineNumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(ReadLineNumberTest, TakesOnlyLineNumbersInRange) {
+  const NumberCase& c = GetParam();
+  EXPECT_EQ(ReadLineNumber(QString::fromUtf8(c.text), c.last), c.line) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadLineNumberTest,
+    ::testing::Values(NumberCase{"1", 300, 1}, NumberCase{"300", 300, 300},
+                      NumberCase{" 42 ", 300, 42}, NumberCase{"007", 300, 7},
+                      NumberCase{"301", 300, std::nullopt}, NumberCase{"0", 300, std::nullopt},
+                      NumberCase{"", 300, std::nullopt}, NumberCase{"  ", 300, std::nullopt},
+                      NumberCase{"999999", 300, std::nullopt},
+                      NumberCase{"1e3", 3000, std::nullopt}, NumberCase{"-5", 300, std::nullopt},
+                      NumberCase{"+5", 300, std::nullopt}, NumberCase{"0x10", 300, std::nullopt},
+                      NumberCase{"٣", 300, std::nullopt},
+                      NumberCase{"9999999999999999999999", 300, std::nullopt},
+                      NumberCase{"5000000000", 6000000000, 5000000000}));
+
+struct CountCase {
+  const char16_t* text;
+  std::int64_t lines;
+};
+
+TEST(NumberedLineCount, LeavesOutTheEmptyLineAfterAFinalBreak) {
+  const CountCase cases[] = {{u"", 1}, {u"a", 1}, {u"a\n", 1}, {u"a\nb", 2}, {u"a\n\n", 2},
+                             {u"\n", 1}};
+  for (const CountCase& c : cases) {
+    TextDocument doc;
+    doc.Replace({}, c.text);
+    EXPECT_EQ(NumberedLineCount(doc), c.lines) << QString::fromStdU16String(c.text).toStdString();
   }
 }
 

@@ -247,6 +247,38 @@ INSTANTIATE_TEST_SUITE_P(
             "only too tall on the second screen", {1300, -50, 1700, 900}, QRect(1300, 0, 400, 768)},
         FitCase{"the widest ints", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, QRect(0, 0, 1280, 760)}));
 
+// A first start on a screen of 1280 x 800 device pixels with a task bar of 40 at the bottom, at
+// each scale: the 654 x 365 window (in the scale's pixels) centred in what the scale leaves.
+struct StartCase {
+  double scale;
+  QRect frame;
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << "scale " << c.scale; }
+
+class CentredFrameTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(CentredFrameTest, FitsTheScreenAtEveryScale) {
+  const StartCase& c = GetParam();
+  const QRect available(0, 0, static_cast<int>(1280 / c.scale), static_cast<int>(760 / c.scale));
+  const QRect frame = CentredFrame(QSize(654, 365), available);
+  EXPECT_EQ(frame, c.frame);
+  EXPECT_TRUE(available.contains(frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CentredFrameTest,
+                         ::testing::Values(StartCase{1.0, QRect(313, 197, 654, 365)},
+                                           StartCase{1.5, QRect(99, 70, 654, 365)},
+                                           StartCase{2.0, QRect(0, 7, 640, 365)}));
+
+TEST(CentredFrame, ASmallerScreenIsFilledWhole) {
+  EXPECT_EQ(CentredFrame(QSize(654, 365), QRect(10, 20, 600, 300)), QRect(10, 20, 600, 300));
+}
+
+TEST(CentredFrame, CentresInAnOffsetArea) {
+  EXPECT_EQ(CentredFrame(QSize(100, 50), QRect(1280, 30, 1024, 738)), QRect(1742, 374, 100, 50));
+}
+
 TEST(FitToScreensNoScreen, NothingFitsWhereThereIsNoScreen) {
   EXPECT_EQ(FitToScreens({0, 0, 100, 100}, {}), std::nullopt);
 }

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "shared/ErrorDisplay.h"
+#include "shared/WindowLook.h"
 #include "main_window_fixture.h"
 
 namespace tirview::ui {
@@ -601,7 +603,8 @@ TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Captions(menu->actions()),
             (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
-                         "", "Найти…", "Перейти к строке…"}));
+                         "", "Найти…", "Перейти к строке…", "", "Крупнее", "Мельче",
+                         "Обычный размер"}));
   for (QAction* action : menu->actions())
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
   menu->actions()[2]->trigger();  // Вставить
@@ -641,6 +644,37 @@ TEST_F(MainWindowTest, SaveAfterALoadWritesWhatTirdumpWrites) {
   const QString path = dir.filePath("fixture.txt");
   SaveAs(path);
   EXPECT_EQ(ReadFile(path), ReadFile(QStringLiteral(CLI_FIXTURE_DIR "/fixture.expected.txt")));
+}
+
+}  // namespace
+}  // namespace tirview::ui
+
+namespace tirview::ui {
+namespace {
+
+class ErrorBoxTest : public testing::MainWindowTest {};
+
+TEST_F(ErrorBoxTest, BelongsOverTheMainWindowAndShowsItsWholeCaption) {
+  struct Case {
+    const char* name;
+    bool active;
+  };
+  for (const Case c : {Case{"the window active", true}, Case{"no window active", false}}) {
+    SCOPED_TRACE(c.name);
+    QApplication::setActiveWindow(c.active ? form.get() : nullptr);
+    const std::unique_ptr<QMessageBox> box = MakeErrorBox(QStringLiteral("Файл не найден."));
+    EXPECT_EQ(box->parentWidget(), form.get());
+    EXPECT_EQ(box->windowTitle(), ApplicationTitle());
+    box->show();
+    QApplication::processEvents();
+    // Title bars use a bold font somewhat larger than the box's own.
+    QFont title = box->font();
+    title.setBold(true);
+    EXPECT_GT(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 60);
+    // Centred over the window, as a box of its own.
+    EXPECT_LE((box->geometry().center() - form->geometry().center()).manhattanLength(), 40);
+    box->hide();
+  }
 }
 
 }  // namespace

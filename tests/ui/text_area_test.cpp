@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -13,9 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "test_support.h"
 #include "text/TextArea.h"
 #include "tirview/core/record_line.h"
-#include "test_support.h"
 
 namespace tirview::ui {
 namespace {
@@ -149,6 +150,80 @@ TEST_F(TextAreaTest, TypesTextFromAnyLayoutAsOneUndoStep) {
   EXPECT_EQ(testing::PlainText(area), QStringLiteral("привет, мир"));
 }
 
+// One key as a keyboard layout delivers it: the key code, the modifiers held, the text.
+struct Chord {
+  const char* name;
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  const char16_t* text;
+  bool types;        // whether the text area types `text`
+  bool plain_types;  // whether QPlainTextEdit does
+};
+
+// Whether `widget` changes its text `text_of` reads when it gets `chord`.
+template <typename Widget, typename TextOf>
+bool Types(Widget& widget, const Chord& chord, TextOf text_of) {
+  const QString before = text_of(widget);
+  QTest::sendKeyEvent(QTest::Click, &widget, static_cast<Qt::Key>(chord.key),
+                      QString::fromUtf16(chord.text), chord.modifiers);
+  return text_of(widget) != before;
+}
+
+// The usual zoom keys and the like are commands: pressed with Ctrl they never type, whatever
+// the layout. X11 reports a key of a Cyrillic layout held with Ctrl under its Latin key code,
+// the text being still the Cyrillic letter; Windows reports AltGr as Ctrl+Alt.
+TEST_F(TextAreaTest, ChordsWithCtrlTypeNothingWhereAPlainTextEditorTypesNothing) {
+  const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+  const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+  const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+  const Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
+  const Qt::KeyboardModifiers kNone = Qt::NoModifier;
+  const Chord chords[] = {
+      {"ctrl+1", Qt::Key_1, kCtrl, u"1", false, false},
+      {"ctrl+0", Qt::Key_0, kCtrl, u"0", false, false},
+      {"ctrl+=", Qt::Key_Equal, kCtrl, u"=", false, false},
+      {"ctrl+-", Qt::Key_Minus, kCtrl, u"-", false, false},
+      {"ctrl+.", Qt::Key_Period, kCtrl, u".", false, false},
+      {"ctrl+,", Qt::Key_Comma, kCtrl, u",", false, false},
+      {"ctrl+shift+1", Qt::Key_Exclam, kCtrl | kShift, u"!", false, false},
+      {"ctrl+shift+=", Qt::Key_Plus, kCtrl | kShift, u"+", false, false},
+      {"ctrl+space", Qt::Key_Space, kCtrl, u" ", false, false},
+      {"ctrl+a letter's control code", Qt::Key_B, kCtrl, u"\x02", false, false},
+      // QPlainTextEdit types these: it leaves Ctrl to the keys off the keypad only.
+      {"ctrl+keypad +", Qt::Key_Plus, kCtrl | kPad, u"+", false, true},
+      {"ctrl+keypad -", Qt::Key_Minus, kCtrl | kPad, u"-", false, true},
+      {"ctrl+keypad 0", Qt::Key_0, kCtrl | kPad, u"0", false, true},
+      {"ctrl+shift+keypad +", Qt::Key_Plus, kCtrl | kShift | kPad, u"+", false, true},
+      {"ctrl+б on x11", Qt::Key_Comma, kCtrl, u"б", false, false},
+      {"ctrl+б by its letter", 0x0411, kCtrl, u"б", false, false},
+      {"ctrl+shift+б", Qt::Key_Comma, kCtrl | kShift, u"Б", false, false},
+      {"ctrl+ю", Qt::Key_Period, kCtrl, u"ю", false, false},
+      {"ctrl+1 on the russian layout", Qt::Key_1, kCtrl, u"1", false, false},
+      {"ctrl+shift+3 on the russian layout", Qt::Key_NumberSign, kCtrl | kShift, u"№", false,
+       false},
+      {"1", Qt::Key_1, kNone, u"1", true, true},
+      {"shift+1", Qt::Key_Exclam, kShift, u"!", true, true},
+      {"keypad +", Qt::Key_Plus, kPad, u"+", true, true},
+      {"б", 0x0411, kNone, u"б", true, true},
+      {"shift+б", 0x0411, kShift, u"Б", true, true},
+      {"shift+3 on the russian layout", Qt::Key_NumberSign, kShift, u"№", true, true},
+      {"altgr on windows", Qt::Key_At, kCtrl | kAlt, u"@", true, true},
+      {"altgr+shift on windows", Qt::Key_Dollar, kCtrl | kAlt | kShift, u"$", true, true},
+      {"altgr on x11", Qt::Key_At, Qt::GroupSwitchModifier, u"@", true, true},
+      {"ctrl+shift+2 giving a zero-width non-joiner", Qt::Key_2, kCtrl | kShift, u"\u200c", true,
+       true},
+  };
+  for (const Chord& chord : chords) {
+    SCOPED_TRACE(chord.name);
+    SetText("ab");
+    area.Select({0, 1}, {0, 1});
+    EXPECT_EQ(Types(area, chord, [](TextArea& a) { return testing::PlainText(a); }), chord.types);
+    QPlainTextEdit plain(QStringLiteral("ab"));
+    EXPECT_EQ(Types(plain, chord, [](QPlainTextEdit& p) { return p.toPlainText(); }),
+              chord.plain_types);
+  }
+}
+
 TEST_F(TextAreaTest, UndoMergesRunsOfTypingBackspaceAndDelUntilTheCaretMoves) {
   QTest::keyClicks(&area, "abcd");
   QTest::keyClick(&area, Qt::Key_Backspace);
@@ -202,6 +277,33 @@ TEST_F(TextAreaTest, TakesInputMethodCommitsAndShowsTheTextBeingComposed) {
   replace.setCommitString(QStringLiteral("Ё"), -1, 1);
   QApplication::sendEvent(&area, &replace);
   EXPECT_EQ(testing::PlainText(area), QStringLiteral("a日本\nЁb"));
+}
+
+// Of a long line an input method sees a stretch around the caret, never split inside a pair,
+// and what it rewrites lands where it meant.
+TEST_F(TextAreaTest, AnInputMethodSeesAStretchOfALongLineAroundTheCaret) {
+  QString line;
+  for (int i = 0; i < 400; ++i) line += QStringLiteral("ab😀дефгх\t");  // 10 units each
+  SetText(line);
+  struct Case {
+    std::int64_t column;
+    std::int64_t start;
+  };
+  const Case cases[] = {{0, 0}, {100, 0}, {512, 0}, {3000, 2488}, {3515, 3004}, {4000, 3488}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    area.Select({0, c.column}, {0, c.column});
+    const std::int64_t end = std::min<std::int64_t>(line.size(), c.column + 512);
+    EXPECT_EQ(area.inputMethodQuery(Qt::ImSurroundingText).toString(),
+              line.mid(c.start, end - c.start));
+    EXPECT_EQ(area.inputMethodQuery(Qt::ImCursorPosition).toLongLong(), c.column - c.start);
+    EXPECT_EQ(area.inputMethodQuery(Qt::ImAnchorPosition).toLongLong(), c.column - c.start);
+  }
+  area.Select({0, 3000}, {0, 3000});
+  QInputMethodEvent replace;
+  replace.setCommitString(QStringLiteral("Ё"), -1, 1);
+  QApplication::sendEvent(&area, &replace);
+  EXPECT_EQ(testing::PlainText(area), line.left(2999) + QStringLiteral("Ё") + line.mid(3000));
 }
 
 TEST_F(TextAreaTest, ACaretAfterTypedCyrillicAndTabsSitsAtItsColumn) {
@@ -366,6 +468,31 @@ TEST_F(TextAreaTest, ClipboardCommandsCopyCutAndPastePlainLineBreaks) {
   EXPECT_EQ(testing::PlainText(area), "alpha   delta\n\nzeta");
   area.Undo();
   EXPECT_EQ(testing::PlainText(area), kLines);
+}
+
+}  // namespace
+}  // namespace tirview::ui
+
+namespace tirview::ui {
+namespace {
+
+TEST_F(TextAreaTest, TheHorizontalScrollBarFollowsTheLongestLineAsTheTextIsNow) {
+  SetText(QStringLiteral("short\nlines"));
+  QScrollBar* h = area.horizontalScrollBar();
+  EXPECT_EQ(h->maximum(), 0);
+  area.Select({0, 5}, {0, 5});
+  QTest::keyClicks(&area, QString(200, QLatin1Char('x')));
+  const int wide = h->maximum();
+  EXPECT_GT(wide, 100 * Advance());
+  area.Undo();
+  EXPECT_EQ(testing::PlainText(area), QStringLiteral("short\nlines"));
+  EXPECT_EQ(h->maximum(), 0);
+  // Deleting the long line does the same as undoing it.
+  QTest::keyClicks(&area, QString(200, QLatin1Char('y')));
+  EXPECT_EQ(h->maximum(), wide);
+  area.SelectAll();
+  QTest::keyClick(&area, Qt::Key_Delete);
+  EXPECT_EQ(h->maximum(), 0);
 }
 
 }  // namespace

@@ -160,4 +160,14 @@ std::optional<QRect> FitToScreens(const Edges& stored, const QList<ScreenArea>& 
                static_cast<int>(height));
 }
 
+QRect CentredFrame(QSize size, const QRect& available) {
+  // A window wider or taller than the screen could not be reached by its title bar or its
+  // edges; it gets the screen's span instead, as a stored one does.
+  const QSize fit = size.boundedTo(available.size());
+  // An odd difference puts the extra pixel on the right and at the bottom.
+  return QRect(available.topLeft() + QPoint((available.width() - fit.width()) / 2,
+                                            (available.height() - fit.height()) / 2),
+               fit);
+}
+
 }  // namespace tirview::ui

@@ -71,4 +71,7 @@ struct ScreenArea {
 /// to fit inside that area.
 std::optional<QRect> FitToScreens(const Edges& stored, const QList<ScreenArea>& screens);
 
+/// The frame of a first start: `size` centred in `available`, cut to it where it is larger.
+QRect CentredFrame(QSize size, const QRect& available);
+
 }  // namespace tirview::ui

@@ -1,6 +1,7 @@
 #include "shared/ErrorDisplay.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 #include "shared/WindowLook.h"
@@ -32,15 +33,30 @@ QString ErrorMessageText(const QString& text) {
   return text;
 }
 
+QWidget* ErrorBoxOwner() {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // No window of ours is active yet (an error while the first file loads at start-up) or any
+  // more: the box still belongs over the main window rather than the middle of the screen.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && qobject_cast<QMainWindow*>(window)) return window;
+  return nullptr;
+}
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& message) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), message,
+                                           QMessageBox::Ok, ErrorBoxOwner());
+  box->setObjectName("ErrorBox");
+  FitCaption(box.get());
+  return box;
+}
+
 void ShowErrorMessage(const QString& text) {
   const QString message = ErrorMessageText(text);
   if (Sink()) {
     Sink()(message);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message,
-                  QMessageBox::Ok, QApplication::activeWindow());
-  box.exec();
+  MakeErrorBox(message)->exec();
 }
 
 void SetErrorSink(std::function<void(const QString& text)> sink) { Sink() = std::move(sink); }

@@ -4,12 +4,23 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 namespace tirview::ui {
 
 /// The message shown for an error text: a full stop is appended when the last character
 /// sorts after '.'.
 QString ErrorMessageText(const QString& text);
+
+/// The window an error box belongs over: the active one, else the main window if shown.
+QWidget* ErrorBoxOwner();
+
+/// The box showing `message`: captioned with the application title, wide enough for the whole
+/// caption, over ErrorBoxOwner().
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& message);
 
 /// Shows `text` as a critical message box captioned with the application title.
 void ShowErrorMessage(const QString& text);

@@ -5,9 +5,12 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QIconEngine>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QSpacerItem>
@@ -52,6 +55,52 @@ class MenuBarStyle final : public QProxyStyle {
 
 constexpr int kMenuBarHeight = 23;
 
+// The program's own style: the platform's, except that dialog buttons carry no pictures (the
+// question's Да and Нет had dated green and red ones).
+class ProgramStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+
+// Paints the close mark for each size asked for, in device pixels.
+class CloseIconEngine final : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor ink = mode == QIcon::Disabled ? QColor(160, 160, 160) : QColor(64, 64, 64);
+    const double side = std::min(rect.width(), rect.height());
+    QPen pen(ink, std::max(1.0, side / 9.0), Qt::SolidLine, Qt::RoundCap);
+    painter->setPen(pen);
+    const QRectF mark = QRectF(rect).adjusted(side * 0.28, side * 0.28, -side * 0.28, -side * 0.28);
+    painter->drawLine(mark.topLeft(), mark.bottomRight());
+    painter->drawLine(mark.topRight(), mark.bottomLeft());
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return scaledPixmap(size, mode, state, 1.0);
+  }
+
+  // `size` is in device pixels already; `scale` is the density they are shown at.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), pixmap.size()), mode, state);
+    painter.end();
+    pixmap.setDevicePixelRatio(scale);
+    return pixmap;
+  }
+
+  QIconEngine* clone() const override { return new CloseIconEngine; }
+};
+
 void EnsureResources() {
   static const bool registered = (RegisterIconResources(), true);
   (void)registered;
@@ -65,13 +114,13 @@ int ScaledToScreen(int pixels) {
   return static_cast<int>(std::lround(pixels * dpi / kDesignDpi));
 }
 
-QFont MemoFont() {
+QFont MemoFont(int pixels) {
   QFont font;
   // Liberation Mono has Courier New's metrics; any fixed-pitch font keeps the columns aligned.
   font.setFamilies({"Courier New", "Liberation Mono", "DejaVu Sans Mono", "monospace"});
   font.setStyleHint(QFont::TypeWriter, QFont::PreferMatch);
   font.setFixedPitch(true);
-  font.setPointSizeF(PointsFromPixels(13));
+  font.setPointSizeF(PointsFromPixels(pixels));
   return font;
 }
 
@@ -89,9 +138,27 @@ QFont WindowFont() {
   return font;
 }
 
+QPalette ProgramPalette() {
+  QPalette palette = QApplication::palette();
+  // Button face, window background and the bars: one colour, the bars' own.
+  palette.setColor(QPalette::Window, kBarColour);
+  palette.setColor(QPalette::Button, kBarColour);
+  return palette;
+}
+
+void ApplyProgramLook() {
+  QApplication::setStyle(new ProgramStyle);
+  QApplication::setPalette(ProgramPalette());
+  // Dialogs, message boxes and the find bar take the windows' font, as the main window does.
+  QApplication::setFont(WindowFont());
+}
+
+QIcon CloseIcon() { return QIcon(new CloseIconEngine); }
+
 void ApplyWindowLook(QWidget* window) {
   QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  palette.setColor(QPalette::Window, kBarColour);
+  palette.setColor(QPalette::Button, kBarColour);
   window->setPalette(palette);
   window->setAutoFillBackground(true);
   window->setFont(WindowFont());

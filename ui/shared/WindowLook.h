@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPalette>
 #include <QString>
 
 class QDialog;
@@ -14,14 +15,27 @@ namespace tirview::ui {
 /// `pixels` at 96 dots per inch, scaled to the primary screen's logical density.
 int ScaledToScreen(int pixels);
 
-/// The text area's font: Courier New at 13 pixels, or another fixed-pitch font of that size.
-QFont MemoFont();
+/// The text area's font: Courier New at `pixels` (13 unless zoomed) at 96 dpi, or another
+/// fixed-pitch font of that size.
+QFont MemoFont(int pixels = 13);
 
 /// The bars' font: Tahoma at 11 pixels, with fallbacks.
 QFont BarFont();
 
 /// The windows' font: MS Sans Serif at 8 points, with fallbacks.
 QFont WindowFont();
+
+/// The whole program's look, set once before any window is made: one palette (button face the
+/// bars' colour 226, 225, 219), the window font for every window and dialog, and dialog buttons
+/// with captions only.
+void ApplyProgramLook();
+
+/// The palette every window shares.
+QPalette ProgramPalette();
+
+/// A close mark ("×") drawn at whatever size and density it is shown, so it is sharp at every
+/// scale.
+QIcon CloseIcon();
 
 /// Button-face background and the window font for a top-level window.
 void ApplyWindowLook(QWidget* window);

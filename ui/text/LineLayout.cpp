@@ -59,23 +59,117 @@ LineLayout::LineLayout(const QFont& font) : font_(font) {
                  metrics.horizontalAdvance(QLatin1Char('W')) == advance_;
 }
 
-bool LineLayout::IsPlain(QStringView line) const {
-  if (!fixed_pitch_) return false;
-  return std::all_of(line.begin(), line.end(),
-                     [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+// A character drawn alone, one column wide, in a script drawn left to right without joining
+// or reordering: such characters side by side sit exactly a column apart. Asked of the font
+// (and its fallbacks) once per character.
+bool LineLayout::LearnOneColumn(char16_t c) const {
+  if (one_column_.empty()) one_column_.assign(0x10000, 0);
+  unsigned char& known = one_column_[c];
+  if (known == 0) {
+    const QChar ch(c);
+    const QChar::Script script = ch.script();
+    const bool simple_script = script == QChar::Script_Common || script == QChar::Script_Latin ||
+                               script == QChar::Script_Cyrillic || script == QChar::Script_Greek ||
+                               script == QChar::Script_Armenian || script == QChar::Script_Georgian;
+    const bool ordinary = ch.isPrint() && !ch.isMark() && !ch.isSurrogate() &&
+                          ch.category() != QChar::Other_Format && ch.direction() == QChar::DirL;
+    const bool one = simple_script && ordinary &&
+                     QFontMetricsF(font_).horizontalAdvance(QString(ch)) == advance_;
+    known = one ? 1 : 2;
+  }
+  return known == 1;
 }
 
-double LineLayout::XOf(QStringView line, qsizetype column) const {
+namespace {
+
+// Every so many columns of a long line with tabs, the cells before it are kept.
+constexpr qsizetype kStride = 256;
+// Lines from this long on are measured once per key, not per question.
+constexpr qsizetype kLongLine = 1024;
+
+std::int64_t CellsAfter(std::int64_t cells, QChar c) {
+  return c == u'\t' ? (cells / kTabColumns + 1) * kTabColumns : cells + 1;
+}
+
+}  // namespace
+
+// One pass over the line, a stride at a time; the characters' widths come from a table, so
+// a long line costs little more than reading it.
+std::shared_ptr<const LineLayout::Cells> LineLayout::Measure(QStringView line) const {
+  if (!fixed_pitch_) return nullptr;
+  auto cells = std::make_shared<Cells>();
+  cells->checkpoints.reserve(static_cast<std::size_t>(line.size() / kStride + 1));
+  const char16_t* data = line.utf16();
+  std::int64_t count = 0;
+  bool tabs = false;
+  for (qsizetype stride = 0; stride < line.size(); stride += kStride) {
+    cells->checkpoints.push_back(count);
+    const qsizetype end = std::min(line.size(), stride + kStride);
+    for (qsizetype k = stride; k < end; ++k) {
+      const char16_t c = data[k];
+      if (c == u'\t') {
+        tabs = true;
+        count = CellsAfter(count, QChar(c));
+        continue;
+      }
+      if (!IsOneColumn(c)) return nullptr;
+      ++count;
+    }
+  }
+  cells->has_tabs = tabs;
+  if (!tabs) cells->checkpoints = {};
+  return cells;
+}
+
+std::shared_ptr<const LineLayout::Cells> LineLayout::CellsOf(QStringView line, LineKey key) const {
+  if (line.size() < kLongLine || key.line < 0) return Measure(line);
+  for (const Measured& m : measured_)
+    if (m.key == key) return m.cells;
+  Measured& slot = measured_[next_measured_];
+  next_measured_ = (next_measured_ + 1) % measured_.size();
+  slot = {key, Measure(line)};
+  return slot.cells;
+}
+
+std::int64_t LineLayout::CellsBefore(QStringView line, const Cells& cells, qsizetype column) const {
+  if (!cells.has_tabs) return column;
+  const auto stride =
+      std::min(static_cast<std::size_t>(column / kStride), cells.checkpoints.size() - 1);
+  const qsizetype from = static_cast<qsizetype>(stride) * kStride;
+  std::int64_t count = cells.checkpoints[stride];
+  for (qsizetype k = from; k < column; ++k) count = CellsAfter(count, line[k]);
+  return count;
+}
+
+double LineLayout::XOf(QStringView line, qsizetype column, LineKey key) const {
   column = std::clamp<qsizetype>(column, 0, line.size());
-  if (IsPlain(line)) return static_cast<double>(column) * advance_;
+  if (const auto cells = CellsOf(line, key))
+    return static_cast<double>(CellsBefore(line, *cells, column)) * advance_;
   QTextLayout layout(line.toString(), font_);
   LayOut(layout, advance_);
   return layout.lineAt(0).cursorToX(static_cast<int>(column));
 }
 
-qsizetype LineLayout::ColumnAt(QStringView line, double x) const {
-  if (IsPlain(line))
-    return std::clamp<qsizetype>(static_cast<qsizetype>(std::lround(x / advance_)), 0, line.size());
+// The caret place nearest to `x`: a tab's far side is nearer once `x` passes its middle.
+qsizetype LineLayout::ColumnAtCells(QStringView line, const Cells& cells, double x) const {
+  const double target = x / advance_;
+  if (!cells.has_tabs)
+    return std::clamp<qsizetype>(static_cast<qsizetype>(std::lround(target)), 0, line.size());
+  const auto& points = cells.checkpoints;
+  const auto after = std::upper_bound(points.begin(), points.end(),
+                                      static_cast<std::int64_t>(std::max(0.0, target)));
+  const auto stride = std::max<std::ptrdiff_t>(0, (after - points.begin()) - 1);
+  std::int64_t count = points.empty() ? 0 : points[static_cast<std::size_t>(stride)];
+  for (qsizetype k = stride * kStride; k < line.size(); ++k) {
+    const std::int64_t next = CellsAfter(count, line[k]);
+    if (target < (static_cast<double>(count) + static_cast<double>(next)) / 2) return k;
+    count = next;
+  }
+  return line.size();
+}
+
+qsizetype LineLayout::ColumnAt(QStringView line, double x, LineKey key) const {
+  if (const auto cells = CellsOf(line, key)) return ColumnAtCells(line, *cells, x);
   QTextLayout layout(line.toString(), font_);
   LayOut(layout, advance_);
   return layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
@@ -83,47 +177,74 @@ qsizetype LineLayout::ColumnAt(QStringView line, double x) const {
 
 void LineLayout::Draw(QPainter& painter, double left, double top, QStringView line,
                       const LineMarks& marks, const QPalette& palette, double clip_left,
-                      double clip_right) const {
+                      double clip_right, LineKey key) const {
   painter.setFont(font_);
-  if (IsPlain(line)) {
-    DrawPlain(painter, left, top, line, marks, palette, clip_left, clip_right);
+  if (const auto cells = CellsOf(line, key)) {
+    DrawCells(painter, left, top, line, *cells, marks, palette, clip_left, clip_right);
   } else {
     DrawLaidOut(painter, left, top, line, marks, palette);
   }
 }
 
-void LineLayout::DrawPlain(QPainter& painter, double left, double top, QStringView line,
-                           const LineMarks& marks, const QPalette& palette, double clip_left,
-                           double clip_right) const {
+// Only the columns in sight are drawn, a run between tabs at a time: a line may be far longer
+// than the window is wide.
+void LineLayout::DrawCells(QPainter& painter, double left, double top, QStringView line,
+                           const Cells& cells, const LineMarks& marks, const QPalette& palette,
+                           double clip_left, double clip_right) const {
   const qsizetype n = line.size();
-  // Only the columns in sight are drawn: a line may be far longer than the window is wide.
   const qsizetype first =
-      std::clamp<qsizetype>(static_cast<qsizetype>((clip_left - left) / advance_) - 1, 0, n);
+      std::clamp<qsizetype>(ColumnAtCells(line, cells, clip_left - left) - 1, 0, n);
   const qsizetype last =
-      std::clamp<qsizetype>(static_cast<qsizetype>((clip_right - left) / advance_) + 2, 0, n);
+      std::clamp<qsizetype>(ColumnAtCells(line, cells, clip_right - left) + 2, 0, n);
   const double baseline = top + ascent_;
+  const auto x_of = [&](std::int64_t count) {
+    return left + static_cast<double>(count) * advance_;
+  };
+  // Calls `run` with the cells before and the text of each run between tabs of [b, e);
+  // returns the cells before e.
+  const auto walk = [&](qsizetype b, qsizetype e, std::int64_t count, const auto& run) {
+    qsizetype run_begin = b;
+    std::int64_t run_start = count;
+    for (qsizetype k = b; k < e; ++k) {
+      if (line[k] != u'\t') {
+        ++count;
+        continue;
+      }
+      if (k > run_begin) run(run_start, line.mid(run_begin, k - run_begin));
+      count = CellsAfter(count, line[k]);
+      run_begin = k + 1;
+      run_start = count;
+    }
+    if (e > run_begin) run(run_start, line.mid(run_begin, e - run_begin));
+    return count;
+  };
   const qsizetype cuts[] = {first, std::clamp(marks.selection_begin, first, last),
                             std::clamp(marks.selection_end, first, last), last};
+  std::int64_t count = CellsBefore(line, cells, first);
   for (int part = 0; part < 3; ++part) {
     const qsizetype b = cuts[part];
     const qsizetype e = std::max(b, cuts[part + 1]);
     if (b == e) continue;
-    const double x = left + static_cast<double>(b) * advance_;
     const bool selected = part == 1;
-    if (selected)
-      painter.fillRect(QRectF(x, top, static_cast<double>(e - b) * advance_, line_height_),
-                       palette.brush(QPalette::Highlight));
+    if (selected) {
+      const std::int64_t end = walk(b, e, count, [](std::int64_t, QStringView) {});
+      painter.fillRect(
+          QRectF(x_of(count), top, static_cast<double>(end - count) * advance_, line_height_),
+          palette.brush(QPalette::Highlight));
+    }
     painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter.drawText(QPointF(x, baseline), line.mid(b, e - b).toString());
+    count = walk(b, e, count, [&](std::int64_t at, QStringView text) {
+      painter.drawText(QPointF(x_of(at), baseline), text.toString());
+    });
   }
   if (marks.break_selected)
-    painter.fillRect(QRectF(left + static_cast<double>(n) * advance_, top, advance_, line_height_),
+    painter.fillRect(QRectF(x_of(CellsBefore(line, cells, n)), top, advance_, line_height_),
                      palette.brush(QPalette::Highlight));
   if (marks.preedit_end > marks.preedit_begin) {
     painter.setPen(palette.color(QPalette::Text));
     const double y = baseline + 1.5;
-    painter.drawLine(QPointF(left + static_cast<double>(marks.preedit_begin) * advance_, y),
-                     QPointF(left + static_cast<double>(marks.preedit_end) * advance_, y));
+    painter.drawLine(QPointF(x_of(CellsBefore(line, cells, marks.preedit_begin)), y),
+                     QPointF(x_of(CellsBefore(line, cells, marks.preedit_end)), y));
   }
 }
 

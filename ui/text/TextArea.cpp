@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "shared/WindowLook.h"
+#include "text/TextZoom.h"
 
 namespace tirview::ui {
 namespace {
@@ -26,7 +27,11 @@ QStringView View(const std::u16string& s) {
 
 }  // namespace
 
-TextArea::TextArea(QWidget* parent) : QAbstractScrollArea(parent), layout_(MemoFont()) {
+TextArea::TextArea(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      layout_(MemoFont()),
+      font_pixels_(kNormalTextPixels),
+      primary_(MakeSystemPrimarySelection()) {
   setFont(MemoFont());
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -86,6 +91,27 @@ void TextArea::Select(TextPosition anchor, TextPosition position) {
   Finish(before);
 }
 
+void TextArea::SetFontPixels(int pixels) {
+  pixels = NearestZoomStep(pixels);
+  if (pixels == font_pixels_) return;
+  font_pixels_ = pixels;
+  // The line the caret is on stays in sight however much the lines grow or shrink.
+  setFont(MemoFont(pixels));
+  EnsureCaretVisible();
+  emit zoomed(pixels);
+}
+
+void TextArea::ZoomIn() { SetFontPixels(ZoomedIn(font_pixels_)); }
+
+void TextArea::ZoomOut() { SetFontPixels(ZoomedOut(font_pixels_)); }
+
+void TextArea::ZoomReset() { SetFontPixels(kNormalTextPixels); }
+
+void TextArea::ShowLineInMiddle(std::int64_t line) {
+  QScrollBar* v = verticalScrollBar();
+  v->setValue(ToInt(std::clamp<std::int64_t>(line - VisibleLines() / 2, 0, v->maximum())));
+}
+
 std::int64_t TextArea::FirstVisibleLine() const { return verticalScrollBar()->value(); }
 
 void TextArea::Cut() {
@@ -135,8 +161,10 @@ void TextArea::Finish(const Before& before, Follow follow) {
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
   if (text_changed) emit textChanged();
   if (now.Selection() != before.caret.Selection() &&
-      (now.HasSelection() || before.caret.HasSelection()))
+      (now.HasSelection() || before.caret.HasSelection())) {
+    if (now.HasSelection()) OfferSelection();
     emit selectionChanged();
+  }
 }
 
 // --- Geometry -------------------------------------------------------------------------------
@@ -145,9 +173,18 @@ int TextArea::VisibleLines() const {
   return std::max(1, (viewport()->height() - kMargin) / layout_.LineHeight());
 }
 
+void TextArea::WithLine(std::int64_t line, const std::function<void(QStringView)>& use) const {
+  Document().ForEachLine(line, line + 1, [&use](std::int64_t, std::u16string_view text) {
+    use(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+  });
+}
+
 double TextArea::LineX(std::int64_t line, std::int64_t column) const {
-  const std::u16string text = Document().Line(line);
-  return kMargin + layout_.XOf(View(text), static_cast<qsizetype>(column));
+  double x = 0;
+  WithLine(line, [&](QStringView text) {
+    x = layout_.XOf(text, static_cast<qsizetype>(column), KeyOf(line));
+  });
+  return kMargin + x;
 }
 
 TextPosition TextArea::PositionAt(QPoint p) const {
@@ -155,9 +192,10 @@ TextPosition TextArea::PositionAt(QPoint p) const {
   const int row = static_cast<int>(std::floor(double(p.y() - kMargin) / layout_.LineHeight()));
   const std::int64_t line =
       std::clamp<std::int64_t>(FirstVisibleLine() + row, 0, doc.LineCount() - 1);
-  const std::u16string text = doc.Line(line);
   const double x = p.x() - kMargin + horizontalScrollBar()->value();
-  return {line, layout_.ColumnAt(View(text), x)};
+  qsizetype column = 0;
+  WithLine(line, [&](QStringView text) { column = layout_.ColumnAt(text, x, KeyOf(line)); });
+  return {line, column};
 }
 
 QRect TextArea::CaretRect() const {
@@ -248,6 +286,7 @@ void TextArea::paintEvent(QPaintEvent* event) {
     if (top >= area.bottom() + 1) break;
     if (top + line_height <= area.top()) continue;
     std::u16string text = doc.Line(line);
+    LineKey key = KeyOf(line);
     LineMarks marks;
     std::int64_t caret_column = caret.position.column;
     if (line >= selection.begin.line && line <= selection.end.line && !selection.IsEmpty()) {
@@ -265,15 +304,18 @@ void TextArea::paintEvent(QPaintEvent* event) {
       marks.preedit_begin = caret.position.column;
       marks.preedit_end = caret.position.column + preedit_.size();
       caret_column += preedit_cursor_;
+      key = {};
     }
-    layout_.Draw(painter, left, top, View(text), marks, palette, area.left(), area.right() + 1);
+    layout_.Draw(painter, left, top, View(text), marks, palette, area.left(), area.right() + 1,
+                 key);
     if (line == caret.position.line && caret_on_ && hasFocus()) {
-      const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(caret_column));
+      const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(caret_column), key);
       painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
                        palette.brush(QPalette::Text));
     }
     if (drop_at_ && line == drop_at_->line) {
-      const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(drop_at_->column));
+      const double x =
+          left + layout_.XOf(View(text), static_cast<qsizetype>(drop_at_->column), key);
       painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
                        palette.brush(QPalette::Text));
     }

@@ -7,9 +7,12 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "text/LineLayout.h"
+#include "text/PrimarySelection.h"
 #include "text/TextEditor.h"
 #include "text/TextKeys.h"
 
@@ -43,6 +46,8 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   QString SelectedText() const { return editor_.SelectedText(); }
   /// Selects from `anchor` to `position` and brings the caret into view.
   void Select(TextPosition anchor, TextPosition position);
+  /// Scrolls so that `line` shows in the middle of the view (as near as the text's ends allow).
+  void ShowLineInMiddle(std::int64_t line);
   /// The line shown at the top.
   std::int64_t FirstVisibleLine() const;
   /// The caret's rectangle in the viewport's coordinates.
@@ -61,6 +66,23 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   /// Deletes the selection.
   void DeleteSelection();
 
+  /// Replaces the system's primary selection, which every selection is offered to and a middle
+  /// click pastes from (tests use their own).
+  void SetPrimarySelection(std::unique_ptr<PrimarySelection> primary) {
+    primary_ = std::move(primary);
+  }
+
+  /// The font's height in pixels at 96 dpi: 13, or the zoom's step.
+  int FontPixels() const { return font_pixels_; }
+  /// Sets the font's height to the zoom step nearest `pixels`, keeping the caret's line in view.
+  void SetFontPixels(int pixels);
+  /// One zoom step larger.
+  void ZoomIn();
+  /// One zoom step smaller.
+  void ZoomOut();
+  /// Back to the text area's own font, "Courier New" at 13 pixels.
+  void ZoomReset();
+
   /// What an input method asks of the caret: its rectangle, its line, the selection.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -71,6 +93,8 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void textChanged();
   /// A context menu is asked for at `global_pos` (right button or the menu key).
   void contextMenuRequested(const QPoint& global_pos);
+  /// The font's height changed to `pixels` (a zoom).
+  void zoomed(int pixels);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -83,6 +107,7 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -120,6 +145,12 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void TypeText(const QString& text);
 
   int VisibleLines() const;
+  // Where the text an input method is shown of the caret's line begins.
+  std::int64_t SurroundingStart() const;
+  // Which text line `line` is now, for the layout's measures of long lines.
+  LineKey KeyOf(std::int64_t line) const { return {Document().Revision(), line}; }
+  // Calls `use` with the text of line `line`, copied only when it is a record's.
+  void WithLine(std::int64_t line, const std::function<void(QStringView)>& use) const;
   double LineX(std::int64_t line, std::int64_t column) const;
   TextPosition PositionAt(QPoint viewport_point) const;
   void UpdateScrollRanges();
@@ -128,9 +159,15 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   void ExtendDrag(QPoint viewport_point);
   void AutoScroll();
   void ShowDropAt(std::optional<TextPosition> at);
+  void OfferSelection();
+  void PastePrimaryAt(QPoint viewport_point);
+  void DragSelectionOut();
+  bool InSelection(QPoint viewport_point) const;
 
   TextEditor editor_;
   LineLayout layout_;
+  int font_pixels_;
+  int wheel_zoom_ = 0;  // Ctrl+wheel turned less than a notch so far (touchpads send small parts)
   std::int64_t longest_line_ = 0;
   std::uint64_t longest_revision_ = ~std::uint64_t{0};
   bool behind_ = false;    // the document changed in ways the view has not followed yet
@@ -147,6 +184,8 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   DragUnit drag_unit_ = DragUnit::kCharacter;
   TextRange drag_origin_;
   std::optional<TextPosition> drop_at_;  // where dragged text would go, while it is dragged over
+  std::unique_ptr<PrimarySelection> primary_;
+  bool press_in_selection_ = false;  // the left button went down on the selection: a drag out?
 };
 
 }  // namespace tirview::ui

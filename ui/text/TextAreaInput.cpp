@@ -1,30 +1,45 @@
 // The text area's input: keys, typing, input methods, the mouse, focus and its timers.
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimerEvent>
+#include <QWheelEvent>
 #include <algorithm>
+#include <utility>
 
 #include "text/TextArea.h"
 
 namespace tirview::ui {
 namespace {
 
+// How far either side of the caret an input method sees of its line.
+constexpr std::int64_t kSurroundingReach = 512;
+
 // How often a drag past an edge scrolls on while the mouse stands still.
 constexpr int kAutoScrollMs = 50;
 
-// Text a key types, as plain text editors take it: a printable first character (a surrogate
-// pair's first half counts), never a control character.
-bool IsTypedText(const QString& text) {
+// Whether `event` types its text, as plain text editors take keys: a printable first character
+// (a surrogate pair's first half counts), never a control character. A chord with Ctrl types
+// nothing, the keypad's keys included, so a command's key never changes the text by
+// accident; Ctrl with Alt still types, as that is how AltGr arrives on Windows. Formatting
+// characters (zero-width joiners, direction marks) type with any modifier: some layouts put
+// them on Ctrl+Shift.
+bool TypesText(const QKeyEvent& event) {
+  const QString text = event.text();
   if (text.isEmpty()) return false;
   const QChar first = text.front();
+  if (first.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) return false;
   return first.isPrint() || first.isHighSurrogate();
 }
 
@@ -47,7 +62,7 @@ void TextArea::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  if (IsTypedText(event->text())) {
+  if (TypesText(*event)) {
     TypeText(event->text());
     event->accept();
     return;
@@ -179,9 +194,11 @@ TextPosition TextArea::VerticalTarget(TextKey key) {
     v->setValue(
         static_cast<int>(std::clamp<std::int64_t>(v->value() + (line - at.line), 0, v->maximum())));
   }
-  const std::u16string text = Document().Line(line);
-  const QStringView view(text.data(), static_cast<qsizetype>(text.size()));
-  return {line, layout_.ColumnAt(view, desired_x_ - kMargin)};
+  qsizetype column = 0;
+  WithLine(line, [&](QStringView text) {
+    column = layout_.ColumnAt(text, desired_x_ - kMargin, KeyOf(line));
+  });
+  return {line, column};
 }
 
 // --- Input methods --------------------------------------------------------------------------
@@ -208,6 +225,18 @@ void TextArea::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
+// An input method asks for the text around the caret on every change: of a long line it
+// gets a stretch either side, never the whole line. The stretch does not begin inside a pair.
+std::int64_t TextArea::SurroundingStart() const {
+  const TextPosition at = editor_.CaretState().position;
+  std::int64_t start = std::max<std::int64_t>(0, at.column - kSurroundingReach);
+  if (start > 0) {
+    const std::u16string first = Document().Text({{at.line, start}, {at.line, start + 1}});
+    if (!first.empty() && QChar::isLowSurrogate(first.front())) ++start;
+  }
+  return start;
+}
+
 QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
   const Caret& caret = editor_.CaretState();
   const TextRange selection = caret.Selection();
@@ -223,13 +252,19 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImAnchorRectangle:
       return QRectF(CaretRect().translated(viewport()->pos()));
     case Qt::ImCursorPosition:
-      return qlonglong(caret.position.column);
-    case Qt::ImAnchorPosition:
-      return qlonglong(caret.anchor.line == caret.position.line ? caret.anchor.column
-                                                                : caret.position.column);
+      return qlonglong(caret.position.column - SurroundingStart());
+    case Qt::ImAnchorPosition: {
+      const std::int64_t anchor =
+          caret.anchor.line == caret.position.line ? caret.anchor.column : caret.position.column;
+      return qlonglong(std::max(anchor - SurroundingStart(), std::int64_t{0}));
+    }
     case Qt::ImSurroundingText: {
-      const std::u16string line = Document().Line(caret.position.line);
-      return QString(reinterpret_cast<const QChar*>(line.data()), qsizetype(line.size()));
+      const std::int64_t line = caret.position.line;
+      const std::int64_t start = SurroundingStart();
+      const std::int64_t end =
+          std::min(Document().LineLength(line), caret.position.column + kSurroundingReach);
+      const std::u16string text = Document().Text({{line, start}, {line, end}});
+      return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
     }
     case Qt::ImCurrentSelection:
       // Only a selection within one line: the method asks often, a selection may be huge.
@@ -242,9 +277,21 @@ QVariant TextArea::inputMethodQuery(Qt::InputMethodQuery query) const {
 // --- Mouse ----------------------------------------------------------------------------------
 
 void TextArea::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && primary_->Supported()) {
+    PastePrimaryAt(event->position().toPoint());
+    event->accept();
+    return;
+  }
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-  const Before before = Snapshot();
   const QPoint p = event->position().toPoint();
+  // On the selection the press may begin a drag of it; a click without moving places the caret
+  // when the button comes up.
+  if (!(event->modifiers() & Qt::ShiftModifier) && !triple_click_.isActive() && InSelection(p)) {
+    press_in_selection_ = true;
+    drag_point_ = p;
+    return;
+  }
+  const Before before = Snapshot();
   const TextPosition at = PositionAt(p);
   if (triple_click_.isActive() &&
       (p - triple_click_point_).manhattanLength() < QApplication::startDragDistance()) {
@@ -277,6 +324,14 @@ void TextArea::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TextArea::mouseMoveEvent(QMouseEvent* event) {
+  if (press_in_selection_ && (event->buttons() & Qt::LeftButton)) {
+    if ((event->position().toPoint() - drag_point_).manhattanLength() >=
+        QApplication::startDragDistance()) {
+      press_in_selection_ = false;
+      DragSelectionOut();
+    }
+    return;
+  }
   if (!dragging_ || !(event->buttons() & Qt::LeftButton))
     return QAbstractScrollArea::mouseMoveEvent(event);
   drag_point_ = event->position().toPoint();
@@ -290,8 +345,26 @@ void TextArea::mouseMoveEvent(QMouseEvent* event) {
 
 void TextArea::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  if (std::exchange(press_in_selection_, false)) {
+    const Before before = Snapshot();
+    editor_.MoveCaret(PositionAt(event->position().toPoint()), false);
+    Finish(before);
+  }
   dragging_ = false;
   auto_scroll_.stop();
+}
+
+void TextArea::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    wheel_zoom_ = 0;
+    return QAbstractScrollArea::wheelEvent(event);
+  }
+  // Ctrl+wheel zooms a step a notch (120 eighths of a degree), away from the user larger.
+  constexpr int kNotch = QWheelEvent::DefaultDeltasPerStep;
+  wheel_zoom_ += event->angleDelta().y();
+  for (; wheel_zoom_ >= kNotch; wheel_zoom_ -= kNotch) ZoomIn();
+  for (; wheel_zoom_ <= -kNotch; wheel_zoom_ += kNotch) ZoomOut();
+  event->accept();
 }
 
 // The selection runs from where the drag began to the point, in whole words or lines when it
@@ -340,6 +413,49 @@ void TextArea::contextMenuEvent(QContextMenuEvent* event) {
                             : event->globalPos();
   emit contextMenuRequested(global);
   event->accept();
+}
+
+// --- The primary selection and dragging text out ---------------------------------------------
+
+// Whether the point lies on selected text (not past a line's end beside it).
+bool TextArea::InSelection(QPoint p) const {
+  const TextRange selection = editor_.CaretState().Selection();
+  if (selection.IsEmpty()) return false;
+  const TextPosition at = PositionAt(p);
+  if (at < selection.begin || at > selection.end) return false;
+  // The nearest caret place may be the line's end while the point lies far right of it.
+  const double x = p.x() + horizontalScrollBar()->value();
+  return x <= LineX(at.line, Document().LineLength(at.line)) + layout_.Advance();
+}
+
+// What is selected becomes the primary selection at once, as in every X11 program; its text is
+// made only when another program asks for it.
+void TextArea::OfferSelection() {
+  if (!primary_->Supported() || primary_->Owned()) return;
+  primary_->Offer([area = QPointer<TextArea>(this)] {
+    return area ? area->SelectedText() : QString();
+  });
+}
+
+// A middle click puts the primary selection where it was clicked, as an edit of its own.
+void TextArea::PastePrimaryAt(QPoint p) {
+  // Taken before the caret moves: the primary selection may be this area's own selection.
+  const QString text = primary_->Text();
+  setFocus(Qt::MouseFocusReason);
+  if (text.isEmpty()) return;
+  const Before before = Snapshot();
+  editor_.MoveCaret(PositionAt(p), false);
+  editor_.Insert(WithPlainLineBreaks(text));
+  Finish(before);
+}
+
+// The selection goes out as a copy: the viewer's text stays as it is wherever it is dropped.
+void TextArea::DragSelectionOut() {
+  auto* drag = new QDrag(this);
+  drag->setMimeData(MakeLazyTextData([area = QPointer<TextArea>(this)] {
+    return area ? area->SelectedText() : QString();
+  }));
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 // --- Drag and drop ------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "shared/WindowLook.h"
 #include "text/TextArea.h"
 #include "tirview/core/document_find.h"
 
@@ -21,6 +22,12 @@ const QString kWrappedForward = QStringLiteral("Поиск продолжен с
 const QString kWrappedBackward = QStringLiteral("Поиск продолжен с конца");
 const QString kNotFound = QStringLiteral("Не найдено");
 const QString kSearching = QStringLiteral("Поиск…");
+
+// The field never narrows below this many characters; the case box goes first.
+constexpr int kFieldMinChars = 14;
+
+// A selection taken into the field by Ctrl+F: a word or a few, not a page.
+constexpr qsizetype kMaxTakenSelection = 200;
 
 // A search that calls back at all hands control to the event loop at once, then about this
 // often, as a load does: the window repaints and takes typing without the search costing
@@ -62,10 +69,15 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
   case_box_->setObjectName("FindCase");
   // A click on it leaves the focus in the field, for Enter and typing to go on.
   case_box_->setFocusPolicy(Qt::TabFocus);
+  // It never holds the window wider: below its width it is hidden (FitCaseBox).
+  case_box_->setMinimumWidth(1);
   note_ = new QLabel(this);
   note_->setObjectName("FindNote");
+  // The note gives up its room before the field does; it is short and read at a glance.
+  note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  field_->setMinimumWidth(field_->fontMetrics().averageCharWidth() * kFieldMinChars);
   QToolButton* close = MakeButton(this, "FindClose");
-  close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  close->setIcon(CloseIcon());
 
   layout->addWidget(label);
   layout->addWidget(field_, 1);
@@ -89,6 +101,11 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
 }
 
 void FindBar::Open() {
+  // A selection within one line is what the user means to look for, as editors have it.
+  const TextRange selection = area_->CaretState().Selection();
+  if (!selection.IsEmpty() && selection.begin.line == selection.end.line &&
+      selection.end.column - selection.begin.column <= kMaxTakenSelection)
+    field_->setText(area_->SelectedText());
   show();
   field_->setFocus(Qt::ShortcutFocusReason);
   field_->selectAll();
@@ -112,6 +129,25 @@ void FindBar::FindPrevious() {
 QString FindBar::Note() const { return note_->text(); }
 
 void FindBar::SetNote(const QString& note) { note_->setText(note); }
+
+void FindBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitCaseBox();
+}
+
+void FindBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FitCaseBox();
+}
+
+// In a narrow window the case box goes before the field shrinks below its minimum.
+void FindBar::FitCaseBox() {
+  const int spacing = layout()->spacing();
+  const int others = layout()->minimumSize().width() -
+                     (case_box_->isHidden() ? 0 : case_box_->minimumWidth() + spacing);
+  const bool fits = width() >= others + case_box_->sizeHint().width() + spacing;
+  if (fits == case_box_->isHidden()) case_box_->setVisible(fits);
+}
 
 void FindBar::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -140,7 +176,10 @@ void FindBar::Find(Step step) {
 
 void FindBar::SearchOnce(Step step) {
   const QString needle = field_->text();
-  if (needle.isEmpty() || area_->isHidden()) return SetNote({});
+  if (needle.isEmpty() || area_->isHidden()) {
+    wrap_.reset();
+    return SetNote({});
+  }
   if (isHidden()) {
     show();
     // The text area gives up its room to the bar now, so the match is brought into the
@@ -168,10 +207,20 @@ void FindBar::SearchOnce(Step step) {
     return !abandoned;
   };
   const std::optional<FindResult> found = FindText(doc, View(needle), from, options, progress);
-  if (abandoned) return SetNote({});
-  if (!found) return SetNote(kNotFound);
+  if (abandoned || !found) {
+    wrap_.reset();
+    return SetNote(abandoned ? QString() : kNotFound);
+  }
   area_->Select(found->range.begin, found->range.end);
-  SetNote(!found->wrapped ? QString() : options.forward ? kWrappedForward : kWrappedBackward);
+  // Typing on grows the match in place: the search that went round still went round, so its
+  // note stays until the match moves.
+  if (step == Step::kRefine && !found->wrapped && wrap_ && wrap_->at == found->range.begin)
+    return SetNote(wrap_->note);
+  const QString note =
+      !found->wrapped ? QString() : options.forward ? kWrappedForward : kWrappedBackward;
+  wrap_.reset();
+  if (found->wrapped) wrap_ = Wrap{found->range.begin, note};
+  SetNote(note);
 }
 
 }  // namespace tirview::ui

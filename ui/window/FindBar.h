@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
+
+#include "tirview/core/document.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +26,8 @@ class FindBar : public QWidget {
   /// area is shown.
   explicit FindBar(TextArea* area, QWidget* parent = nullptr);
 
-  /// Shows the bar with the focus in its field and the field's text selected.
+  /// Shows the bar with the focus in its field and the field's text selected; a selection
+  /// within one line of the text area becomes the field's text first.
   void Open();
   /// Hides the bar and gives the focus back to the text area.
   void Close();
@@ -38,6 +42,8 @@ class FindBar : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   // What starts a search: the text or the case box changed, or the next or previous match is
@@ -47,6 +53,7 @@ class FindBar : public QWidget {
   void Find(Step step);
   void SearchOnce(Step step);
   void SetNote(const QString& note);
+  void FitCaseBox();
 
   TextArea* area_;
   QLineEdit* field_ = nullptr;
@@ -54,6 +61,12 @@ class FindBar : public QWidget {
   QLabel* note_ = nullptr;
   bool searching_ = false;
   bool refine_pending_ = false;  // the text or the case box changed during the search
+  // The last search went round: where its match begins and what the bar said.
+  struct Wrap {
+    TextPosition at;
+    QString note;
+  };
+  std::optional<Wrap> wrap_;
 };
 
 }  // namespace tirview::ui

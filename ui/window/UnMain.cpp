@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -41,6 +42,11 @@ namespace {
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
+
+// The text's zoom is kept beside the window's placement, in a group of its own: the font's
+// height as the text area's font gives it, negative for pixels ("-13").
+const QString kZoomGroup = QStringLiteral("Memo1");
+const QString kFontHeight = QStringLiteral("FontHeight");
 
 // How often the window looks at a running save, and how long a save runs before its
 // progress shows: a save of a moment never flashes the strip.
@@ -66,10 +72,12 @@ QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
 }  // namespace
 
 TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
-               std::unique_ptr<FileNameDialog> save, std::unique_ptr<PlacementStore> placement)
+               std::unique_ptr<FileNameDialog> save, std::unique_ptr<PlacementStore> placement,
+               std::unique_ptr<PlacementStore> zoom)
     : QMainWindow(parent),
       FileOpen1(open ? std::move(open) : MakeStandardFileDialog(FileDialogKind::Open)),
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
+      zoom_store_(zoom ? std::move(zoom) : MakeUserPlacementStore(kZoomGroup)),
       settings_(platform::ReadRegionalSettings()),
       // Posted, so the settings are read once the system's broadcast has been delivered,
       // by the same road as Qt's own announcement.
@@ -79,10 +87,12 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   ApplyWindowLook(this);
   CreateCentralArea();
   CreateActions();
+  CreateZoomActions();
   CreateTextMenu();
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
+  RestoreZoom();
   platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
 }
@@ -239,6 +249,48 @@ void TForm1::CreateEditActions() {
   });
 }
 
+void TForm1::CreateZoomActions() {
+  ViewZoomIn1 = MakeCommand(this, "ViewZoomIn1", QStringLiteral("Крупнее"), QString(),
+                            "Zoom In|Makes the text larger", QIcon());
+  // Ctrl+= is Ctrl++ without Shift, where + shares its key with =.
+  ViewZoomIn1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Equal),
+                             QKeySequence(Qt::CTRL | Qt::Key_Plus)});
+  connect(ViewZoomIn1, &QAction::triggered, Memo1, &TextArea::ZoomIn);
+
+  ViewZoomOut1 = MakeCommand(this, "ViewZoomOut1", QStringLiteral("Мельче"), QString(),
+                             "Zoom Out|Makes the text smaller", QIcon());
+  ViewZoomOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  connect(ViewZoomOut1, &QAction::triggered, Memo1, &TextArea::ZoomOut);
+
+  ViewZoomReset1 = MakeCommand(this, "ViewZoomReset1", QStringLiteral("Обычный размер"),
+                               QString(), "Normal Size|Shows the text at its own size", QIcon());
+  ViewZoomReset1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  connect(ViewZoomReset1, &QAction::triggered, Memo1, &TextArea::ZoomReset);
+
+  // In no menu of the bar, which keeps its three items: the window itself holds them, so their
+  // keys work wherever the focus is in it.
+  addActions({ViewZoomIn1, ViewZoomOut1, ViewZoomReset1});
+}
+
+void TForm1::RestoreZoom() {
+  RunGuarded([this] {
+    bool number = false;
+    const int height = zoom_store_->ReadString(kFontHeight).value_or(QString()).toInt(&number);
+    // The stored height may be anything; the nearest zoom step is taken, and a positive one is
+    // read as pixels too.
+    if (number && height != 0) Memo1->SetFontPixels(std::abs(height));
+  });
+  // Only the user's zooms from now on are stored.
+  connect(Memo1, &TextArea::zoomed, this, &TForm1::StoreZoom);
+}
+
+void TForm1::StoreZoom(int pixels) {
+  RunGuarded([this, pixels] {
+    zoom_store_->WriteString(kFontHeight, QString::number(-pixels));
+    zoom_store_->Commit();
+  });
+}
+
 void TForm1::CreateTextMenu() {
   // The right button's menu in the text area holds the commands of "Правка" themselves.
   text_menu_ = new QMenu(Memo1);
@@ -246,6 +298,8 @@ void TForm1::CreateTextMenu() {
   text_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   text_menu_->addSeparator();
   text_menu_->addActions({EditFind1, EditGoTo1});
+  text_menu_->addSeparator();
+  text_menu_->addActions({ViewZoomIn1, ViewZoomOut1, ViewZoomReset1});
   connect(text_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
   connect(Memo1, &TextArea::contextMenuRequested, text_menu_,
           [this](const QPoint& at) { text_menu_->popup(at); });
@@ -317,11 +371,12 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::PlaceAtStart() {
-  // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle.
-  QRect frame(frameGeometry().topLeft(),
-              QSize(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height())));
-  if (const QScreen* s = screen()) frame.moveCenter(s->availableGeometry().center());
-  FormStorage_->PlaceFrame(frame);
+  // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle and never
+  // larger than the screen's usable area (a dense screen may be smaller than that).
+  const QSize size(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
+  const QScreen* s = screen();
+  FormStorage_->PlaceFrame(s ? CentredFrame(size, s->availableGeometry())
+                             : QRect(frameGeometry().topLeft(), size));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -31,11 +31,13 @@ class TForm1 : public QMainWindow, public LoadWindow {
   Q_OBJECT
 
  public:
-  /// Builds the window; `open` and `save` replace the standard dialogs and `placement` the
-  /// user's placement store (tests pass their own).
+  /// Builds the window; `open` and `save` replace the standard dialogs, `placement` the
+  /// user's placement store and `zoom` the user's store of the text's zoom (tests pass their
+  /// own).
   explicit TForm1(QWidget* parent = nullptr, std::unique_ptr<FileNameDialog> open = nullptr,
                   std::unique_ptr<FileNameDialog> save = nullptr,
-                  std::unique_ptr<PlacementStore> placement = nullptr);
+                  std::unique_ptr<PlacementStore> placement = nullptr,
+                  std::unique_ptr<PlacementStore> zoom = nullptr);
   ~TForm1() override;
 
   /// Whether a load is running.
@@ -82,7 +84,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
  private:
   void CreateActions();
   void CreateEditActions();
+  void CreateZoomActions();
   void CreateTextMenu();
+  void RestoreZoom();
+  void StoreZoom(int pixels);
   void CreateMenus();
   void CreateToolBar();
   void CreateCentralArea();
@@ -124,10 +129,14 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QAction* EditFind1 = nullptr;
   QAction* EditGoTo1 = nullptr;
   QAction* Action2 = nullptr;
+  QAction* ViewZoomIn1 = nullptr;
+  QAction* ViewZoomOut1 = nullptr;
+  QAction* ViewZoomReset1 = nullptr;
 
   std::unique_ptr<FileNameDialog> FileOpen1;
   std::unique_ptr<FileNameDialog> FileSaveAs1;
   FormStorage* FormStorage_ = nullptr;
+  std::unique_ptr<PlacementStore> zoom_store_;  // group "Memo1": the text's font height
 
   SaveQuestion ask_save_ = AskToSaveChanges;
 

@@ -100,7 +100,8 @@ class TextDocument {
   std::u16string Line(std::int64_t line) const;
   /// The length of line `line` in UTF-16 code units.
   std::int64_t LineLength(std::int64_t line) const;
-  /// The length of the longest line, in UTF-16 code units (may overstate it after edits).
+  /// The length of the longest line, in UTF-16 code units, as the text is now (edits and
+  /// undos included).
   std::int64_t LongestLineLength() const;
   /// Number of UTF-16 code units in the whole text, each line break counted as one.
   std::int64_t CharacterCount() const;

@@ -37,7 +37,7 @@ std::optional<FindResult> FindText(const TextDocument& document, std::u16string_
                                    TextPosition from, const FindOptions& options,
                                    const FindProgress& progress = {});
 
-/// `c` in lower case, for Latin and Cyrillic letters; other characters unchanged.
+/// `c` case-folded as Qt's Unicode tables fold it (simple folding); other characters unchanged.
 char16_t FoldCase(char16_t c);
 
 }  // namespace tirview

@@ -1,0 +1,68 @@
+// The viewer's command line: a file, help, version, and what is refused.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "window/CommandLine.h"
+
+namespace tirview::ui {
+namespace {
+
+using Kind = CommandLine::Kind;
+
+struct LineCase {
+  QStringList arguments;
+  Kind kind;
+  QString file;
+  QString problem;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << '"' << c.arguments.join(QLatin1Char(' ')).toStdString() << '"';
+}
+
+class ReadCommandLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadCommandLineTest, ReadsWhatIsAsked) {
+  const LineCase& c = GetParam();
+  const CommandLine line = ReadCommandLine(c.arguments);
+  EXPECT_EQ(line.kind, c.kind);
+  EXPECT_EQ(line.file, c.file);
+  EXPECT_EQ(line.problem, c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCommandLineTest,
+    ::testing::Values(
+        LineCase{{}, Kind::kRun, {}, {}},
+        LineCase{{"calls.buf"}, Kind::kRun, "calls.buf", {}},
+        LineCase{{"-"}, Kind::kRun, "-", {}},
+        LineCase{{"--", "-x.buf"}, Kind::kRun, "-x.buf", {}},
+        LineCase{{"--help"}, Kind::kHelp, {}, {}},
+        LineCase{{"-h"}, Kind::kHelp, {}, {}},
+        LineCase{{"a", "--help"}, Kind::kHelp, {}, {}},
+        LineCase{{"--version"}, Kind::kVersion, {}, {}},
+        LineCase{{"-v"}, Kind::kVersion, {}, {}},
+        LineCase{{"a", "b"}, Kind::kWrong, {}, "Можно открыть только один файл"},
+        LineCase{{"--", "a", "b"}, Kind::kWrong, {}, "Можно открыть только один файл"},
+        LineCase{{"-x"}, Kind::kWrong, {}, "Неизвестный параметр «-x»"},
+        LineCase{{"--open=a"}, Kind::kWrong, {}, "Неизвестный параметр «--open=a»"},
+        LineCase{{""}, Kind::kWrong, {}, "Пустое имя файла"}));
+
+TEST(HelpText, IsRussianThroughout) {
+  const QString help = HelpText();
+  EXPECT_TRUE(help.startsWith(UsageLine() + QLatin1Char('\n')));
+  EXPECT_EQ(UsageLine(), QStringLiteral("Использование: tirview [ФАЙЛ]"));
+  // Apart from the program's name and the options themselves, no Latin word.
+  QString rest = help;
+  for (const char* name : {"tirview", "--help", "--version", "-h", "-v"})
+    rest.remove(QLatin1String(name));
+  for (const QChar c : rest) EXPECT_FALSE(c.isLetter() && c.unicode() < 0x80) << rest.toStdString();
+}
+
+TEST(VersionText, NamesTheProgramAndItsVersion) {
+  EXPECT_EQ(VersionText(), QStringLiteral("tirview 1.0.0.0"));
+}
+
+}  // namespace
+}  // namespace tirview::ui

@@ -1,0 +1,54 @@
+#include "window/CommandLine.h"
+
+#include "tirview/program_info.h"
+
+namespace tirview::ui {
+
+CommandLine ReadCommandLine(const QStringList& arguments) {
+  CommandLine line;
+  bool options_end = false;  // after "--" every argument is a file name
+  for (const QString& argument : arguments) {
+    if (!options_end && argument == QLatin1String("--")) {
+      options_end = true;
+    } else if (!options_end && (argument == QLatin1String("-h") || argument == QLatin1String("--help"))) {
+      return {CommandLine::Kind::kHelp, {}, {}};
+    } else if (!options_end &&
+               (argument == QLatin1String("-v") || argument == QLatin1String("--version"))) {
+      return {CommandLine::Kind::kVersion, {}, {}};
+    } else if (!options_end && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+      return {CommandLine::Kind::kWrong, {},
+              QStringLiteral("Неизвестный параметр «%1»").arg(argument)};
+    } else if (!line.file.isEmpty()) {
+      return {CommandLine::Kind::kWrong, {}, QStringLiteral("Можно открыть только один файл")};
+    } else if (argument.isEmpty()) {
+      return {CommandLine::Kind::kWrong, {}, QStringLiteral("Пустое имя файла")};
+    } else {
+      line.file = argument;
+    }
+  }
+  return line;
+}
+
+QString UsageLine() {
+  return QStringLiteral("Использование: %1 [ФАЙЛ]").arg(QLatin1String(info::kProgramName));
+}
+
+QString HelpText() {
+  return UsageLine() + QStringLiteral(
+                           "\n"
+                           "Просмотр буферных файлов записей о телефонных вызовах.\n"
+                           "\n"
+                           "ФАЙЛ открывается сразу после запуска, как если бы он был выбран\n"
+                           "в окне «Открыть».\n"
+                           "\n"
+                           "Параметры:\n"
+                           "  -h, --help     показать эту справку и выйти\n"
+                           "  -v, --version  показать версию и выйти\n");
+}
+
+QString VersionText() {
+  return QStringLiteral("%1 %2").arg(QLatin1String(info::kProgramName),
+                                     QLatin1String(info::kVersion));
+}
+
+}  // namespace tirview::ui
