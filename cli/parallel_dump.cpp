@@ -12,6 +12,7 @@
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/loader.h"
 #include "tirview/core/record_csv.h"
+#include "tirview/core/system_resources.h"
 
 namespace tirview::cli {
 namespace {
@@ -113,7 +114,8 @@ void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
 unsigned ParallelWorkers(const std::filesystem::path& input) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  const unsigned cores = std::min(std::thread::hardware_concurrency(), kMaxWorkers);
+  // The CPUs this process may use (its affinity, its quota), not those of the machine.
+  const unsigned cores = std::min(UsableCpuCount(), kMaxWorkers);
   if (error || bytes / kRecordSize < kParallelRecords || cores < 2) return 0;
   return cores;
 }

@@ -63,11 +63,22 @@ awk -v x="$xxd_ms" -v t="$tirdump_ms" 'BEGIN {
 }'
 
 # The viewer: loads through the real window against setPlainText of the same text, the
-# longest gap between hand-overs, Ctrl+End, Select All + Copy and Save As.
+# longest gap between hand-overs, Ctrl+End, Select All + Copy and Save As (against tirdump);
+# the 30M and 100M loads against their memory goals; in Russian
+# settings and in C, since the children print their figures the same way in every locale.
 if [ -x "$build"/bin/ui_bench ]; then
   large=$(records_file 10000000)
-  echo "== viewer, offscreen"
-  LC_ALL=ru_RU.UTF-8 QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" "$large" 2>/dev/null
+  for locale in ru_RU.UTF-8 C.UTF-8; do
+    echo "== viewer, offscreen, LC_ALL=$locale"
+    LC_ALL=$locale QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" "$large" 2>/dev/null
+  done
+  echo "== viewer, 30,000,000 records"
+  huge=$(records_file 30000000)
+  QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench --load "$huge" 450 2>/dev/null
+  echo "== viewer, 100,000,000 records (a sparse file of zero bytes; goal: within 30 s)"
+  sparse="$build"/bench/sparse-100000000.buf
+  [ -f "$sparse" ] || truncate -s 4400000000 "$sparse"
+  QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench --load "$sparse" 1434 2>/dev/null
 fi
 
 # The text area with one line of 10,000,000 characters, Cyrillic, Latin and tabs: paints, keys.
@@ -75,3 +86,14 @@ if [ -x "$build"/bin/long_line_bench ]; then
   echo "== text area, one long line, offscreen"
   QT_QPA_PLATFORM=offscreen "$build"/bin/long_line_bench 2>/dev/null
 fi
+
+# Find over 10,000,000 lines against grep -F -c over a text of as many lines, on 1 core and 4.
+text="$build"/bench/records-10000000.txt
+[ -f "$text" ] || LC_ALL=C.UTF-8 "$build"/bin/tirdump -o "$text" "$(records_file 10000000)"
+for cores in 0 0-3; do
+  echo "== Find against grep -F -c, cores $cores (goal: Find <= 1.5 x grep)"
+  grep_text() { taskset -c "$cores" grep -F -c "31.12.2023 23:59" "$text" > /dev/null || true; }
+  echo "grep -F -c: $(best_of_3 grep_text) ms"
+  taskset -c "$cores" "$build"/bin/core_bench --benchmark_filter='FindAbsent(Match|Ignore)Case10M$' 2>/dev/null |
+    grep '^BM'
+done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs the whole suite twice, a Release build, then one with ASan and UBSan; then
-# tirdump's own tests once more with ThreadSanitizer, for its worker threads.
+# tirdump's and the core's tests once more with ThreadSanitizer, for their threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -24,8 +24,10 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-# Only what tirdump's tests need: Qt is not instrumented, the viewer is not built.
+# tirdump's and the core's tests (the core packs loaded records and shares large searches
+# on threads of its own): Qt is not instrumented, the viewer is not built.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRVIEW_TSAN=ON -DTIRVIEW_GUI=OFF \
   -DTIRVIEW_BENCH=OFF -DTIRVIEW_WERROR=$werror
-cmake --build build-tsan -j"$jobs" --target cli_tests
+cmake --build build-tsan -j"$jobs" --target cli_tests core_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L cli --output-on-failure -j"$jobs"
+TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/core_tests

@@ -20,7 +20,10 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <initializer_list>
+#include <system_error>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,6 +47,20 @@ class FixedDialog final : public tirview::ui::FileNameDialog {
   explicit FixedDialog(QString name) { file_name_ = std::move(name); }
   bool Execute(QWidget*) override { return true; }
 };
+
+// A child's figures for the parent, one line of them: written with std::to_chars, which
+// ignores the locale, since the child's QApplication takes the user's (whose decimal comma
+// the parent would not read).
+void PrintFigures(std::initializer_list<double> figures) {
+  std::string line;
+  char buffer[64];
+  for (const double figure : figures) {
+    if (!line.empty()) line += ' ';
+    line.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, figure).ptr);
+  }
+  line += '\n';
+  std::fputs(line.c_str(), stdout);
+}
 
 double MsSince(const QElapsedTimer& clock) {
   return static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -130,8 +147,8 @@ int RunLoadChild(const QString& path) {
   QApplication::sendEvent(memo, &end);
   memo->viewport()->repaint();
   const double end_ms = MsSince(clock);
-  std::printf("%.1f %.1f %d %.1f %lld\n", load_ms, probe.LongestGapMs(), probe.Handovers(), end_ms,
-              static_cast<long long>(memo->Document().LineCount() - 1));
+  PrintFigures({load_ms, probe.LongestGapMs(), static_cast<double>(probe.Handovers()), end_ms,
+                static_cast<double>(memo->Document().LineCount() - 1)});
   return 0;
 }
 
@@ -148,7 +165,7 @@ int RunPlainChild(const QString& path) {
   clock.start();
   edit.setPlainText(text);
   QCoreApplication::processEvents();
-  std::printf("%.1f\n", MsSince(clock));
+  PrintFigures({MsSince(clock)});
   return 0;
 }
 
@@ -198,9 +215,8 @@ int RunOpsChild(const QString& path, const QString& out) {
     probe.Stop();
     save_ms = std::min(save_ms, MsSince(clock));
   }
-  std::printf("%.1f %.1f %d %.1f %.1f %.1f %d %lld\n", copy_ms, copy_mb, has_text ? 1 : 0, save_ms,
-              tirdump_ms, probe.LongestGapMs(), probe.Handovers(),
-              static_cast<long long>(QFileInfo(out).size()));
+  PrintFigures({copy_ms, copy_mb, has_text ? 1.0 : 0.0, save_ms, tirdump_ms, probe.LongestGapMs(),
+                static_cast<double>(probe.Handovers()), static_cast<double>(QFileInfo(out).size())});
   QFile::remove(out);
   return 0;
 }
@@ -240,11 +256,19 @@ ChildResult Spawn(const char* self, std::vector<std::string> args) {
   wait4(pid, &status, 0, &usage);
   result.peak_kb = usage.ru_maxrss;
   result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  char* at = text.data();
-  for (char* end = nullptr;; at = end) {
-    const double v = std::strtod(at, &end);
-    if (end == at) break;
+  // std::from_chars reads the child's figures the same in every locale.
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  while (at < end) {
+    if (*at == ' ' || *at == '\n') {
+      ++at;
+      continue;
+    }
+    double v = 0;
+    const auto [next, error] = std::from_chars(at, end, v);
+    if (error != std::errc{}) break;
     result.values.push_back(v);
+    at = next;
   }
   return result;
 }
@@ -279,8 +303,17 @@ int main(int argc, char** argv) {
     if (mode == "ops" && argc == 5) return RunOpsChild(path, QString::fromLocal8Bit(argv[4]));
     return 2;
   }
+  if (argc == 4 && std::strcmp(argv[1], "--load") == 0) {
+    // One load on its own, against the peak memory given in MiB.
+    const ChildResult load = Spawn(argv[0], {"load", argv[2]});
+    if (Complete(load, 5, "window load")) {
+      std::printf("window load:       %8.1f ms, peak %6.1f MiB for %.0f records (goal: peak <= %s MiB)\n",
+                  load.values[0], MiB(load.peak_kb), load.values[4], argv[3]);
+    }
+    return 0;
+  }
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: ui_bench FILE [LARGE_FILE]\n");
+    std::fprintf(stderr, "usage: ui_bench FILE [LARGE_FILE] | ui_bench --load FILE PEAK_GOAL_MIB\n");
     return 2;
   }
   const std::string file = argv[1];
@@ -316,8 +349,15 @@ int main(int argc, char** argv) {
       const double budget = plain.values.empty() ? 0 : 0.2 * plain.values[0];
       std::printf(
           "window load:       %8.1f ms, peak %6.1f MiB (goal: <= %.1f ms, a fifth of "
-          "setPlainText above; peak <= 600 MiB)\n",
+          "setPlainText above; peak <= 200 MiB)\n",
           large.values[0], MiB(large.peak_kb), budget);
+      if (!load.values.empty() && large.values[4] > load.values[4]) {
+        // What each record more costs: the growth of the peak between the two files.
+        std::printf("held per record:   %8.1f bytes (goal <= 12; peak growth from %.0f to %.0f records)\n",
+                    static_cast<double>(large.peak_kb - load.peak_kb) * 1024.0 /
+                        (large.values[4] - load.values[4]),
+                    load.values[4], large.values[4]);
+      }
       std::printf("Ctrl+End + paint:  %8.1f ms (goal <= 50)\n", large.values[3]);
       PrintGap(large);
     }

@@ -197,6 +197,18 @@ void BufferFile::ReadRecord(RawRecord& record) {
   ++position_;
 }
 
+std::span<const RawRecord> BufferFile::ReadRecords(std::size_t most) {
+  RequireOpen();
+  if (buffer_pos_ == buffer_len_) Refill();
+  // A record is its 44 bytes and nothing else: the buffer's bytes are the records.
+  static_assert(sizeof(RawRecord) == kRecordSize && alignof(RawRecord) == 1);
+  const std::size_t count = std::min(most, (buffer_len_ - buffer_pos_) / kRecordSize);
+  const auto* first = reinterpret_cast<const RawRecord*>(buffer_.data() + buffer_pos_);
+  buffer_pos_ += count * kRecordSize;
+  position_ += count;
+  return {first, count};
+}
+
 std::size_t BufferFile::ReadRecordsAt(RecordCount position, std::span<RawRecord> records) const {
   RequireOpen();
   // A record is its 44 bytes and nothing else, so the records are read straight into place.

@@ -81,11 +81,10 @@ void TextDocument::Clear() {
   impl_->Tell(DocumentChange::kReset);
 }
 
-// The line itself is never made here: the 44 bytes and its length are enough to render it
+// The line itself is never made here: the record and its length are enough to render it
 // when asked for, and the formatter tells the length mostly without rendering.
 void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
-  const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
-  impl_->store->Append(raw, length, formatter);
+  const std::int64_t length = impl_->store->Append(raw, formatter);
   impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store->Size() - 1), length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
@@ -100,6 +99,19 @@ void TextDocument::Subscribe(DocumentObserver* observer) { impl_->observers.push
 
 void TextDocument::Unsubscribe(DocumentObserver* observer) {
   std::erase(impl_->observers, observer);
+}
+
+// A batch of a load: the lines' pieces and sums move once for all of them.
+void TextDocument::AppendRecords(std::span<const RawRecord> records,
+                                 const SharedLineFormatter& formatter) {
+  if (records.empty()) return;
+  const auto first = static_cast<std::int64_t>(impl_->store->Size());
+  std::int64_t chars = 0;
+  for (const RawRecord& raw : records) chars += impl_->store->Append(raw, formatter) + 1;
+  impl_->table.AppendRecordLines(first, static_cast<std::int64_t>(records.size()), chars);
+  if (CanUndo() || CanRedo()) impl_->history.Clear();
+  ++impl_->revision;
+  impl_->Tell(DocumentChange::kAppended);
 }
 
 std::int64_t TextDocument::LineCount() const { return impl_->table.LineCount(); }

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "tirview/core/system_resources.h"
+
 namespace tirview::detail {
 namespace {
 
@@ -11,9 +13,10 @@ namespace {
 // the smallest still costs far more to search than to take.
 constexpr std::int64_t kMinChunkVisits = 256;
 
-// Asked once: the answer may cost a look at the system, and it does not change.
+// Asked once: the answer costs a look at the system. The CPUs the process may use, not
+// those of the machine: more threads than that only take turns.
 std::size_t MaxWorkers() {
-  static const unsigned cores = std::thread::hardware_concurrency();
+  static const unsigned cores = UsableCpuCount();
   return cores > 1 ? cores - 1 : 0;
 }
 

@@ -17,7 +17,7 @@ std::pair<LineRange, LineRange> SearchOrder::Ranges(std::int64_t a, std::int64_t
 }
 
 LineScanner::LineScanner(const PieceTable& table, const FindNeedle& needle, bool own_formatters)
-    : table_(table), needle_(needle), formatters_(own_formatters) {}
+    : table_(table), needle_(needle), formatters_(own_formatters), reader_(table.Store()) {}
 
 // Piece by piece in the direction of the search; a piece is cut to the range at either end.
 std::optional<TextRange> LineScanner::Scan(std::int64_t first, std::int64_t last, bool forward) {
@@ -84,7 +84,7 @@ std::optional<std::int64_t> LineScanner::InRecord(std::uint64_t record, bool for
     run_ = table_.Store().RunOf(record);
     formatter_ = formatters_.For(run_.formatter);
   }
-  DecodeRecord(table_.Store().Raw(record), decoded_);
+  DecodeRecord(reader_.Raw(record), decoded_);
   utf8_.clear();
   formatter_->AppendLine(decoded_, utf8_);
   return needle_.InUtf8Line(utf8_, forward, scratch_);

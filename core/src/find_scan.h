@@ -60,6 +60,7 @@ class LineScanner {
   const PieceTable& table_;
   const FindNeedle& needle_;
   ThreadFormatters formatters_;
+  RecordReader reader_;
   RecordStore::Run run_{1, 0, nullptr};
   const RecordLineFormatter* formatter_ = nullptr;  // renders the lines of run_
   DecodedRecord decoded_;

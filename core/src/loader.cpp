@@ -1,8 +1,10 @@
 #include "tirview/core/loader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 
 #include "tirview/core/io_error.h"
 #include "tirview/core/record.h"
@@ -35,6 +37,18 @@ bool HasNextRecord(BufferFile& file) {
 bool ReadNextRecord(BufferFile& file, RawRecord& raw) {
   try {
     file.ReadRecord(raw);
+    return true;
+  } catch (const IoError& error) {
+    if (error.code() != io_code::kReadPastEnd) throw;
+    if (file.PositionInRecords() < file.SizeInRecords()) throw;
+    return false;
+  }
+}
+
+// The next records, at most `most`, into `records`; false where ReadNextRecord would be.
+bool ReadNextRecords(BufferFile& file, std::size_t most, std::span<const RawRecord>& records) {
+  try {
+    records = file.ReadRecords(most);
     return true;
   } catch (const IoError& error) {
     if (error.code() != io_code::kReadPastEnd) throw;
@@ -93,9 +107,23 @@ void ReadLines(LoadWindow& window, BufferFile& file) {
   RawRecord raw;
   LoadProgress progress;
   while (HasNextRecord(file)) {
-    window.SetProgress(progress.Percent(file.PositionInRecords(), file.KnownSizeInRecords()));
-    if (!ReadNextRecord(file, raw)) break;
-    window.AppendRecord(raw, formatter);
+    const RecordCount position = file.PositionInRecords();
+    const std::uint64_t left = file.LengthFrom(position).value - position.value;
+    const std::size_t most = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::size_t>(window.RecordsBeforeEvents(), 1), left));
+    if (most == 1) {
+      window.SetProgress(progress.Percent(position, file.KnownSizeInRecords()));
+      if (!ReadNextRecord(file, raw)) break;
+      window.AppendRecord(raw, formatter);
+    } else {
+      // Nothing is shown between the records of a batch: the progress of its last record
+      // is what the window would show at the hand-over after it.
+      std::span<const RawRecord> records;
+      if (!ReadNextRecords(file, most, records)) break;
+      window.SetProgress(progress.Percent(RecordCount{position.value + records.size() - 1},
+                                          file.KnownSizeInRecords()));
+      window.AppendRecords(records, formatter);
+    }
     window.ProcessEvents();
     if (window.StopRequested()) break;
   }

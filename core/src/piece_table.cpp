@@ -83,21 +83,27 @@ PieceList PieceTable::Swap(std::int64_t first, std::int64_t count, PieceList pie
 // Loads land here once per record: the piece of records in front of the last line
 // grows by one and only the last piece's sums move.
 void PieceTable::AppendRecordLine(std::int64_t record, std::int64_t length) {
+  AppendRecordLines(record, 1, length + 1);
+}
+
+void PieceTable::AppendRecordLines(std::int64_t record, std::int64_t count, std::int64_t chars) {
   if (pieces_.back().count > 1) SplitAt(LineCount() - 1);
   if (pieces_.size() > 1) {
     Piece& before = pieces_.end()[-2];
     if (before.IsRecords() && before.first + before.count == record) {
-      ++before.count;
-      before.chars += length + 1;
-      before.longest = std::max(before.longest, length);
+      before.count += count;
+      before.chars += chars;
+      before.longest = std::max(before.longest,
+                                store_->LongestIn(static_cast<std::uint64_t>(record),
+                                                  static_cast<std::uint64_t>(record + count)));
       for (const std::ptrdiff_t k : {-2, -1}) {
-        ++line_starts_.end()[k];
-        char_starts_.end()[k] += length + 1;
+        line_starts_.end()[k] += count;
+        char_starts_.end()[k] += chars;
       }
       return;
     }
   }
-  pieces_.insert(pieces_.end() - 1, RecordPiece(*store_, record, 1));
+  pieces_.insert(pieces_.end() - 1, RecordPiece(*store_, record, count));
   Recount(pieces_.size() - 2);
 }
 

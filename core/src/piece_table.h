@@ -44,6 +44,9 @@ class PieceTable {
   /// Puts the line of store record `record`, the last stored, `length` units long, in
   /// front of the last line.
   void AppendRecordLine(std::int64_t record, std::int64_t length);
+  /// Puts the lines of store records [record, record + count), the last stored, `chars`
+  /// units with their breaks, in front of the last line.
+  void AppendRecordLines(std::int64_t record, std::int64_t count, std::int64_t chars);
 
   /// Lines [from, to) (within the lines) as pieces of their own.
   PieceList Lines(std::int64_t from, std::int64_t to) const;

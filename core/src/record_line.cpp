@@ -18,25 +18,11 @@ constexpr std::size_t kLineBufferSize = 1024;
 
 using detail::PutText;
 
-// The characters of a line that are the same for every record whose date-times take exactly
-// their width: the code's column (a code has 5 or 7 characters), both date-time columns and
-// the four separators.
-constexpr std::size_t kFixedPart = kCodeWidth + 2 * kDateTimeWidth + 4 * kColumnSeparator.size();
-
 // A value a record can hold (NaN is none).
 bool IsRecordTime(DateTime value) {
   static const DateTime first = FirstRecordTime();
   static const DateTime last = LastRecordTime();
   return value >= first && value <= last;
-}
-
-// The characters std::to_chars writes for `value`.
-std::size_t DecimalLength(std::int32_t value) {
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  std::size_t length = value < 0 ? 2 : 1;
-  for (; magnitude >= 10; magnitude /= 10) ++length;
-  return length;
 }
 
 // Pads the column written from `start` to `end` with spaces up to `Width` characters. The
@@ -144,9 +130,9 @@ std::size_t RecordLineFormatter::LineLength(const RawRecord& raw) const {
     DecodeRecord(raw, decoded_);
     return FormattedLength(decoded_);
   }
-  return kFixedPart + std::max(kNumberWidth, NumberLength(raw)) +
-         DecimalLength(RecordDuration(raw));
+  return FixedWidthLineLength(NumberLength(raw), RecordDuration(raw));
 }
+
 
 std::size_t RecordLineFormatter::FormattedLength(const DecodedRecord& record) const {
   if (LineBound(record) > kLineBufferSize) return Utf16Length(Line(record));

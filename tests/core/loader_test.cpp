@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <span>
 #include <vector>
 
 #include "record_files.h"
@@ -91,6 +92,28 @@ class FakeWindow : public LoadWindow {
     if (on_events) on_events(*this);
   }
   const FormatSettings& Settings() const override { return settings; }
+};
+
+// A window that takes records in batches: `batches` says how many before each ProcessEvents,
+// the last size repeating.
+class BatchingWindow : public FakeWindow {
+ public:
+  std::vector<std::size_t> batches;
+  std::vector<std::size_t> appended;  // the size of every batch taken in
+
+  void AppendRecords(std::span<const RawRecord> records,
+                     const SharedLineFormatter& formatter) override {
+    appended.push_back(records.size());
+    for (const RawRecord& raw : records) lines.push_back(formatter->Line(DecodeRecord(raw)));
+  }
+  std::size_t RecordsBeforeEvents() override {
+    const std::size_t n = batches[std::min(asked_, batches.size() - 1)];
+    ++asked_;
+    return n;
+  }
+
+ private:
+  std::size_t asked_ = 0;
 };
 
 void ExpectIdle(const FakeWindow& window) {
@@ -191,6 +214,43 @@ TEST_F(LoaderTest, StopTakesEffectAfterTheRecordBeingProcessed) {
     EXPECT_EQ(window_.lines, std::vector<std::string>(all.begin(), all.begin() + k + 1));
     ExpectIdle(window_);
   }
+}
+
+// Batches of every size, the file's end and the read-ahead buffer's cutting them short.
+TEST_F(LoaderTest, BatchesTakeInEveryRecordOnceInOrder) {
+  const auto records = MakeRecords(70'000);
+  window_.file = dir_.File("batches.buf", BytesOf(records));
+  const auto all = LinesOf(records);
+  for (const std::vector<std::size_t>& sizes :
+       std::vector<std::vector<std::size_t>>{{1}, {2}, {7}, {1, 256}, {0, 5}, {100'000}}) {
+    SCOPED_TRACE(sizes.back());
+    BatchingWindow window;
+    window.file = window_.file;
+    window.batches = sizes;
+    LoadBufferFile(window);
+    EXPECT_EQ(window.lines, all);
+    ExpectIdle(window);
+    const auto events = std::count(window.calls.begin(), window.calls.end(), "ProcessEvents");
+    EXPECT_EQ(static_cast<std::size_t>(events),
+              window.appended.size() + std::count(window.calls.begin(), window.calls.end(), "AppendRecord"));
+  }
+}
+
+// Stop chosen during the events after a batch keeps that batch, and nothing after it.
+TEST_F(LoaderTest, StopAfterABatchKeepsExactlyTheRecordsBeforeIt) {
+  const auto records = MakeRecords(1000);
+  const auto all = LinesOf(records);
+  BatchingWindow window;
+  window.file = dir_.File("stopbatch.buf", BytesOf(records));
+  window.batches = {1, 64};
+  window.on_events = [](FakeWindow& w) {
+    if (w.lines.size() >= 200) w.stop_requested = true;
+  };
+  LoadBufferFile(window);
+  EXPECT_EQ(window.lines, std::vector<std::string>(all.begin(), all.begin() + 1 + 4 * 64));
+  // The progress before each hand-over is that of the last record taken in.
+  EXPECT_EQ(window.progress.back(), static_cast<int>(256 * 100 / 1000));
+  ExpectIdle(window);
 }
 
 TEST_F(LoaderTest, AStopRequestFromBeforeTheLoadIsCleared) {

@@ -59,6 +59,8 @@ class MemoryStore final : public PlacementStore {
       throw IoError(io_code::kAccessDenied, "Не могу сохранить положение окна: память");
   }
 
+  QString Location() const override { return QStringLiteral("память"); }
+
  private:
   std::shared_ptr<StoreLog> log_;
 };

@@ -113,6 +113,17 @@ TEST_F(ZoomTest, TheZoomIsStoredInItsOwnGroupNotInThePlacement) {
   for (const auto& [name, value] : placement->Writes()) EXPECT_NE(name, "FontHeight");
 }
 
+TEST_F(ZoomTest, AFailedStoreOfTheZoomSaysItIsTheTextSizeThatWasNotKept) {
+  zoom->fail_commit = true;
+  testing::CapturedErrors errors;
+  QTest::keyClick(memo, Qt::Key_Equal, Qt::ControlModifier);
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_TRUE(errors.texts[0].startsWith(QStringLiteral("Не могу сохранить размер шрифта: память")))
+      << errors.texts[0].toStdString();
+  // The zoom itself took place all the same.
+  EXPECT_EQ(memo->FontPixels(), 14);
+}
+
 struct StoredCase {
   const char* stored;  // nullptr: nothing stored
   int pixels;

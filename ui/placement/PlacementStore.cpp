@@ -45,6 +45,8 @@ class SettingsStore final : public PlacementStore {
           QStringLiteral("Не могу сохранить положение окна: %1").arg(location_).toStdString());
   }
 
+  QString Location() const override { return location_; }
+
  private:
   std::unique_ptr<QSettings> settings_;
   QString prefix_;

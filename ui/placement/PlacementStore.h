@@ -17,6 +17,8 @@ class PlacementStore {
   virtual void WriteString(const QString& name, const QString& value) = 0;
   /// Makes the written values durable; throws IoError when they cannot be kept.
   virtual void Commit() = 0;
+  /// Where the values are kept, as the user is told it (a file's path, a registry key).
+  virtual QString Location() const = 0;
 };
 
 /// The values of `group` in the INI file at `path` (created on the first commit).

@@ -199,10 +199,20 @@ void FitCaption(QDialog* dialog) {
     delete spacer;
 }
 
-QIcon CommandIcon(const char* theme_name, const char* name) {
+QIcon OwnCommandIcon(const char* name) {
   EnsureResources();
-  return QIcon::fromTheme(QLatin1String(theme_name),
-                          QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1String(name))));
+  // Both sizes under their own names: Qt takes the larger one wherever a 16 x 16 picture covers
+  // more than 16 x 16 device pixels, whatever the density was when the icon was made.
+  const QString base = QStringLiteral(":/icons/") + QLatin1String(name);
+  QIcon icon;
+  icon.addFile(base + QStringLiteral(".png"), QSize(16, 16));
+  icon.addFile(base + QStringLiteral("@2x.png"), QSize(32, 32));
+  return icon;
+}
+
+QIcon CommandIcon(const char* theme_name, const char* name) {
+  // A desktop theme's icons are drawn for every size and density it has, so one comes first.
+  return QIcon::fromTheme(QLatin1String(theme_name), OwnCommandIcon(name));
 }
 
 QString ApplicationTitle() { return QString::fromUtf8(info::kTitle); }
@@ -210,7 +220,7 @@ QString ApplicationTitle() { return QString::fromUtf8(info::kTitle); }
 QIcon ApplicationIcon() {
   EnsureResources();
   QIcon icon;
-  for (int size : {16, 32, 48})
+  for (int size : {16, 24, 32, 48, 64, 96, 128, 256})
     icon.addFile(QStringLiteral(":/icons/tirview-%1.png").arg(size), QSize(size, size));
   return icon;
 }

@@ -51,13 +51,16 @@ void ApplyMenuBarLook(QMenuBar* bar);
 /// caption beside the title bar's buttons instead of shortening it.
 void FitCaption(QDialog* dialog);
 
-/// The desktop theme's icon `theme_name`, else our bundled image `name` (16 x 16).
+/// Our own image `name` for a command: 16 x 16, and 32 x 32 for screens of double density.
+QIcon OwnCommandIcon(const char* name);
+
+/// The desktop theme's icon `theme_name`, else OwnCommandIcon(`name`).
 QIcon CommandIcon(const char* theme_name, const char* name);
 
 /// The program's title: the main window's caption and the error display's.
 QString ApplicationTitle();
 
-/// The program's own icon.
+/// The program's own icon, drawn for every size from 16 to 256 pixels.
 QIcon ApplicationIcon();
 
 }  // namespace tirview::ui

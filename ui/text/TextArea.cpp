@@ -270,6 +270,8 @@ void TextArea::changeEvent(QEvent* event) {
   }
 }
 
+// The lines in sight come from one walk over the document: a screenful of record lines is
+// decoded a block at a time, not looked up and decoded line by line.
 void TextArea::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const TextDocument& doc = Document();
@@ -281,45 +283,47 @@ void TextArea::paintEvent(QPaintEvent* event) {
   const int line_height = layout_.LineHeight();
   const QRect area = event->rect();
   const std::int64_t first = FirstVisibleLine();
-  for (std::int64_t line = first; line < doc.LineCount(); ++line) {
+  // The rows the area touches: from the one holding its top to the one holding its bottom.
+  const std::int64_t first_row = std::max(0, (area.top() - kMargin) / line_height);
+  const std::int64_t last_row = std::max<std::int64_t>(0, (area.bottom() - kMargin) / line_height);
+  std::u16string composed;
+  doc.ForEachLine(first + first_row, first + last_row + 1, [&](std::int64_t line,
+                                                                std::u16string_view view) {
     const int top = kMargin + ToInt(line - first) * line_height;
-    if (top >= area.bottom() + 1) break;
-    if (top + line_height <= area.top()) continue;
-    std::u16string text = doc.Line(line);
+    QStringView text(view.data(), static_cast<qsizetype>(view.size()));
     LineKey key = KeyOf(line);
     LineMarks marks;
     std::int64_t caret_column = caret.position.column;
     if (line >= selection.begin.line && line <= selection.end.line && !selection.IsEmpty()) {
       marks.selection_begin = line == selection.begin.line ? selection.begin.column : 0;
-      marks.selection_end =
-          line == selection.end.line ? selection.end.column : static_cast<qsizetype>(text.size());
+      marks.selection_end = line == selection.end.line ? selection.end.column : text.size();
       marks.break_selected = line < selection.end.line;
     }
     if (line == caret.position.line && !preedit_.isEmpty()) {
       // Text being composed shows in place, underlined, and is not part of the text yet.
-      text.insert(static_cast<std::size_t>(caret.position.column),
-                  reinterpret_cast<const char16_t*>(preedit_.utf16()),
-                  static_cast<std::size_t>(preedit_.size()));
+      composed.assign(view);
+      composed.insert(static_cast<std::size_t>(caret.position.column),
+                      reinterpret_cast<const char16_t*>(preedit_.utf16()),
+                      static_cast<std::size_t>(preedit_.size()));
+      text = View(composed);
       marks = LineMarks{};
       marks.preedit_begin = caret.position.column;
       marks.preedit_end = caret.position.column + preedit_.size();
       caret_column += preedit_cursor_;
       key = {};
     }
-    layout_.Draw(painter, left, top, View(text), marks, palette, area.left(), area.right() + 1,
-                 key);
+    layout_.Draw(painter, left, top, text, marks, palette, area.left(), area.right() + 1, key);
     if (line == caret.position.line && caret_on_ && hasFocus()) {
-      const double x = left + layout_.XOf(View(text), static_cast<qsizetype>(caret_column), key);
+      const double x = left + layout_.XOf(text, static_cast<qsizetype>(caret_column), key);
       painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
                        palette.brush(QPalette::Text));
     }
     if (drop_at_ && line == drop_at_->line) {
-      const double x =
-          left + layout_.XOf(View(text), static_cast<qsizetype>(drop_at_->column), key);
+      const double x = left + layout_.XOf(text, static_cast<qsizetype>(drop_at_->column), key);
       painter.fillRect(QRectF(std::floor(x), top, kCaretWidth, line_height),
                        palette.brush(QPalette::Text));
     }
-  }
+  });
 }
 
 }  // namespace tirview::ui

@@ -58,6 +58,13 @@ class LoadState {
     calls_to_clock_ = kRecordsPerClockReading - 1;
     return !since_handover_.isValid() || since_handover_.nsecsElapsed() >= kHandoverIntervalNs;
   }
+  /// How many records may come before the next HandoverDue, which then reads the clock:
+  /// those the load takes in as one batch.
+  int RecordsBeforeClock() {
+    const int records = calls_to_clock_ + 1;
+    calls_to_clock_ = 0;
+    return records;
+  }
   /// The load has just handed control over.
   void HandedOver() { since_handover_.start(); }
 

@@ -287,7 +287,14 @@ void TForm1::RestoreZoom() {
 void TForm1::StoreZoom(int pixels) {
   RunGuarded([this, pixels] {
     zoom_store_->WriteString(kFontHeight, QString::number(-pixels));
-    zoom_store_->Commit();
+    try {
+      zoom_store_->Commit();
+    } catch (const IoError& e) {
+      // The store speaks of the window's placement, which it keeps too; this was the text's size.
+      throw IoError(e.code(), QStringLiteral("Не могу сохранить размер шрифта: %1")
+                                  .arg(zoom_store_->Location())
+                                  .toStdString());
+    }
   });
 }
 
@@ -633,6 +640,16 @@ void TForm1::ClearLines() {
 void TForm1::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
   // The document keeps the record itself; the text area follows once it is shown again.
   Memo1->Document().AppendRecord(raw, formatter);
+}
+
+void TForm1::AppendRecords(std::span<const RawRecord> records,
+                           const SharedLineFormatter& formatter) {
+  Memo1->Document().AppendRecords(records, formatter);
+}
+
+// Events are handled only when the clock is read, so the records until then go in at once.
+std::size_t TForm1::RecordsBeforeEvents() {
+  return static_cast<std::size_t>(load_.RecordsBeforeClock());
 }
 
 void TForm1::SetLinesVisible(bool visible) {

@@ -57,6 +57,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void SetStopEnabled(bool enabled) override;
   void ClearLines() override;
   void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) override;
+  void AppendRecords(std::span<const RawRecord> records,
+                     const SharedLineFormatter& formatter) override;
+  std::size_t RecordsBeforeEvents() override;
   void SetLinesVisible(bool visible) override;
   void SetProgress(int percent) override;
   void SetProgressVisible(bool visible) override;

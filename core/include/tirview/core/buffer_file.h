@@ -45,6 +45,9 @@ class BufferFile {
   void Seek(RecordCount position);
   /// Reads the next record; a short read throws IoError(100).
   void ReadRecord(RawRecord& record);
+  /// Reads the next records, at least one and at most `most` (>= 1), as many as are read
+  /// ahead already; a short read throws IoError(100). They last until the next read.
+  std::span<const RawRecord> ReadRecords(std::size_t most);
   /// Reads up to `records.size()` records from `position` with one system read, as far as
   /// the file reaches at that moment; returns how many whole records came. A failure after
   /// whole records came stops the read there without an error: reading on from there raises

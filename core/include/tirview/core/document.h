@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,8 @@ class TextDocument {
   /// last line (which is empty after Clear). Not recorded for undo: it forgets the undo
   /// history, whose steps no longer fit the text. Not an edit either: a text as saved stays so.
   void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter);
+  /// AppendRecord of each of `records`, in order.
+  void AppendRecords(std::span<const RawRecord> records, const SharedLineFormatter& formatter);
 
   // --- Saving and views ----------------------------------------------------------------------
 

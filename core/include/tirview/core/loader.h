@@ -1,7 +1,9 @@
 #pragma once
 // Loading a buffer file into text lines through the operations of a window.
 
+#include <cstddef>
 #include <filesystem>
+#include <span>
 
 #include "tirview/core/buffer_file.h"
 #include "tirview/core/format_settings.h"
@@ -23,6 +25,15 @@ class LoadWindow {
   /// break. A window renders the line when it needs the text; it may keep the record and
   /// render it later.
   virtual void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) = 0;
+  /// Appends the lines of `records` as AppendRecord appends each.
+  virtual void AppendRecords(std::span<const RawRecord> records,
+                             const SharedLineFormatter& formatter) {
+    for (const RawRecord& raw : records) AppendRecord(raw, formatter);
+  }
+  /// How many records the loader may take in before it next calls ProcessEvents: a window
+  /// that hands over only now and then takes them in as one batch. 1 unless a window says
+  /// otherwise, and then ProcessEvents follows every record.
+  virtual std::size_t RecordsBeforeEvents() { return 1; }
   /// Shows or hides the text area.
   virtual void SetLinesVisible(bool visible) = 0;
   /// Sets the progress bar's position, 0 to 100.

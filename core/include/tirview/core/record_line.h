@@ -2,6 +2,7 @@
 // One aligned text line per record.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ class RecordLineFormatter {
   /// where the date-time columns are known to take exactly their width.
   std::size_t LineLength(const RawRecord& raw) const;
 
+  /// Whether both date-time columns of every record's line take exactly their width, so
+  /// that the length of a line is FixedWidthLineLength of its number's length and duration.
+  bool FixedDateTimes() const { return fixed_datetimes_; }
+
   /// The settings it was made with: a formatter made of them makes the same lines.
   const FormatSettings& Settings() const { return settings_; }
 
@@ -58,6 +63,29 @@ class RecordLineFormatter {
   bool fixed_datetimes_;
   mutable DecodedRecord decoded_;  // where LineLength decodes a record it has to format
 };
+
+/// The characters std::to_chars writes for `value`: compares, no divisions (a load asks it
+/// of every record).
+inline std::size_t DecimalLength(std::int32_t value) {
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  constexpr std::uint32_t kTens[] = {10,      100,      1000,      10000,     100000,
+                                     1000000, 10000000, 100000000, 1000000000};
+  std::size_t length = value < 0 ? 2 : 1;
+  for (const std::uint32_t ten : kTens) length += magnitude >= ten ? 1 : 0;
+  return length;
+}
+
+/// The length of a line whose date-time columns take exactly their width, of a number of
+/// `number_length` ASCII digits and `duration`: the code's column (a code has 5 or 7
+/// characters), both date-time columns and the four separators, then the number's column
+/// and the duration.
+inline std::size_t FixedWidthLineLength(std::size_t number_length, std::int32_t duration) {
+  constexpr std::size_t kFixedPart =
+      kCodeWidth + 2 * kDateTimeWidth + 4 * kColumnSeparator.size();
+  return kFixedPart + (number_length > kNumberWidth ? number_length : kNumberWidth) +
+         DecimalLength(duration);
+}
 
 /// A formatter shared by the lines of one load and whatever renders them again later.
 using SharedLineFormatter = std::shared_ptr<const RecordLineFormatter>;

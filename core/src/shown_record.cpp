@@ -1,0 +1,225 @@
+#include "shown_record.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+namespace tirview::detail {
+namespace {
+
+constexpr unsigned kFiller = 0xF;
+constexpr unsigned kNumberShown = 16;  // of the 18 positions, the ones a line shows
+// Code keys: 5-digit codes are their value, 7-digit ones (first digit 8) follow from
+// kLongCodes on, and codes with another nibble shown keep their nibbles from kCodeNibbles on.
+constexpr std::uint32_t kLongCodes = 100'000;
+constexpr std::uint32_t kCodeNibbles = 1'100'000;
+
+unsigned Nibble(const RawRecord& raw, std::size_t offset, std::size_t position) {
+  const std::uint8_t byte = raw.bytes[offset + position / 2];
+  return position % 2 == 0 ? byte & 0xFu : byte >> 4;
+}
+
+void SetNibble(RawRecord& raw, std::size_t offset, std::size_t position, unsigned value) {
+  std::uint8_t& byte = raw.bytes[offset + position / 2];
+  byte = position % 2 == 0 ? static_cast<std::uint8_t>((byte & 0xF0u) | value)
+                           : static_cast<std::uint8_t>((byte & 0x0Fu) | (value << 4));
+}
+
+// The first `count` nibbles read as a decimal number.
+std::uint32_t Decimal(const unsigned* nibbles, unsigned count) {
+  std::uint32_t value = 0;
+  for (unsigned i = 0; i < count; ++i) value = value * 10 + nibbles[i];
+  return value;
+}
+
+std::uint32_t CodeKey(const RawRecord& raw) {
+  unsigned nibbles[kCodePositions - 1];
+  for (unsigned i = 0; i < kCodePositions - 1; ++i) nibbles[i] = Nibble(raw, kCodeOffset, i);
+  const unsigned shown = nibbles[0] == 8 ? 7 : 5;
+  bool decimal = true;
+  for (unsigned i = 0; i < shown; ++i) decimal = decimal && nibbles[i] <= 9;
+  if (decimal) return shown == 7 ? kLongCodes + Decimal(nibbles + 1, 6) : Decimal(nibbles, 5);
+  std::uint32_t packed = 0;
+  for (unsigned i = 0; i < shown; ++i) packed |= nibbles[i] << (4 * i);
+  return kCodeNibbles + packed;
+}
+
+void WriteCode(RawRecord& raw, std::uint32_t key) {
+  unsigned nibbles[kCodePositions];
+  std::fill(std::begin(nibbles), std::end(nibbles), kFiller);
+  if (key >= kCodeNibbles) {
+    const std::uint32_t packed = key - kCodeNibbles;
+    for (unsigned i = 0; i < 7; ++i) nibbles[i] = (packed >> (4 * i)) & 0xFu;
+  } else {
+    const bool long_code = key >= kLongCodes;
+    std::uint32_t value = long_code ? key - kLongCodes : key;
+    const unsigned count = long_code ? 6 : 5;
+    for (unsigned i = count; i-- > 0; value /= 10) nibbles[i + (long_code ? 1 : 0)] = value % 10;
+    if (long_code) nibbles[0] = 8;
+  }
+  for (unsigned i = 0; i < kCodePositions; ++i) SetNibble(raw, kCodeOffset, i, nibbles[i]);
+}
+
+void ReadNumber(const RawRecord& raw, ShownRecord& shown) {
+  unsigned digits[kNumberShown];
+  unsigned count = 0;
+  bool decimal = true;
+  for (unsigned i = 0; i < kNumberShown; ++i) {
+    const unsigned nibble = Nibble(raw, kNumberOffset, i);
+    if (nibble == kFiller) continue;  // an empty position never shows
+    decimal = decimal && nibble <= 9;
+    digits[count++] = nibble;
+  }
+  std::uint64_t value = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    value = decimal ? value * 10 + digits[i] : value | std::uint64_t{digits[i]} << (4 * i);
+  }
+  shown.number = value;
+  shown.digits = static_cast<std::uint8_t>(count);
+  shown.decimal = decimal;
+}
+
+// Byte k of the result is nibble k of `nibbles`, the lowest first.
+std::uint64_t SpreadNibbles(std::uint32_t nibbles) {
+  std::uint64_t spread = nibbles;
+  spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFull;
+  spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFull;
+  return (spread | (spread << 4)) & 0x0F0F0F0F0F0F0F0Full;
+}
+
+// Whether every byte (each at most 15) is a decimal digit: only 10 to 15 reach 0x80 when
+// 0x76 is added.
+bool AllDecimal(std::uint64_t bytes) { return ((bytes + 0x7676767676767676ull) & 0x8080808080808080ull) == 0; }
+
+// The decimal value of eight digits, one a byte, the first (most significant) in byte 0.
+std::uint64_t EightDigits(std::uint64_t bytes) {
+  bytes = (bytes * 10 + (bytes >> 8)) & 0x00FF00FF00FF00FFull;
+  bytes = (bytes * 100 + (bytes >> 16)) & 0x0000FFFF0000FFFFull;
+  return (bytes * 10000 + (bytes >> 32)) & 0xFFFFFFFFull;
+}
+
+std::uint32_t Load32(const std::uint8_t* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+std::uint64_t Load64(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The code of decimal digits, all but a few of them, read a word at a time; false for
+// the others.
+bool FastCodeKey(const RawRecord& raw, std::uint32_t& key) {
+  const std::uint64_t digits = SpreadNibbles(Load32(&raw.bytes[kCodeOffset]));
+  if ((digits & 0xFF) == 8) {
+    const std::uint64_t six = ((digits >> 8) & 0xFFFFFFFFFFFFull) << 16;  // 2 leading zeros
+    if (!AllDecimal(six)) return false;
+    key = kLongCodes + static_cast<std::uint32_t>(EightDigits(six));
+    return true;
+  }
+  const std::uint64_t five = (digits & 0xFFFFFFFFFFull) << 24;  // 3 leading zeros
+  if (!AllDecimal(five)) return false;
+  key = static_cast<std::uint32_t>(EightDigits(five));
+  return true;
+}
+
+// A number of decimal digits followed by nothing but empty positions, the usual kind,
+// read a word at a time; false for the others.
+bool FastNumber(const RawRecord& raw, ShownRecord& shown) {
+  const std::uint64_t nibbles = Load64(&raw.bytes[kNumberOffset]);
+  // The empty positions at the end: the leading 1 bits, four to a position.
+  const unsigned empty = static_cast<unsigned>(std::countl_one(nibbles)) / 4;
+  const unsigned digits = kNumberShown - empty;
+  // The digits moved to the top, zeros in front of them: the same value.
+  const std::uint64_t moved = digits == 0 ? 0 : nibbles << (4 * empty);
+  const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(moved));
+  const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(moved >> 32));
+  if (!AllDecimal(high) || !AllDecimal(low)) return false;  // a filler or another nibble among them
+  shown.number = EightDigits(high) * 100'000'000 + EightDigits(low);
+  shown.digits = static_cast<std::uint8_t>(digits);
+  shown.decimal = true;
+  return true;
+}
+
+// The inverse of SpreadNibbles: nibble k of the result is the low nibble of byte k.
+std::uint32_t GatherNibbles(std::uint64_t bytes) {
+  bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
+  bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<std::uint32_t>(bytes | (bytes >> 16));
+}
+
+// The eight decimal digits of `value` (< 10^8), one a byte, the most significant in byte 0:
+// halved into lanes three times, each lane divided by a multiplication and a shift.
+std::uint64_t DigitBytes(std::uint32_t value) {
+  std::uint64_t lanes = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007Full;
+  lanes = hundreds | (lanes - hundreds * 100) << 16;
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | (lanes - tens * 10) << 8;
+}
+
+void Store32(std::uint8_t* bytes, std::uint32_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+// The code's 8 nibbles for a key of decimal digits; false for a key of nibbles.
+bool FastCodeNibbles(std::uint32_t key, std::uint32_t& nibbles) {
+  if (key >= kCodeNibbles) return false;
+  if (key >= kLongCodes) {
+    const std::uint32_t six = GatherNibbles(DigitBytes(key - kLongCodes) >> 16);
+    nibbles = 8u | six << 4 | 0xF0000000u;
+  } else {
+    nibbles = GatherNibbles(DigitBytes(key) >> 24) | 0xFFF00000u;
+  }
+  return true;
+}
+
+// The number's first 16 positions: its digits, then empty ones.
+std::uint64_t NumberNibbles(const ShownRecord& shown) {
+  std::uint64_t digits = shown.number;
+  if (shown.decimal) {
+    // All 16 digits with leading zeros, then moved down so the number's own come first.
+    const std::uint64_t high = DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000));
+    const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000));
+    const std::uint64_t all = GatherNibbles(high) | std::uint64_t{GatherNibbles(low)} << 32;
+    digits = shown.digits == 0 ? 0 : all >> (4 * (kNumberShown - shown.digits));
+  }
+  return shown.digits == kNumberShown ? digits : digits | ~std::uint64_t{0} << (4 * shown.digits);
+}
+
+// ReadTimeStamp's bits, the words swapped in one rotation.
+std::uint32_t Stamp(const RawRecord& raw, std::size_t offset) {
+  return std::rotl(Load32(&raw.bytes[offset]), 16);
+}
+
+}  // namespace
+
+ShownRecord ShownOf(const RawRecord& raw) {
+  ShownRecord shown;
+  if (!FastCodeKey(raw, shown.code)) shown.code = CodeKey(raw);
+  if (!FastNumber(raw, shown)) ReadNumber(raw, shown);
+  shown.start = Stamp(raw, kStartStampOffset);
+  shown.duration = Stamp(raw, kEndStampOffset) - shown.start;
+  return shown;
+}
+
+// Word stores, no nibble at a time: lines are rendered from these.
+RawRecord RawOf(const ShownRecord& shown) {
+  RawRecord raw;
+  std::uint32_t code = 0;
+  if (FastCodeNibbles(shown.code, code)) {
+    Store32(&raw.bytes[kCodeOffset], code);
+  } else {
+    WriteCode(raw, shown.code);
+  }
+  const std::uint64_t number = NumberNibbles(shown);
+  std::memcpy(&raw.bytes[kNumberOffset], &number, sizeof number);
+  raw.bytes[kNumberOffset + kNumberShown / 2] = 0xFF;  // the two positions never shown
+  Store32(&raw.bytes[kStartStampOffset], std::rotl(shown.start, 16));
+  Store32(&raw.bytes[kEndStampOffset], std::rotl(shown.start + shown.duration, 16));
+  return raw;
+}
+
+}  // namespace tirview::detail

@@ -1,0 +1,39 @@
+#pragma once
+// What of a record reaches its line, in a form that packs well: a record's line depends on
+// its 7 code nibbles, its number's digits and its two stamps, and on nothing else.
+
+#include <cstdint>
+
+#include "tirview/core/record.h"
+
+namespace tirview::detail {
+
+/// The part of a record its line shows. Codes and numbers of decimal digits, nearly all of
+/// them, are kept as their values; any other nibble makes them keep the nibbles themselves.
+struct ShownRecord {
+  std::uint32_t code = 0;       // see CodeKey in shown_record.cpp
+  std::uint64_t number = 0;     // the digits' decimal value, or their nibbles, first lowest
+  std::uint8_t digits = 0;      // how many digits the number shows, 0 to 16
+  bool decimal = true;          // whether `number` is a decimal value
+  std::uint32_t start = 0;      // the start stamp's bits
+  std::uint32_t duration = 0;   // end stamp minus start stamp, modulo 2^32
+};
+
+/// The largest code key ShownOf gives, plus one.
+inline constexpr std::uint32_t kCodeKeyLimit = 1'100'000u + (1u << 28);
+
+/// The shown part of `raw`.
+ShownRecord ShownOf(const RawRecord& raw);
+
+/// A record whose line is that of every record `shown` came from; bytes no line shows are 0.
+RawRecord RawOf(const ShownRecord& shown);
+
+/// The bits a number of `digits` (<= 16) digits takes in the form `decimal` says: the
+/// width of 10^digits - 1, or 4 bits a nibble.
+inline unsigned NumberBits(unsigned digits, bool decimal) {
+  static constexpr unsigned char kDecimalBits[17] = {0,  4,  7,  10, 14, 17, 20, 24, 27,
+                                                     30, 34, 37, 40, 44, 47, 50, 54};
+  return decimal ? kDecimalBits[digits] : 4 * digits;
+}
+
+}  // namespace tirview::detail

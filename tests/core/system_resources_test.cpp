@@ -1,0 +1,56 @@
+#include "tirview/core/system_resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+namespace tirview {
+namespace {
+
+TEST(SystemResourcesTest, UsableCpusAreAtLeastOneAndNoMoreThanTheMachineHas) {
+  const unsigned cpus = UsableCpuCount();
+  EXPECT_GE(cpus, 1u);
+  if (std::thread::hardware_concurrency() != 0) {
+    EXPECT_LE(cpus, std::thread::hardware_concurrency());
+  }
+}
+
+#if defined(__linux__)
+// Whatever the machine has, a process pinned to one CPU may use one.
+TEST(SystemResourcesTest, AThreadPinnedToOneCpuUsesOne) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &saved)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned cpus = UsableCpuCount();
+  sched_setaffinity(0, sizeof saved, &saved);
+  EXPECT_EQ(cpus, 1u);
+}
+#endif
+
+TEST(SystemResourcesTest, LargeMemoryIsZeroedWritableAndGivenBack) {
+  constexpr std::size_t kBytes = std::size_t{4} << 20;
+  auto* data = static_cast<std::uint8_t*>(AllocateLargeMemory(kBytes));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data[0], 0);
+  EXPECT_EQ(data[kBytes - 1], 0);
+  std::memset(data, 0x5A, kBytes);
+  EXPECT_EQ(data[kBytes / 2], 0x5A);
+  FreeLargeMemory(data, kBytes);
+}
+
+}  // namespace
+}  // namespace tirview
