@@ -4,10 +4,9 @@
 work=$(mktemp -d)
 session_pids=()
 
-# Runs as the caller exits, under its `set -e`: nothing here may fail the run (a Wine server
-# that has already gone, a killed child's status), or a passing run would exit with 1.
+# Never stops half way: callers run with errexit, which holds inside this trap too.
 session_end() {
-  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
   local pid
   for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
