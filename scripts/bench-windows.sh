@@ -8,7 +8,6 @@ scripts/windows.sh >/dev/null
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target tirdump tirgen >/dev/null
 source tests/windows/session.sh
-wine=$PWD/scripts/wine-run.sh
 records=1000000
 input=$work/records.buf
 build/bin/tirgen --seed 1 $records "$input"
@@ -24,11 +23,14 @@ best_of_3() {  # the best of three runs of a command, in milliseconds
   done
   echo "$best"
 }
-export LC_ALL=ru_RU.UTF-8
-"$wine" build-windows/bin/tirdump.exe --version >/dev/null  # Wine's start-up out of the way
-tirdump_null() { "$wine" build-windows/bin/tirdump.exe "$input" >/dev/null; }
-tirdump_file() { "$wine" build-windows/bin/tirdump.exe -o "$work/records.txt" "$input"; }
-wine_alone() { "$wine" build-windows/bin/tirdump.exe --version >/dev/null; }
+# The Windows programs run in Wine's ru-RU, taken from LC_ALL (no glibc locale is needed for
+# it); the tools here stay in C.UTF-8, where they read the window's Cyrillic title.
+export LC_ALL=C.UTF-8
+wine() { LC_ALL=ru_RU.UTF-8 "$PWD/scripts/wine-run.sh" "$@"; }
+wine build-windows/bin/tirdump.exe --version >/dev/null  # Wine's start-up out of the way
+tirdump_null() { wine build-windows/bin/tirdump.exe "$input" >/dev/null; }
+tirdump_file() { wine build-windows/bin/tirdump.exe -o "$work/records.txt" "$input"; }
+wine_alone() { wine build-windows/bin/tirdump.exe --version >/dev/null; }
 xxd_null() { xxd -c 44 "$input" >/dev/null; }
 
 echo "== tirdump.exe under Wine against xxd -c 44 on Linux, $records records"
@@ -43,19 +45,23 @@ echo "xxd -c 44 FILE > /dev/null:      $x ms"
 awk -v x="$x" -v t="$t" 'BEGIN { if (t < 1) t = 1; printf "ratio xxd/tirdump.exe:           %.1f (goal: at least 5)\n", x / t }'
 
 echo "== tirview.exe FILE under Wine, $records records: from the start to the lines shown"
-title="Просмотр документации Тирвал"
 for run in 1 2 3; do
   start=$(ms_now)
-  "$wine" build-windows/bin/tirview.exe "$input" 2>/dev/null &
+  wine build-windows/bin/tirview.exe "$input" 2>/dev/null &
   pid=$!
   win=""
-  until [ -n "$win" ]; do win=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1); done
+  for _ in $(seq 2000); do
+    win=$(xdotool search --onlyvisible --classname "^tirview.exe$" 2>/dev/null | head -1 || true)
+    [ -n "$win" ] && break
+    sleep 0.01
+  done
   up=$(( $(ms_now) - start ))
-  # The text area stays hidden while a load runs: the lines are shown once its glyphs are.
+  # The text area stays hidden while a load runs: the lines are shown once its glyphs are. (The
+  # window is found by its class: under a locale glibc lacks, Wine cannot encode its title.)
   shown=""
   for _ in $(seq 400); do
-    dark=$(import -window "$win" -crop 600x200+10+80 -colorspace gray -threshold 50% -negate \
-      -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)
+    dark=$(import -window "$win" png:- 2>/dev/null | convert - -crop 600x200+10+80 -colorspace gray \
+      -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)
     if [ "${dark:-0}" -gt 3000 ]; then shown=$(( $(ms_now) - start )); break; fi
   done
   echo "run $run: window up after $up ms, lines shown after ${shown:-?} ms (goal: within 2000)"

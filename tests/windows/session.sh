@@ -4,12 +4,13 @@
 work=$(mktemp -d)
 session_pids=()
 
+# Never stops half way: callers run with errexit, which holds inside this trap too.
 session_end() {
-  WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null
+  wineserver -k 2>/dev/null || true
   local pid
-  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null; done
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
+  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  if [ -n "${KEEP_WORK:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap session_end EXIT
 
