@@ -64,6 +64,8 @@ constexpr qint64 kSaveMomentMs = 200;
 // What telling the user that memory ran out takes at most: the message box, its fonts and
 // the repaint of the window behind it.
 constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
+// Address space left free during a load for the threads painting may start.
+constexpr std::size_t kPaintingHeadroomBytes = std::size_t{32} << 20;
 
 QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
                      const QString& category, const QString& hint, const QIcon& icon) {
@@ -795,6 +797,13 @@ void TForm1::ProcessEvents() {
   // Memory ran out: the load stops here, while the reserve given back leaves room to end it.
   if (platform::MemoryReserveSpent()) throw std::bad_alloc();
   if (!load_.HandoverDue()) return;
+  // The events may paint, and Qt paints on threads it starts when it wants them: one that
+  // cannot start, for want of address space for its stack, leaves the painting waiting for
+  // ever. So the load stops while there is still room for a few.
+  if (!platform::AddressSpaceLeft(kPaintingHeadroomBytes)) {
+    platform::GiveBackMemoryReserve();
+    throw std::bad_alloc();
+  }
   // Whatever runs now (Save As, Stop, another Open) sees every record read so far.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   load_.HandedOver();
