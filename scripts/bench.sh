@@ -94,6 +94,6 @@ for cores in 0 0-3; do
   echo "== Find against grep -F -c, cores $cores (goal: Find <= 1.5 x grep)"
   grep_text() { taskset -c "$cores" grep -F -c "31.12.2023 23:59" "$text" > /dev/null || true; }
   echo "grep -F -c: $(best_of_3 grep_text) ms"
-  taskset -c "$cores" "$build"/bin/core_bench --benchmark_filter='FindAbsent(Match|Ignore)Case10M$' 2>/dev/null |
+  taskset -c "$cores" "$build"/bin/core_bench --benchmark_filter='FindAbsent(Match|Ignore)Case10M/' 2>/dev/null |
     grep '^BM'
 done
