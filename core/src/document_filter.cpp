@@ -146,7 +146,7 @@ class ShareFilter {
         continue;
       }
       for (; line < end; ++line) {
-        DecodeRecord(reader_.Raw(static_cast<std::uint64_t>(record + (line - first))), decoded_);
+        reader_.Decode(static_cast<std::uint64_t>(record + (line - first)), decoded_);
         if (!shortcut_.Matches(decoded_)) continue;
         out.lines.push_back(line);
         out.duration += decoded_.Duration;

@@ -84,7 +84,7 @@ std::optional<std::int64_t> LineScanner::InRecord(std::uint64_t record, bool for
     run_ = table_.Store().RunOf(record);
     formatter_ = formatters_.For(run_.formatter);
   }
-  DecodeRecord(reader_.Raw(record), decoded_);
+  reader_.Decode(record, decoded_);
   utf8_.clear();
   formatter_->AppendLine(decoded_, utf8_);
   return needle_.InUtf8Line(utf8_, forward, scratch_);

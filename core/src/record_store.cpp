@@ -298,6 +298,12 @@ void RecordStore::RawBlock(std::uint64_t block, RawRecord* out) const {
   for (unsigned j = 0; j < kBlockRecords; ++j) out[j] = RawOf(records[j].shown);
 }
 
+void RecordStore::ShownBlock(std::uint64_t block, ShownRecord* out) const {
+  std::array<BlockRecord, kBlockRecords> records;
+  BlockView(blocks_[block].data).DecodeAll(records.data());
+  for (unsigned j = 0; j < kBlockRecords; ++j) out[j] = records[j].shown;
+}
+
 RecordStore::Run RecordStore::RunOf(std::uint64_t i) const {
   const auto next =
       std::upper_bound(runs_.begin(), runs_.end(), i,
@@ -322,13 +328,29 @@ const RawRecord& RecordReader::Raw(std::uint64_t i) {
   return single_;
 }
 
+// As Raw, a read next to the one before unpacks the whole block; a record read alone, or
+// one not packed yet, is decoded from its bytes.
+void RecordReader::Decode(std::uint64_t i, DecodedRecord& out) {
+  const std::uint64_t block = i / kBlockRecords;
+  const bool in_order = i == last_ + 1 || i + 1 == last_;
+  if (block != shown_block_ && in_order && block < store_.PackedBlocks()) {
+    store_.ShownBlock(block, block_shown_.data());
+    shown_block_ = block;
+  }
+  if (block == shown_block_) {
+    last_ = i;
+    return DecodeShown(block_shown_[i % kBlockRecords], out);
+  }
+  DecodeRecord(Raw(i), out);
+}
+
 std::string_view RecordRenderer::Utf8(std::uint64_t i) {
   // A walk over many lines stays within one run: the formatter is looked up once per run.
   if (i < run_.first || i >= run_.last) {
     run_ = store_.RunOf(i);
     run_.formatter = formatters_.For(run_.formatter);
   }
-  DecodeRecord(reader_.Raw(i), decoded_);
+  reader_.Decode(i, decoded_);
   utf8_.clear();
   run_.formatter->AppendLine(decoded_, utf8_);
   return utf8_;

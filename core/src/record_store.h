@@ -59,6 +59,8 @@ class RecordStore {
   std::uint64_t PackedBlocks() const { return blocks_.size(); }
   /// The records of packed block `block` as Raw gives them, into `out`.
   void RawBlock(std::uint64_t block, RawRecord* out) const;
+  /// The shown parts of the records of packed block `block`, into `out`.
+  void ShownBlock(std::uint64_t block, ShownRecord* out) const;
   /// Waits until every whole batch is packed (so memory is what packed records take).
   void Settle();
 
@@ -133,6 +135,8 @@ class RecordReader {
   explicit RecordReader(const RecordStore& store) : store_(store) {}
   /// Record `i` as RecordStore::Raw gives it, valid until the next call.
   const RawRecord& Raw(std::uint64_t i);
+  /// DecodeRecord(Raw(i), out), made straight from the packed fields where it can.
+  void Decode(std::uint64_t i, DecodedRecord& out);
 
  private:
   const RecordStore& store_;
@@ -140,6 +144,8 @@ class RecordReader {
   std::uint64_t last_ = UINT64_MAX;   // the record read last
   std::array<RawRecord, kBlockRecords> block_raws_;
   RawRecord single_;
+  std::uint64_t shown_block_ = UINT64_MAX;  // the block in `block_shown_`
+  std::array<ShownRecord, kBlockRecords> block_shown_;
 };
 
 /// Formatters of a thread's own, each made of the settings of a load's formatter, so that

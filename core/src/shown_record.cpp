@@ -222,4 +222,35 @@ RawRecord RawOf(const ShownRecord& shown) {
   return raw;
 }
 
+// Digit characters of a decimal value are its DigitBytes plus '0' in each byte; anything else
+// (a code of other nibbles, a short code whose first digit is 8, which the bytes would read
+// as a long code) goes through the record's bytes.
+void DecodeShown(const ShownRecord& shown, DecodedRecord& out) {
+  const bool short_code = shown.code < kLongCodes && shown.code / 10'000 != 8;
+  const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;
+  if (!shown.decimal || !(short_code || long_code)) return DecodeRecord(RawOf(shown), out);
+  // Fixed-size copies into strings resized first: a reused string keeps its buffer, and a
+  // copy of a length known only at run time would cost more than the line's digits.
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  char chars[32] = {};
+  const std::uint64_t code = DigitBytes(long_code ? shown.code - kLongCodes : shown.code) + kZeros;
+  std::memcpy(chars, &code, sizeof code);
+  chars[1] = '8';  // a long code is "8" and six digits, from the value's last six bytes
+  out.Code.resize(8);
+  std::memcpy(out.Code.data(), chars + (long_code ? 1 : 3), 8);
+  out.Code.resize(long_code ? 7 : 5);
+  const std::uint64_t high =
+      DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000)) + kZeros;
+  const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000)) + kZeros;
+  std::memcpy(chars, &high, sizeof high);
+  std::memcpy(chars + 8, &low, sizeof low);
+  out.Number.resize(kNumberShown);
+  std::memcpy(out.Number.data(), chars + (kNumberShown - shown.digits), kNumberShown);
+  out.Number.resize(shown.digits);
+  const auto start = static_cast<std::int32_t>(shown.start);
+  out.StartTime = RecordTimeToDateTime(start);
+  out.EndTime = RecordTimeToDateTime(static_cast<std::int32_t>(shown.start + shown.duration));
+  out.Duration = static_cast<std::int32_t>(shown.duration);
+}
+
 }  // namespace tirview::detail

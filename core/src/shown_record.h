@@ -28,6 +28,11 @@ ShownRecord ShownOf(const RawRecord& raw);
 /// A record whose line is that of every record `shown` came from; bytes no line shows are 0.
 RawRecord RawOf(const ShownRecord& shown);
 
+/// Fills `out` as DecodeRecord(RawOf(shown), out) does, writing the usual codes and numbers
+/// of decimal digits straight from their values: lines rendered from packed records skip
+/// building the record's bytes again.
+void DecodeShown(const ShownRecord& shown, DecodedRecord& out);
+
 /// The bits a number of `digits` (<= 16) digits takes in the form `decimal` says: the
 /// width of 10^digits - 1, or 4 bits a nibble.
 inline unsigned NumberBits(unsigned digits, bool decimal) {

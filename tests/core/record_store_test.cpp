@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -279,6 +280,67 @@ TEST(RecordStoreTest, ClearForgetsEverythingAndTheStoreFillsAgain) {
   store.Append(raw, 81, DefaultFormatter());
   EXPECT_EQ(store.Length(0), 81);
   ExpectSameLine(raw, store.Raw(0), 0);
+}
+
+void ExpectSameDecoded(const RawRecord& original, const DecodedRecord& got, std::uint64_t i) {
+  const DecodedRecord want = DecodeRecord(original);
+  EXPECT_EQ(got.Code, want.Code) << "record " << i;
+  EXPECT_EQ(got.Number, want.Number) << "record " << i;
+  EXPECT_EQ(std::memcmp(&got.StartTime, &want.StartTime, sizeof(DateTime)), 0) << "record " << i;
+  EXPECT_EQ(std::memcmp(&got.EndTime, &want.EndTime, sizeof(DateTime)), 0) << "record " << i;
+  EXPECT_EQ(got.Duration, want.Duration) << "record " << i;
+}
+
+// Random bytes, the edge records and orderly ones with codes of both lengths.
+std::vector<RawRecord> DecodeCases() {
+  std::vector<RawRecord> records = EdgeRecords();
+  std::mt19937_64 random(29);
+  for (int i = 0; i < 20'000; ++i) {
+    RawRecord raw;
+    for (auto& byte : raw.bytes) byte = static_cast<std::uint8_t>(random());
+    records.push_back(raw);
+    raw = WithStamps(1767225600 + i, 1767225600 + i * 3);
+    const std::uint64_t code = random() % 3 == 0 ? 8'000'000 + random() % 1'000'000 : random() % 100'000;
+    std::string digits = std::to_string(code);
+    if (code < 8'000'000) digits.insert(0, 5 - std::min<std::size_t>(5, digits.size()), '0');
+    WriteDigits(raw, kCodeOffset, kCodePositions, digits);
+    WriteDigits(raw, kNumberOffset, kNumberPositions, std::to_string(random()).substr(0, random() % 17));
+    records.push_back(raw);
+  }
+  return records;
+}
+
+TEST(RecordStoreTest, TheShownPartDecodesAsTheRecordsBytes) {
+  DecodedRecord decoded;
+  std::uint64_t i = 0;
+  for (const RawRecord& raw : DecodeCases()) {
+    DecodeShown(ShownOf(raw), decoded);
+    ExpectSameDecoded(raw, decoded, i++);
+  }
+}
+
+TEST(RecordStoreTest, AReaderDecodesTheSameRecordsInEveryOrder) {
+  const std::vector<RawRecord> records = DecodeCases();
+  for (const std::uint64_t batch_blocks : {1, 256}) {
+    RecordStore store(batch_blocks);
+    for (const RawRecord& raw : records) store.Append(raw, 80, DefaultFormatter());
+    store.Settle();
+    RecordReader forward(store);
+    RecordReader backward(store);
+    RecordReader jumping(store);
+    std::mt19937_64 random(5);
+    DecodedRecord decoded;
+    for (std::uint64_t i = 0; i < records.size(); ++i) {
+      forward.Decode(i, decoded);
+      ExpectSameDecoded(records[i], decoded, i);
+      const std::uint64_t back = records.size() - 1 - i;
+      backward.Decode(back, decoded);
+      ExpectSameDecoded(records[back], decoded, back);
+      const std::uint64_t at = random() % records.size();
+      jumping.Decode(at, decoded);
+      ExpectSameDecoded(records[at], decoded, at);
+    }
+  }
 }
 
 }  // namespace
