@@ -188,7 +188,7 @@ double TirdumpMs(const QString& path, const QString& out) {
 }
 
 // ops: after a load, Select All + Copy through the commands (its time and the memory it
-// adds), then Save As to `out` against tirdump writing the same file, three times each in turn so
+// adds), then Save As to `out` against tirdump writing the same new file, three times each in turn so
 // that the disk's moods fall on both; the best of each and the longest gap between two
 // hand-overs to the event loop during the saves.
 int RunOpsChild(const QString& path, const QString& out) {
@@ -208,7 +208,11 @@ int RunOpsChild(const QString& path, const QString& out) {
   double tirdump_ms = 1e18;
   HandoverProbe probe;
   for (int round = 0; round < 3; ++round) {
+    // Each writes a new file: replacing the other's output would make it pay, inside its
+    // time, for the kernel dropping that file's cached pages (the first run would not).
+    QFile::remove(out);
     tirdump_ms = std::min(tirdump_ms, TirdumpMs(path, out));
+    QFile::remove(out);
     clock.start();
     probe.Start();
     form.findChild<QAction*>("FileSaveAs2")->trigger();
