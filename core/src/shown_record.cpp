@@ -229,23 +229,35 @@ void DecodeShown(const ShownRecord& shown, DecodedRecord& out) {
   const bool short_code = shown.code < kLongCodes && shown.code / 10'000 != 8;
   const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;
   if (!shown.decimal || !(short_code || long_code)) return DecodeRecord(RawOf(shown), out);
-  // Fixed-size copies into strings resized first: a reused string keeps its buffer, and a
-  // copy of a length known only at run time would cost more than the line's digits.
+  // The characters are moved into place in registers and stored with fixed-size copies into
+  // strings resized first: a reused string keeps its buffer, and neither a copy of a length
+  // known only at run time nor a load from where the characters were just stored (which the
+  // processor cannot forward) comes in the way.
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  char chars[32] = {};
   const std::uint64_t code = DigitBytes(long_code ? shown.code - kLongCodes : shown.code) + kZeros;
-  std::memcpy(chars, &code, sizeof code);
-  chars[1] = '8';  // a long code is "8" and six digits, from the value's last six bytes
+  // A long code is "8" and the value's last six digits; a short one its last five.
+  const std::uint64_t code_chars = long_code ? ((code >> 8) & ~std::uint64_t{0xFF}) | '8' : code >> 24;
   out.Code.resize(8);
-  std::memcpy(out.Code.data(), chars + (long_code ? 1 : 3), 8);
+  std::memcpy(out.Code.data(), &code_chars, 8);
   out.Code.resize(long_code ? 7 : 5);
+  // The 16 digit characters as two words, the first character lowest; the number's own are
+  // the last `digits` of them, moved down by `skip` bytes.
   const std::uint64_t high =
       DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000)) + kZeros;
   const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000)) + kZeros;
-  std::memcpy(chars, &high, sizeof high);
-  std::memcpy(chars + 8, &low, sizeof low);
+  const unsigned skip = kNumberShown - shown.digits;
+  std::uint64_t words[2] = {0, 0};
+  if (skip == 0) {
+    words[0] = high;
+    words[1] = low;
+  } else if (skip < 8) {
+    words[0] = high >> (8 * skip) | low << (64 - 8 * skip);
+    words[1] = low >> (8 * skip);
+  } else if (skip < 16) {
+    words[0] = low >> (8 * (skip - 8));
+  }
   out.Number.resize(kNumberShown);
-  std::memcpy(out.Number.data(), chars + (kNumberShown - shown.digits), kNumberShown);
+  std::memcpy(out.Number.data(), words, sizeof words);
   out.Number.resize(shown.digits);
   const auto start = static_cast<std::int32_t>(shown.start);
   out.StartTime = RecordTimeToDateTime(start);
