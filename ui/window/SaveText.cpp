@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "tirview/core/system_resources.h"
 #include "tirview/core/text.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
@@ -51,10 +51,10 @@ void EncodeLines(const TextSnapshot& text, std::int64_t first, std::int64_t last
                         [&](std::string_view chunk) { encoder.AppendText(chunk, out); });
 }
 
-// The threads that format parts while the calling thread writes them.
+// The threads that format parts while the calling thread writes them: as many as the CPUs
+// the process may use (more only take turns with the writer), and no more than 8.
 std::size_t FormattingThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores, 1, 8);
+  return std::clamp<std::size_t>(UsableCpuCount(), 1, 8);
 }
 
 // Parts are formatted ahead on threads of their own, a few per thread so none waits, and
