@@ -101,6 +101,43 @@ void TextDocument::Unsubscribe(DocumentObserver* observer) {
   std::erase(impl_->observers, observer);
 }
 
+// The line of the last stored record is looked for among the pieces from the end: records
+// that followed a load sit near it, so this stays short however the text was edited.
+std::int64_t TextDocument::AddRecordAfterRecords(const RawRecord& raw,
+                                                 const SharedLineFormatter& formatter) {
+  detail::PieceTable& table = impl_->table;
+  std::optional<std::int64_t> after;
+  if (const std::uint64_t size = impl_->store->Size(); size > 0) {
+    const auto last = static_cast<std::int64_t>(size - 1);
+    for (std::size_t k = table.PieceCount(); k-- > 0;) {
+      const detail::Piece& piece = table.PieceAt(k);
+      if (piece.IsRecords() && piece.first <= last && last < piece.first + piece.count) {
+        after = table.FirstLineOf(k) + (last - piece.first) + 1;
+        break;
+      }
+    }
+  }
+  const bool at_end = !after || *after == LineCount() - 1;
+  if (at_end && LineLength(LineCount() - 1) != 0) {
+    // Typed text on the last line stays a line of its own, before the record.
+    table.Swap(LineCount(), 0, {detail::TextPiece(detail::TextBlock::Make(u"\n"))});
+  }
+  const std::int64_t line = at_end ? LineCount() - 1 : *after;
+  const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
+  impl_->store->Append(raw, length, formatter);
+  const auto record = static_cast<std::int64_t>(impl_->store->Size() - 1);
+  if (at_end) {
+    table.AppendRecordLine(record, length);
+  } else {
+    table.Swap(line, 0, {detail::RecordPiece(*impl_->store, record, 1)});
+  }
+  // The empty line put after typed text above moves no step: every step lies before it.
+  if (!impl_->history.MakeRoom(line, 1, length + 1)) impl_->history.Clear();
+  ++impl_->revision;
+  impl_->Tell(DocumentChange::kAppended);
+  return line;
+}
+
 // A batch of a load: the lines' pieces and sums move once for all of them.
 void TextDocument::AppendRecords(std::span<const RawRecord> records,
                                  const SharedLineFormatter& formatter) {

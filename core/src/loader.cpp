@@ -21,6 +21,7 @@ void ShowIdle(LoadWindow& window) {
 }
 
 void FinishLoading(LoadWindow& window, BufferFile& file) {
+  window.LoadEnded(file);
   file.Close();
   ShowIdle(window);
 }

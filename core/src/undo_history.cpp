@@ -101,4 +101,39 @@ std::optional<UndoStep> UndoHistory::TakeRedo() {
   return step;
 }
 
+namespace {
+
+// Where the new lines stand in each state a stack leads through, from the state it starts
+// at: a step wholly before them moves them by what undoing it changes; a step wholly after
+// them moves down itself.
+bool ShiftStack(std::vector<UndoStep>& stack, std::int64_t line, std::int64_t lines,
+                std::int64_t chars, bool apply) {
+  for (auto step = stack.rbegin(); step != stack.rend(); ++step) {
+    if (step->first_line + step->line_count <= line) {
+      line += LineCountOf(step->stash) - step->line_count;
+    } else if (step->first_line >= line) {
+      if (apply) {
+        step->first_line += lines;
+        step->begin += chars;
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool UndoHistory::MakeRoom(std::int64_t line, std::int64_t lines, std::int64_t chars) {
+  // Tried first, so a step that spans the place leaves every step as it was.
+  if (!ShiftStack(undo_, line, lines, chars, false) ||
+      !ShiftStack(redo_, line, lines, chars, false))
+    return false;
+  ShiftStack(undo_, line, lines, chars, true);
+  ShiftStack(redo_, line, lines, chars, true);
+  merge_open_ = false;
+  return true;
+}
+
 }  // namespace tirview::detail

@@ -37,6 +37,11 @@ class UndoHistory {
   /// Takes in an edit just made: merged into the last step where kind and place allow,
   /// else a step of its own. Forgets what could be redone.
   void Record(const RecordStore& store, UndoStep step);
+  /// Makes the steps fit a text that took `lines` whole lines (`chars` code units, breaks
+  /// counted) in at line `line`, outside the undo history: steps on later lines move down, in
+  /// every state the stacks lead through. False, with the steps untouched, when a step spans
+  /// the place: then they no longer fit and must be forgotten.
+  bool MakeRoom(std::int64_t line, std::int64_t lines, std::int64_t chars);
   /// Ends the running merge.
   void BreakMerge() { merge_open_ = false; }
   bool CanUndo() const { return !undo_.empty(); }

@@ -138,7 +138,8 @@ class DifferentialRun {
     if (plain_.LineCount() > 1500) return SelectAllDelete();
     const std::uint64_t pick = Below(100);
     if (pick < 1) return ClearBoth();
-    if (pick < 4) return LoadRun();
+    if (pick < 3) return LoadRun();
+    if (pick < 6) return FollowRecord();
     if (pick < 37) return Type();
     if (pick < 47) return EraseRun(EditKind::kBackspace);
     if (pick < 55) return EraseRun(EditKind::kDelete);
@@ -161,6 +162,17 @@ class DifferentialRun {
     const auto count = static_cast<std::uint32_t>(1 + Below(OneIn(4) ? 400 : 40));
     Load(document_, formatter, next_record_, count, &plain_);
     next_record_ += count * 7919;  // far apart: numbers of every length
+    return true;
+  }
+
+  // A record of a followed file: after the last record's line, wherever that is now.
+  bool FollowRecord() {
+    const auto& formatter = formatters_[Below(formatters_.size())];
+    const RawRecord raw = MakeRecord(next_record_);
+    next_record_ += 7919;
+    const std::int64_t line = document_.AddRecordAfterRecords(raw, formatter);
+    plain_.InsertRecordLine(line, formatter->Line(DecodeRecord(raw)));
+    if (caret_.line >= line) ++caret_.line;
     return true;
   }
 

@@ -61,6 +61,22 @@ class PlainDocument {
     merge_open_ = false;
   }
 
+  // A record line put in at `line` by a follow (one past the last line: after a new empty
+  // line). The steps move with their lines, in each state their stack leads through; a step
+  // that spans the place makes the history go.
+  void InsertRecordLine(std::int64_t line, std::string_view text) {
+    if (line == LineCount()) lines_.emplace_back();
+    lines_.insert(lines_.begin() + line, Utf16(text));
+    merge_open_ = false;
+    if (!Shift(undo_, line, true, false) || !Shift(redo_, line, false, false)) {
+      undo_.clear();
+      redo_.clear();
+      return;
+    }
+    Shift(undo_, line, true, true);
+    Shift(redo_, line, false, true);
+  }
+
   std::int64_t LineCount() const { return static_cast<std::int64_t>(lines_.size()); }
   const std::u16string& Line(std::int64_t line) const { return lines_[Index(line)]; }
   std::int64_t LineLength(std::int64_t line) const {
@@ -147,6 +163,26 @@ class PlainDocument {
   };
 
   static std::size_t Index(std::int64_t line) { return static_cast<std::size_t>(line); }
+
+  static std::int64_t Breaks(const std::u16string& text) {
+    return std::count(text.begin(), text.end(), u'\n');
+  }
+
+  // The text an undo step put in stands in the text now; for a redo step, the one it took out.
+  static bool Shift(std::vector<Step>& stack, std::int64_t line, bool undo, bool apply) {
+    for (auto step = stack.rbegin(); step != stack.rend(); ++step) {
+      const std::u16string& now = undo ? step->inserted : step->removed;
+      const std::u16string& back = undo ? step->removed : step->inserted;
+      if (step->begin.line + Breaks(now) < line) {
+        line += Breaks(back) - Breaks(now);
+      } else if (step->begin.line >= line) {
+        if (apply) ++step->begin.line;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
 
   std::optional<TextRange> Move(std::vector<Step>& from, std::vector<Step>& to, bool redo) {
     if (from.empty()) return std::nullopt;

@@ -298,6 +298,82 @@ for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; 
 check "Нет closes without saving" "no" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
 wait "$viewer_pid" 2>/dev/null
 
+echo "== a file that grows while it is shown, followed to its last record"
+full=$work/full.buf
+grow=$work/grow.buf
+"$tirgen" --seed 7 4000 "$full" >/dev/null
+head -c $((500 * 44)) "$full" >"$grow"
+start_viewer "$grow"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+sleep 0.5
+xdotool key ctrl+l  # Следить за файлом
+xdotool key ctrl+End  # the view at the end stays there as lines come
+sleep 0.3
+# Another process appends the rest in pieces that cut records in two, for about three seconds.
+(
+  offset=$((500 * 44))
+  size=$(stat -c %s "$full")
+  while [ "$offset" -lt "$size" ]; do
+    tail -c +$((offset + 1)) "$full" | head -c 1000 >>"$grow"
+    offset=$((offset + 1000))
+    sleep 0.02
+  done
+) &
+writer=$!
+pids+=("$writer")
+wait "$writer"
+sleep 1
+import -window root "$work/following.png"
+followed=$work/followed.txt
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+xdotool key ctrl+s
+sleep 1
+xdotool type --delay 2 "$followed"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$followed" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+check "every appended record shown, in order" "$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | md5sum)" \
+  "$(md5sum <"$followed" 2>/dev/null)"
+xdotool key ctrl+l  # off again, kept so for the next start
+close_viewer
+
+echo "== a filter for a number, and a click on its second line"
+# The code most records share: the second line holding it is the one clicked.
+code=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | awk -F' [|] ' '{gsub(/ /, "", $1); print $1}' |
+  sort | uniq -c | sort -rn | awk '{print $2; exit}')
+second=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | grep -F -- "$code" | sed -n 2p | tr -d '\r')
+picked=$work/picked.txt
+start_viewer "$full"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
+sleep 0.5
+xdotool key ctrl+shift+f
+sleep 0.3
+xdotool type --delay 20 "$code"
+xdotool key Return
+sleep 0.5
+# The pane lies between the text area and the bar; its second row is one line below its first.
+info=$(xwininfo -id "$win")
+cx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+cy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+ch=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+import -window root "$work/filter.png"
+# The first row is picked: the first of the highlight's rows, past the line numbers' margin.
+pane_top=$(convert "$work/filter.png" -crop "1x$ch+$((cx + 100))+$cy" +repage -depth 8 txt:- |
+  awk -F'[(),: ]+' 'NR > 1 && $5 > 150 && $3 < 100 {print $2; exit}')
+[ -n "$pane_top" ] || pane_top=0
+xdotool mousemove $((cx + 300)) $((cy + pane_top + 22)) click 1
+sleep 0.3
+# Esc closes the filter; the caret is where the click put it: copy that line to the end, save.
+xdotool key Escape Home shift+End ctrl+c ctrl+End ctrl+v
+sleep 0.3
+xdotool key ctrl+s
+sleep 1
+xdotool type --delay 2 "$picked"
+xdotool key Return
+for _ in $(seq 50); do [ -s "$picked" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+check "a click on the filter's second row leads to its line" "$second" \
+  "$(tail -c $((${#second} + 2)) "$picked" 2>/dev/null | tr -d '\r\n')"
+close_viewer
+
 echo "== Exit ends the process at once"
 start_viewer "$calls"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1

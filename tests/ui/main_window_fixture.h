@@ -28,7 +28,8 @@ class MainWindowTest : public ::testing::Test {
     save = save_dialog.get();
     form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog),
                                     std::make_unique<MemoryStore>(placement),
-                                    std::make_unique<MemoryStore>(zoom));
+                                    std::make_unique<MemoryStore>(zoom),
+                                    std::make_unique<MemoryStore>(follow));
     form->SetSaveQuestion([this](QWidget*) { return Answer(); });
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -83,6 +84,7 @@ class MainWindowTest : public ::testing::Test {
   QTemporaryDir dir;
   std::shared_ptr<StoreLog> placement = std::make_shared<StoreLog>();
   std::shared_ptr<StoreLog> zoom = std::make_shared<StoreLog>();
+  std::shared_ptr<StoreLog> follow = std::make_shared<StoreLog>();
   ScriptedDialog* open = nullptr;
   ScriptedDialog* save = nullptr;
   std::unique_ptr<TForm1> form;

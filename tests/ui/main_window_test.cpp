@@ -62,10 +62,10 @@ TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
   EXPECT_EQ(Captions(bar->actions()), (QStringList{"Файл", "Правка", "О программе"}));
   const QList<QAction*> menus = bar->actions();
   EXPECT_EQ(Captions(menus[0]->menu()->actions()),
-            (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
+            (QStringList{"Открыть", "Сохранить как", "Стоп", "Следить за файлом", "Выход"}));
   EXPECT_EQ(Captions(menus[1]->menu()->actions()),
             (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
-                         "", "Найти…", "Перейти к строке…"}));
+                         "", "Найти…", "Перейти к строке…", "Фильтр…"}));
   const QToolBar* tools = form->findChild<QToolBar*>("ActionToolBar1");
   ASSERT_NE(tools, nullptr);
   EXPECT_EQ(Captions(tools->actions()), (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
@@ -603,7 +603,7 @@ TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Captions(menu->actions()),
             (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
-                         "", "Найти…", "Перейти к строке…", "", "Крупнее", "Мельче",
+                         "", "Найти…", "Перейти к строке…", "Фильтр…", "", "Крупнее", "Мельче",
                          "Обычный размер"}));
   for (QAction* action : menu->actions())
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();

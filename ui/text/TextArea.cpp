@@ -85,6 +85,28 @@ void TextArea::CatchUp() {
   emit textChanged();
 }
 
+void TextArea::LinesInserted(std::int64_t line, std::int64_t count) {
+  QScrollBar* bar = verticalScrollBar();
+  const bool at_end = IsViewAtEnd();
+  const int top = bar->value();
+  const auto moved = [line, count](TextPosition p) {
+    if (p.line >= line) p.line += count;
+    return p;
+  };
+  const Caret caret = editor_.CaretState();
+  editor_.Select(moved(caret.anchor), moved(caret.position));
+  CatchUp();
+  if (at_end) {
+    bar->setValue(bar->maximum());
+  } else if (line <= top) {
+    bar->setValue(ToInt(top + count));
+  }
+}
+
+bool TextArea::IsViewAtEnd() const {
+  return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
 void TextArea::Select(TextPosition anchor, TextPosition position) {
   const Before before = Snapshot();
   editor_.Select(anchor, position);
@@ -251,9 +273,13 @@ void TextArea::EnsureCaretVisible() {
 
 // --- Events ---------------------------------------------------------------------------------
 
+// A view scrolled to the end stays there as the area grows or shrinks (a bar opening under
+// it, say), as a followed file's lines keep coming in at the bottom.
 void TextArea::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  const bool keep_end = IsViewAtEnd() && verticalScrollBar()->maximum() > 0;
   UpdateScrollRanges();
+  if (keep_end) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void TextArea::scrollContentsBy(int, int) {

@@ -37,6 +37,12 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   const TextDocument& Document() const { return editor_.Document(); }
   /// Shows or hides the text area; shown, it has caught up with its document.
   void setVisible(bool visible) override;
+  /// Follows `count` lines put into the document directly from line `line` on: the caret and
+  /// the selection stay with the text they were at, and the view stays at the end when it was
+  /// there, else on the lines it showed.
+  void LinesInserted(std::int64_t line, std::int64_t count);
+  /// Whether the view shows the last line at its bottom (or the whole text).
+  bool IsViewAtEnd() const;
 
   /// The caret and the selection.
   const Caret& CaretState() const { return editor_.CaretState(); }

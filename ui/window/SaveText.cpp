@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "tirview/core/text.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"
@@ -18,6 +21,8 @@ namespace {
 // Lines a part of the work takes: large enough that a part costs far more than handing it
 // over, small enough that the parts in flight take little memory.
 constexpr std::int64_t kLinesPerPart = 16 * 1024;
+// The filter's lines go out in blocks of about this size.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 
 // The system's text for an error, without the trailing spaces, line breaks and full stops
 // that would clash with the sentence it is put into.
@@ -74,25 +79,56 @@ void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
   }
 }
 
+// The lines `lines` of `doc`, each with its line break, a block at a time.
+void WriteLines(const TextDocument& doc, const std::vector<std::int64_t>& lines,
+                const platform::ByteWriter& write) {
+  platform::SavedTextEncoder encoder;
+  platform::ByteBuffer block;
+  std::string utf8;
+  for (const std::int64_t line : lines) {
+    utf8.clear();
+    doc.ForEachLine(line, line + 1,
+                    [&utf8](std::int64_t, std::u16string_view text) { AppendUtf8(text, utf8); });
+    encoder.AppendLine(utf8, block);
+    if (block.Size() < kBlockBytes) continue;
+    write(std::string_view(block.Data(), block.Size()));
+    block.Clear();
+  }
+  if (block.Size() > 0) write(std::string_view(block.Data(), block.Size()));
+}
+
+// The safe save's failures keep their code and take the texts the user knows.
+void SafeSaveText(const QString& path, const std::function<void(const platform::ByteWriter&)>& produce,
+                  const platform::SafeSaveOptions& options) {
+  try {
+    platform::SafeSave(platform::FilePath(path), produce, options);
+  } catch (const platform::SaveError& error) {
+    if (error.kind() == platform::SaveErrorKind::kCancelled) throw SaveCancelled();
+    throw IoError(error.code(), SaveErrorText(error, path).toStdString());
+  }
+}
+
 }  // namespace
 
 void SaveTextFile(const QString& path, const TextDocument& doc) {
   SaveSnapshot(path, doc.Snapshot({{0, 0}, doc.End()}), {});
 }
 
-// The safe save's failures keep their code and take the texts the user knows.
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
   platform::SafeSaveOptions options;
   options.input = control.input;
   options.cancel = control.cancel;
-  try {
-    platform::SafeSave(
-        platform::FilePath(path),
-        [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); }, options);
-  } catch (const platform::SaveError& error) {
-    if (error.kind() == platform::SaveErrorKind::kCancelled) throw SaveCancelled();
-    throw IoError(error.code(), SaveErrorText(error, path).toStdString());
-  }
+  SafeSaveText(
+      path, [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); },
+      options);
+}
+
+void SaveTextLines(const QString& path, const TextDocument& doc,
+                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input) {
+  platform::SafeSaveOptions options;
+  options.input = input;
+  SafeSaveText(
+      path, [&](const platform::ByteWriter& write) { WriteLines(doc, lines, write); }, options);
 }
 
 }  // namespace tirview::ui

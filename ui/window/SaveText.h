@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <vector>
 
 #include "tirview/core/document.h"
 #include "tirview/core/text_snapshot.h"
@@ -38,5 +39,10 @@ void SaveTextFile(const QString& path, const TextDocument& doc);
 /// written strictly in order; it may itself run on any thread. Throws IoError, or
 /// SaveCancelled when `control.cancel` turned true.
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control);
+
+/// Writes lines `lines` of `doc`, each followed by a line break, with SaveTextFile's bytes and
+/// safety; `input`, the buffer file the text was loaded from, is never replaced.
+void SaveTextLines(const QString& path, const TextDocument& doc,
+                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input);
 
 }  // namespace tirview::ui

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -32,6 +33,8 @@
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
+#include "window/FilterBar.h"
+#include "window/FilterPane.h"
 #include "window/FindBar.h"
 #include "window/GoToLine.h"
 #include "window/SaveJob.h"
@@ -39,6 +42,11 @@
 
 namespace tirview::ui {
 namespace {
+
+// The settings group beside the placement's "TForm1" that keeps whether the file is followed.
+const QString kFollowGroup = QStringLiteral("FileFollow");
+const QString kFollowValue = QStringLiteral("Enabled");
+const QString kFollowEnded = QStringLiteral("Файл изменён: слежение остановлено");
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
@@ -56,6 +64,8 @@ constexpr qint64 kSaveMomentMs = 200;
 // What telling the user that memory ran out takes at most: the message box, its fonts and
 // the repaint of the window behind it.
 constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
+// Address space left free during a load for the threads painting may start.
+constexpr std::size_t kPaintingHeadroomBytes = std::size_t{32} << 20;
 
 QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
                      const QString& category, const QString& hint, const QIcon& icon) {
@@ -73,7 +83,8 @@ QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
 
 TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
                std::unique_ptr<FileNameDialog> save, std::unique_ptr<PlacementStore> placement,
-               std::unique_ptr<PlacementStore> zoom)
+               std::unique_ptr<PlacementStore> zoom,
+               std::unique_ptr<PlacementStore> follow_settings)
     : QMainWindow(parent),
       FileOpen1(open ? std::move(open) : MakeStandardFileDialog(FileDialogKind::Open)),
       FileSaveAs1(save ? std::move(save) : MakeStandardFileDialog(FileDialogKind::Save)),
@@ -86,6 +97,8 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   setWindowTitle(ApplicationTitle());
   ApplyWindowLook(this);
   CreateCentralArea();
+  CreateFollow(follow_settings ? std::move(follow_settings)
+                               : MakeUserPlacementStore(kFollowGroup));
   CreateActions();
   CreateZoomActions();
   CreateTextMenu();
@@ -121,7 +134,13 @@ void TForm1::CreateCentralArea() {
   QSizePolicy keep_place = Memo1->sizePolicy();
   keep_place.setRetainSizeWhenHidden(true);
   Memo1->setSizePolicy(keep_place);
-  layout->addWidget(Memo1, 1);
+  layout->addWidget(Memo1, 2);
+
+  // The filter's lines show between the text area and the bars, a third of the room.
+  filter_pane_ = new FilterPane(Memo1->Document(), central);
+  layout->addWidget(filter_pane_, 1);
+  filter_bar_ = new FilterBar(Memo1, filter_pane_, central);
+  layout->addWidget(filter_bar_);
 
   find_bar_ = new FindBar(Memo1, central);
   layout->addWidget(find_bar_);
@@ -138,6 +157,10 @@ void TForm1::CreateCentralArea() {
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
   panel_layout->addWidget(ProgressBar);
+  strip_note_ = new QLabel(Panel);
+  strip_note_->setObjectName("StripNote");
+  strip_note_->hide();
+  panel_layout->addWidget(strip_note_);
   // At the bottom even while the text area is hidden during a load.
   layout->addWidget(Panel, 0, Qt::AlignBottom);
 
@@ -171,6 +194,13 @@ void TForm1::CreateActions() {
   // Enabled only during a load; otherwise Esc goes on to whatever has the focus.
   Action1->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(Action1, &QAction::triggered, this, &TForm1::StopExecute);
+
+  FileFollow1 = MakeCommand(this, "FileFollow1", QStringLiteral("Следить за файлом"), file,
+                            "Follow|Shows records appended to the file as they come", QIcon());
+  FileFollow1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  FileFollow1->setCheckable(true);
+  FileFollow1->setChecked(follow_->Wanted());
+  connect(FileFollow1, &QAction::toggled, this, &TForm1::SetFollowWanted);
 
   FileExit2 = MakeCommand(this, "FileExit2", QStringLiteral("Выход"), file,
                           "Exit|Quits the application", CommandIcon("application-exit", "exit"));
@@ -235,6 +265,8 @@ void TForm1::CreateEditActions() {
   EditGoTo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(EditGoTo1, &QAction::triggered, this,
           [this] { RunGuarded([this] { GoToLine(Memo1, this); }); });
+
+  CreateFilterActions();
 
   // The state is kept current, so a shortcut is consumed only when its command can act; a
   // disabled one lets the key reach the text area (Del without a selection deletes the next
@@ -304,7 +336,7 @@ void TForm1::CreateTextMenu() {
   text_menu_->setObjectName("TextMenu");
   text_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   text_menu_->addSeparator();
-  text_menu_->addActions({EditFind1, EditGoTo1});
+  text_menu_->addActions({EditFind1, EditGoTo1, EditFilter1});
   text_menu_->addSeparator();
   text_menu_->addActions({ViewZoomIn1, ViewZoomOut1, ViewZoomReset1});
   connect(text_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
@@ -318,13 +350,13 @@ void TForm1::CreateMenus() {
 
   QMenu* file = MainMenuActionBar1->addMenu(QStringLiteral("Файл"));
   file->setObjectName("FileMenu");
-  file->addActions({FileOpen2, FileSaveAs2, Action1, FileExit2});
+  file->addActions({FileOpen2, FileSaveAs2, Action1, FileFollow1, FileExit2});
 
   edit_menu_ = MainMenuActionBar1->addMenu(QStringLiteral("Правка"));
   edit_menu_->setObjectName("EditMenu");
   edit_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   edit_menu_->addSeparator();
-  edit_menu_->addActions({EditFind1, EditGoTo1});
+  edit_menu_->addActions({EditFind1, EditGoTo1, EditFilter1});
   connect(edit_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
 
   MainMenuActionBar1->addAction(Action2);
@@ -529,7 +561,15 @@ void TForm1::ReportOutOfMemory() noexcept {
 void TForm1::RunLoad() {
   const LoadState::Running running(load_);
   shown_progress_ = -1;
+  follow_->LoadStarting();
+  load_end_.reset();
+  // The load empties the text: the filter's lines are shown again once it has ended.
+  filter_pane_->SetLines({});
+  SetStripNote({});
   LoadBufferFile(*this);
+  // Following goes on from the load's last record, with the settings lines are made with now.
+  follow_formatter_ = std::make_shared<const RecordLineFormatter>(settings_);
+  follow_->LoadEnded(std::exchange(load_end_, std::nullopt), load_.StopRequested());
 }
 
 void TForm1::FileSaveAs1Accept() {
@@ -618,6 +658,7 @@ void TForm1::UpdateEditCommands() {
   // Find and Go to line work from the find bar too, but not during a load.
   EditFind1->setEnabled(!Memo1->isHidden());
   EditGoTo1->setEnabled(!Memo1->isHidden());
+  EditFilter1->setEnabled(!Memo1->isHidden());
 }
 
 void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
@@ -625,9 +666,94 @@ void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {
   if (action->isEnabled()) (Memo1->*command)();
 }
 
+// --- Filtering ------------------------------------------------------------------------------
+
+void TForm1::CreateFilterActions() {
+  EditFilter1 = MakeCommand(this, "EditFilter1", QStringLiteral("Фильтр…"), QStringLiteral("Правка"),
+                            "Filter|Lists the lines that contain a text", QIcon());
+  EditFilter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+  connect(EditFilter1, &QAction::triggered, filter_bar_, &FilterBar::Open);
+
+  FilterSave1 = new QAction(QStringLiteral("Сохранить строки…"), this);
+  FilterSave1->setObjectName("FilterSave1");
+  connect(FilterSave1, &QAction::triggered, this, &TForm1::SaveFilteredLines);
+  QMenu* menu = filter_pane_->ContextMenu();
+  QAction* copy = menu->addAction(QStringLiteral("Копировать"), filter_pane_, &FilterPane::Copy);
+  copy->setObjectName("FilterCopy1");
+  QAction* all = menu->addAction(QStringLiteral("Выделить все"), filter_pane_, &FilterPane::SelectAll);
+  all->setObjectName("FilterSelectAll1");
+  menu->addSeparator();
+  menu->addAction(FilterSave1);
+
+  // Records that grow the followed file wait while a search or a filter reads the document,
+  // and while a save's threads read its records.
+  follow_->SetBusyTest([this] {
+    return find_bar_->IsSearching() || filter_bar_->IsFiltering() || IsSaving();
+  });
+}
+
+void TForm1::SaveFilteredLines() {
+  RunGuarded([this] {
+    if (!lines_dialog_) lines_dialog_ = MakeStandardFileDialog(FileDialogKind::Save);
+    if (!lines_dialog_->Execute(this)) return;
+    SaveTextLines(lines_dialog_->FileName(), Memo1->Document(), filter_pane_->Lines(), loaded_file_);
+  });
+}
+
+// --- Following the file ---------------------------------------------------------------------
+
+void TForm1::CreateFollow(std::unique_ptr<PlacementStore> settings) {
+  follow_settings_ = std::move(settings);
+  follow_ = new FileFollow([this](std::span<const RawRecord> records) { AddFollowedRecords(records); },
+                           [this] { FollowedFileChanged(); }, this);
+  std::optional<QString> stored;
+  RunGuarded([this, &stored] { stored = follow_settings_->ReadString(kFollowValue); });
+  follow_->SetWanted(stored == QStringLiteral("1"));
+}
+
+void TForm1::SetFollowWanted(bool wanted) {
+  follow_->SetWanted(wanted);
+  if (follow_->IsFollowing()) SetStripNote({});
+  RunGuarded([this, wanted] {
+    follow_settings_->WriteString(kFollowValue, wanted ? QStringLiteral("1") : QStringLiteral("0"));
+    follow_settings_->Commit();
+  });
+}
+
+bool TForm1::IsFollowing() const { return follow_->IsFollowing(); }
+
+QString TForm1::StripNote() const { return strip_note_->text(); }
+
+void TForm1::SetStripNote(const QString& note) {
+  strip_note_->setText(note);
+  strip_note_->setVisible(!note.isEmpty());
+}
+
+// Appended records are not edits: the document keeps a text as saved so.
+void TForm1::AddFollowedRecords(std::span<const RawRecord> records) {
+  TextDocument& doc = Memo1->Document();
+  const std::uint64_t before = doc.Revision();
+  std::int64_t first = -1;
+  for (const RawRecord& raw : records) {
+    const std::int64_t line = doc.AddRecordAfterRecords(raw, follow_formatter_);
+    if (first < 0) first = line;
+  }
+  const auto count = static_cast<std::int64_t>(records.size());
+  filter_bar_->LinesAdded(first, count, before);
+  Memo1->LinesInserted(first, count);
+}
+
+void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }
+
 // --- The loader's window operations ----------------------------------------------------------
 
 std::filesystem::path TForm1::OpenFileName() { return platform::FilePath(FileOpen1->FileName()); }
+
+void TForm1::LoadEnded(const BufferFile& file) {
+  // Asked while the file is still open, so the name leads to the file just read.
+  const std::filesystem::path path = OpenFileName();
+  load_end_ = FollowedFile{{path, file.PositionInRecords()}, platform::FileIdOf(path)};
+}
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
@@ -671,6 +797,13 @@ void TForm1::ProcessEvents() {
   // Memory ran out: the load stops here, while the reserve given back leaves room to end it.
   if (platform::MemoryReserveSpent()) throw std::bad_alloc();
   if (!load_.HandoverDue()) return;
+  // The events may paint, and Qt paints on threads it starts when it wants them: one that
+  // cannot start, for want of address space for its stack, leaves the painting waiting for
+  // ever. So the load stops while there is still room for a few.
+  if (!platform::AddressSpaceLeft(kPaintingHeadroomBytes)) {
+    platform::GiveBackMemoryReserve();
+    throw std::bad_alloc();
+  }
   // Whatever runs now (Save As, Stop, another Open) sees every record read so far.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   load_.HandedOver();

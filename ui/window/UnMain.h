@@ -4,23 +4,29 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "placement/PlacementStore.h"
 #include "tirview/core/format_settings.h"
 #include "tirview/core/loader.h"
 #include "tirview/platform/settings_watch.h"
 #include "window/FileDialogs.h"
+#include "window/FileFollow.h"
 #include "window/LoadState.h"
 #include "window/SaveQuestion.h"
 
 class QAction;
 class QFrame;
+class QLabel;
 class QMenu;
 class QProgressBar;
 class QToolBar;
 
 namespace tirview::ui {
 
+class FilterBar;
+class FilterPane;
 class FindBar;
 class FormStorage;
 class SaveJob;
@@ -32,12 +38,13 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
  public:
   /// Builds the window; `open` and `save` replace the standard dialogs, `placement` the
-  /// user's placement store and `zoom` the user's store of the text's zoom (tests pass their
-  /// own).
+  /// user's placement store, `zoom` the user's store of the text's zoom and `follow_settings`
+  /// the user's store of whether the loaded file is followed (tests pass their own).
   explicit TForm1(QWidget* parent = nullptr, std::unique_ptr<FileNameDialog> open = nullptr,
                   std::unique_ptr<FileNameDialog> save = nullptr,
                   std::unique_ptr<PlacementStore> placement = nullptr,
-                  std::unique_ptr<PlacementStore> zoom = nullptr);
+                  std::unique_ptr<PlacementStore> zoom = nullptr,
+                  std::unique_ptr<PlacementStore> follow_settings = nullptr);
   ~TForm1() override;
 
   /// Whether a load is running.
@@ -51,6 +58,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void OpenAtStart(const QString& file_name) { start_file_ = file_name; }
   /// Replaces the question asked before edits would be lost (tests answer it themselves).
   void SetSaveQuestion(SaveQuestion question) { ask_save_ = std::move(question); }
+  /// Replaces the dialog that names the file the filter's lines are saved to (tests answer it).
+  void SetLinesSaveDialog(std::unique_ptr<FileNameDialog> dialog) {
+    lines_dialog_ = std::move(dialog);
+  }
 
   // LoadWindow
   std::filesystem::path OpenFileName() override;
@@ -67,6 +78,12 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool StopRequested() const override { return load_.StopRequested(); }
   void ProcessEvents() override;
   const FormatSettings& Settings() const override { return settings_; }
+  void LoadEnded(const BufferFile& file) override;
+
+  /// Whether the loaded file is being followed now.
+  bool IsFollowing() const;
+  /// The note in the bottom strip (following ended), or empty.
+  QString StripNote() const;
 
   /// Loads the file last accepted in the Open dialog.
   void FileOpen1Accept();
@@ -109,19 +126,30 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (TextArea::*command)());
   void PlaceAtStart();
+  void CreateFollow(std::unique_ptr<PlacementStore> settings);
+  void SetFollowWanted(bool wanted);
+  void AddFollowedRecords(std::span<const RawRecord> records);
+  void FollowedFileChanged();
+  void SetStripNote(const QString& note);
+  void CreateFilterActions();
+  void SaveFilteredLines();
 
   QMenuBar* MainMenuActionBar1 = nullptr;
   QToolBar* ActionToolBar1 = nullptr;
   TextArea* Memo1 = nullptr;
   QFrame* Panel = nullptr;
   QProgressBar* ProgressBar = nullptr;
+  QLabel* strip_note_ = nullptr;  // beside the progress bar, shown while no load runs
   FindBar* find_bar_ = nullptr;
+  FilterPane* filter_pane_ = nullptr;
+  FilterBar* filter_bar_ = nullptr;
   QMenu* edit_menu_ = nullptr;
   QMenu* text_menu_ = nullptr;  // the text area's context menu
 
   QAction* FileOpen2 = nullptr;
   QAction* FileSaveAs2 = nullptr;
   QAction* Action1 = nullptr;
+  QAction* FileFollow1 = nullptr;
   QAction* FileExit2 = nullptr;
   QAction* EditCut2 = nullptr;
   QAction* EditCopy2 = nullptr;
@@ -131,6 +159,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QAction* EditDelete2 = nullptr;
   QAction* EditFind1 = nullptr;
   QAction* EditGoTo1 = nullptr;
+  QAction* EditFilter1 = nullptr;
+  QAction* FilterSave1 = nullptr;  // in the filter pane's context menu
   QAction* Action2 = nullptr;
   QAction* ViewZoomIn1 = nullptr;
   QAction* ViewZoomOut1 = nullptr;
@@ -138,8 +168,13 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   std::unique_ptr<FileNameDialog> FileOpen1;
   std::unique_ptr<FileNameDialog> FileSaveAs1;
+  std::unique_ptr<FileNameDialog> lines_dialog_;  // names the file the filter's lines go to
   FormStorage* FormStorage_ = nullptr;
   std::unique_ptr<PlacementStore> zoom_store_;  // group "Memo1": the text's font height
+  FileFollow* follow_ = nullptr;
+  std::unique_ptr<PlacementStore> follow_settings_;  // group "FileFollow"
+  SharedLineFormatter follow_formatter_;              // renders the lines of followed records
+  std::optional<FollowedFile> load_end_;              // where the last load ended
 
   SaveQuestion ask_save_ = AskToSaveChanges;
 

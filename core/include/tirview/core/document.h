@@ -48,7 +48,7 @@ enum class EditKind {
 /// What changed in a document, as the views showing it need to hear.
 enum class DocumentChange {
   kReset,     ///< emptied (Clear): nothing of the old text is left
-  kAppended,  ///< record lines added at the end (AppendRecord)
+  kAppended,  ///< record lines added at the end (AppendRecord) or after the last record line
   kEdited,    ///< text replaced, undone or redone
 };
 
@@ -81,6 +81,14 @@ class TextDocument {
   /// last line (which is empty after Clear). Not recorded for undo: it forgets the undo
   /// history, whose steps no longer fit the text. Not an edit either: a text as saved stays so.
   void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter);
+  /// Puts the line `formatter` makes of `raw`, followed by a line break, right after the line
+  /// of the record appended last (a record that grew the file later goes after the ones read
+  /// before it, typed lines staying where they are); when that line was edited away, or no
+  /// record was appended since Clear, at the end of the text, on a line of its own. Returns
+  /// the number of the new line. Not an edit: the undo steps move with the lines they touch
+  /// (forgotten only when one spans the place), a saved text stays saved, and views hear of
+  /// it as of appended lines.
+  std::int64_t AddRecordAfterRecords(const RawRecord& raw, const SharedLineFormatter& formatter);
   /// AppendRecord of each of `records`, in order.
   void AppendRecords(std::span<const RawRecord> records, const SharedLineFormatter& formatter);
 

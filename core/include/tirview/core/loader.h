@@ -46,6 +46,9 @@ class LoadWindow {
   virtual bool StopRequested() const = 0;
   /// Handles all waiting user-interface events.
   virtual void ProcessEvents() = 0;
+  /// The load reached its end or was stopped; `file` is still open, its read position just
+  /// past the last record taken. A window that follows the file notes where to go on from.
+  virtual void LoadEnded(const BufferFile& file) { static_cast<void>(file); }
   /// The regional settings lines are formatted with.
   virtual const FormatSettings& Settings() const = 0;
 };

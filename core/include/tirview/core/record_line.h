@@ -46,6 +46,9 @@ class RecordLineFormatter {
   /// where the date-time columns are known to take exactly their width.
   std::size_t LineLength(const RawRecord& raw) const;
 
+  /// Whether every date-time text it writes is ASCII, so every line of a record is.
+  bool AsciiDateTimes() const { return datetime_.AsciiOnly(); }
+
   /// Whether both date-time columns of every record's line take exactly their width, so
   /// that the length of a line is FixedWidthLineLength of its number's length and duration.
   bool FixedDateTimes() const { return fixed_datetimes_; }
