@@ -52,7 +52,9 @@ const Chunk* ChunkPipeline::WaitOldest() {
   if (in_flight_ == 0) return nullptr;
   Slot& slot = SlotAt(0);
   std::unique_lock lock(mutex_);
+  awaited_ = &slot;
   formatted_.wait(lock, [&slot] { return slot.formatted; });
+  awaited_ = nullptr;
   return &slot.chunk;
 }
 
@@ -74,11 +76,16 @@ void ChunkPipeline::Work(ChunkFormatter& formatter) {
       queue_.pop_front();
     }
     formatter.Format(slot->chunk);
+    bool awaited = false;
     {
       const std::lock_guard lock(mutex_);
       slot->formatted = true;
+      awaited = slot == awaited_;
     }
-    formatted_.notify_one();  // only the thread taking chunks back ever waits for this
+    // Only the thread taking chunks back ever waits, and only for the oldest: waking it for
+    // another chunk would have it wait again, and under Windows each wake-up is a round trip
+    // through the system.
+    if (awaited) formatted_.notify_one();
   }
 }
 

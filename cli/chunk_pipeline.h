@@ -56,6 +56,7 @@ class ChunkPipeline {
   std::condition_variable formatted_;  // a chunk was formatted
   std::deque<Slot*> queue_;            // submitted, not yet taken by a worker; guarded
   bool stopping_ = false;              // guarded
+  const Slot* awaited_ = nullptr;      // the chunk WaitOldest() waits for, if it waits; guarded
   std::vector<std::unique_ptr<ChunkFormatter>> formatters_;
   std::vector<std::thread> threads_;
 };

@@ -13,28 +13,25 @@
 #include "tirview/core/loader.h"
 #include "tirview/core/record_csv.h"
 #include "tirview/core/system_resources.h"
+#include "tirview/platform/thread_hand_over.h"
 
 namespace tirview::cli {
 namespace {
 
-// About 700 KB of text: large enough that handing a chunk over costs nothing next to making
-// it, small enough that the chunks in flight fit the caches and the first lines leave soon.
-constexpr std::size_t kChunkRecords = 8192;
-// More threads gain little: the one thread writing and the memory's speed become the limit.
-constexpr unsigned kMaxWorkers = 8;
-// Below this many chunks starting threads costs more than it saves.
-constexpr std::uintmax_t kParallelRecords = 8 * kChunkRecords;
+// Below this many records starting threads costs more than it saves.
+constexpr std::uintmax_t kParallelRecords = 65536;
 // Chunks per worker: one being formatted, one formatted and waiting to be written.
 constexpr std::size_t kChunksPerWorker = 2;
 
 // Plans the next chunk from `position` on, as far as the file reaches by the loader's own end
 // rule: false when no record is there now.
-bool PlanChunk(BufferFile& file, std::uint64_t& position, Chunk& chunk) {
+bool PlanChunk(BufferFile& file, std::uint64_t& position, std::size_t chunk_records,
+               Chunk& chunk) {
   const std::uint64_t known = file.LengthFrom(RecordCount{position}).value;
   if (position >= known) return false;
   chunk.first = position;
   chunk.planned =
-      static_cast<std::size_t>(std::min<std::uint64_t>(known - position, kChunkRecords));
+      static_cast<std::size_t>(std::min<std::uint64_t>(known - position, chunk_records));
   chunk.known_size = known;
   position += chunk.planned;
   return true;
@@ -43,10 +40,12 @@ bool PlanChunk(BufferFile& file, std::uint64_t& position, Chunk& chunk) {
 // Plans chunks while one is free. A failure to ask the length is kept, to be raised in its
 // turn, after the lines of every chunk planned before it.
 std::exception_ptr FillPipeline(BufferFile& file, std::uint64_t& position,
-                                ChunkPipeline& pipeline) {
+                                std::size_t chunk_records, ChunkPipeline& pipeline) {
   try {
     while (Chunk* chunk = pipeline.Free()) {
-      if (interrupted.load(std::memory_order_relaxed) || !PlanChunk(file, position, *chunk)) break;
+      if (interrupted.load(std::memory_order_relaxed) ||
+          !PlanChunk(file, position, chunk_records, *chunk))
+        break;
       pipeline.Submit();
     }
   } catch (...) {
@@ -92,11 +91,12 @@ void WriteChunk(const Chunk& chunk, const platform::ByteWriter& output,
 void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
                  const FormatSettings& settings, LineStyle style, unsigned workers,
                  TerminalProgress& progress) {
-  ChunkPipeline pipeline(file, settings, style, workers, kChunksPerWorker * workers, kChunkRecords);
+  const std::size_t chunk_records = platform::PreferredWorkShares().chunk_records;
+  ChunkPipeline pipeline(file, settings, style, workers, kChunksPerWorker * workers, chunk_records);
   std::uint64_t position = 0;
   std::exception_ptr plan_error;
   for (;;) {
-    if (!plan_error) plan_error = FillPipeline(file, position, pipeline);
+    if (!plan_error) plan_error = FillPipeline(file, position, chunk_records, pipeline);
     const Chunk* chunk = pipeline.WaitOldest();
     if (chunk == nullptr) {
       if (plan_error) std::rethrow_exception(plan_error);
@@ -115,7 +115,7 @@ unsigned ParallelWorkers(const std::filesystem::path& input) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(input, error);
   // The CPUs this process may use (its affinity, its quota), not those of the machine.
-  const unsigned cores = std::min(UsableCpuCount(), kMaxWorkers);
+  const unsigned cores = std::min(UsableCpuCount(), platform::PreferredWorkShares().most_workers);
   if (error || bytes / kRecordSize < kParallelRecords || cores < 2) return 0;
   return cores;
 }

@@ -255,13 +255,15 @@ calls=$work/calls.buf
 number=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$calls" | sed -n 2500p | awk -F' [|] ' '{gsub(/ /, "", $2); print $2}')
 saved=$work/saved.txt
 visible_windows() { xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l; }
-# Ctrl+S, the name typed into the Save dialog, and a wait for the file and the dialog's end.
+# Types the name only once the Save dialog is up: keys sent before it maps are lost, which a
+# loaded machine makes likely.
 save_as() {
   xdotool key ctrl+s
-  sleep 1
+  for _ in $(seq 100); do [ "$(visible_windows)" -gt 1 ] && break; sleep 0.1; done
+  sleep 0.3
   xdotool type --delay 2 "$1"
   xdotool key Return
-  for _ in $(seq 50); do [ -s "$1" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+  for _ in $(seq 100); do [ -s "$1" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
 }
 start_viewer "$calls"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
@@ -322,15 +324,11 @@ sleep 0.3
 writer=$!
 pids+=("$writer")
 wait "$writer"
-sleep 1
+sleep 1.5
 import -window root "$work/following.png"
 followed=$work/followed.txt
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
-xdotool key ctrl+s
-sleep 1
-xdotool type --delay 2 "$followed"
-xdotool key Return
-for _ in $(seq 50); do [ -s "$followed" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+save_as "$followed"
 check "every appended record shown, in order" "$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | md5sum)" \
   "$(md5sum <"$followed" 2>/dev/null)"
 xdotool key ctrl+l  # off again, kept so for the next start

@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <QTreeView>
 #include <cmath>
+#include <utility>
 
 #include "window/FileDialogs.h"
 #include "test_support.h"
@@ -73,6 +74,24 @@ TEST(FileDialogsTest, OpenDialogIsLargeFitsItsColumnsAndNamesFoldersInRussian) {
   EXPECT_FALSE(dialog->Execute(nullptr));
   EXPECT_TRUE(inspected);
   if (translated) QCoreApplication::removeTranslator(&russian);
+}
+
+// Each dialog bears its command's caption whatever translation is loaded, as the desktop's own
+// dialog shows the title it is given.
+TEST(FileDialogsTest, EachDialogIsTitledWithItsCommandsCaption) {
+  for (const auto& [kind, title] : {std::pair{FileDialogKind::Open, "Открыть"},
+                                    std::pair{FileDialogKind::Save, "Сохранить как"}}) {
+    SCOPED_TRACE(title);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      shown = dialog->windowTitle();
+      dialog->close();
+    });
+    EXPECT_FALSE(MakeStandardFileDialog(kind)->Execute(nullptr));
+    EXPECT_EQ(shown, QString::fromUtf8(title));
+  }
 }
 
 }  // namespace

@@ -172,6 +172,44 @@ TEST_F(FollowTest, TheViewStaysAtTheEndOrWhereItWas) {
   }
 }
 
+// Keys go where the window's focus is, as a person's do.
+void PressInWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QWidget* focus = window->focusWidget();
+  QTest::keyClick(focus ? focus : window, key, modifiers);
+}
+
+// Ctrl+End and a letter pressed while a load runs reach no hidden text; Ctrl+End once it has
+// ended, then following turned on, keeps the appended lines in sight.
+TEST_F(FollowTest, KeysDuringALoadMoveNothingAndCtrlEndAfterItFollowsTheEnd) {
+  const std::string records = MakeRecords(400);
+  const std::size_t loaded = 300 * std::size_t{kRecordSize};
+  const QString path = WriteFile(dir, QStringLiteral("grow.buf"), records.substr(0, loaded));
+  open->Answer(path, [] {});
+  bool pressed = false;
+  // At the load's first hand-over, with one record read.
+  QTimer::singleShot(0, form.get(), [&] {
+    pressed = form->IsLoading();
+    PressInWindow(form.get(), Qt::Key_End, Qt::ControlModifier);
+    PressInWindow(form.get(), Qt::Key_X);
+  });
+  form->findChild<QAction*>("FileOpen2")->trigger();
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(Text(), ExpectedText(records.substr(0, loaded)));
+  EXPECT_EQ(memo->CaretState().position, (TextPosition{0, 0}));
+  EXPECT_EQ(memo->FirstVisibleLine(), 0);
+  EXPECT_FALSE(form->IsModified());
+
+  PressInWindow(form.get(), Qt::Key_End, Qt::ControlModifier);
+  PressInWindow(form.get(), Qt::Key_L, Qt::ControlModifier);
+  ASSERT_TRUE(form->IsFollowing());
+  EXPECT_TRUE(memo->IsViewAtEnd());
+  Append(path, records.substr(loaded));
+  ASSERT_TRUE(ShowsWithin(ExpectedText(records)));
+  EXPECT_TRUE(memo->IsViewAtEnd());
+  EXPECT_GT(memo->FirstVisibleLine(), 300);
+  EXPECT_EQ(memo->CaretState().position, (TextPosition{400, 0}));
+}
+
 TEST_F(FollowTest, AViewAtTheEndStaysThereWhenTheFilterOpensUnderIt) {
   const std::string records = MakeRecords(300);
   const QString path = WriteFile(dir, QStringLiteral("grow.buf"), records.substr(0, 200 * kRecordSize));

@@ -119,10 +119,10 @@ void PlaceCentred(QLabel* label, const QRect& place, const QRect& bounds) {
 TdlgAbout::TdlgAbout(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgAbout"));
   setWindowTitle(QStringLiteral("О программе"));
-  // A fixed dialog border: a caption with the close box only.
+  // A fixed dialog border: a caption with the close box only. Without the system-menu hint
+  // Windows gives the dialog its modal frame, as a dialog border has it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   ApplyWindowLook(this);
   setFixedSize(ScaledToScreen(kClientSize.width()), ScaledToScreen(kClientSize.height()));
   CreateControls();

@@ -46,8 +46,12 @@ TextArea::TextArea(QWidget* parent)
 
 TextArea::~TextArea() { Document().Unsubscribe(this); }
 
+// Qt moves the focus on from a widget it hides by asking it to, and the text area never does
+// (Tab types a tab): hidden with the focus, it would go on taking keys no one sees the effect
+// of, so Ctrl+End or typing during a load would move its caret and view or edit its text.
 void TextArea::setVisible(bool visible) {
   if (visible) CatchUpIfBehind();
+  else if (window()->focusWidget() == this) clearFocus();
   QAbstractScrollArea::setVisible(visible);
 }
 

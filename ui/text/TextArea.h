@@ -35,7 +35,8 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   TextDocument& Document() { return editor_.Document(); }
   /// The text.
   const TextDocument& Document() const { return editor_.Document(); }
-  /// Shows or hides the text area; shown, it has caught up with its document.
+  /// Shows or hides the text area; shown, it has caught up with its document, hidden, it has
+  /// no keyboard focus.
   void setVisible(bool visible) override;
   /// Follows `count` lines put into the document directly from line `line` on: the caret and
   /// the selection stay with the text they were at, and the view stays at the end when it was

@@ -58,6 +58,10 @@ class StandardFileDialog final : public FileNameDialog {
     DialogIconProvider icons;  // outlives the dialog that uses it
     QFileDialog dialog(parent);
     dialog.setObjectName(kind_ == FileDialogKind::Open ? "FileOpen1" : "FileSaveAs1");
+    // The command's caption: the desktop's own dialog on Windows shows none of its own under
+    // some systems, and Qt's own names it only through its translation.
+    dialog.setWindowTitle(kind_ == FileDialogKind::Open ? QStringLiteral("Открыть")
+                                                        : QStringLiteral("Сохранить как"));
     if (kind_ == FileDialogKind::Open) {
       // AnyFile rather than ExistingFile: a missing name is reported by the load itself.
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
