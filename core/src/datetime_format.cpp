@@ -43,7 +43,7 @@ struct DateTimeTextFormatter::Impl {
   void MakeMinute(std::int64_t time, MinuteText& slot);
   char* WriteDate(const CachedDay& day, std::int64_t time, char* dest) const;
   char* WriteTime(const CachedDay& day, std::int64_t time, char* dest);
-  char* Write(DateTime value, char* dest);
+  char* Write(std::int64_t day_number, std::int64_t time, char* dest);
 
   DateTimePattern date_;
   DateTimePattern time_;
@@ -129,13 +129,12 @@ char* DateTimeTextFormatter::Impl::WriteTime(const CachedDay& day, std::int64_t 
   return time_.Write(parts, dest);
 }
 
-char* DateTimeTextFormatter::Impl::Write(DateTime value, char* dest) {
-  const detail::DayAndTime split = detail::ToMilliseconds(value);
-  const CachedDay& day = Day(split.day);
-  dest = WriteDate(day, split.time, dest);
+char* DateTimeTextFormatter::Impl::Write(std::int64_t day_number, std::int64_t time, char* dest) {
+  const CachedDay& day = Day(day_number);
+  dest = WriteDate(day, time, dest);
   // 00:00:00 shows the date alone, whatever milliseconds follow it.
-  if (split.time < 1000) return dest;
-  return WriteTime(day, split.time, dest);
+  if (time < 1000) return dest;
+  return WriteTime(day, time, dest);
 }
 
 DateTimeTextFormatter::DateTimeTextFormatter(const FormatSettings& settings)
@@ -157,7 +156,12 @@ std::size_t DateTimeTextFormatter::WidestText(DateTime first, DateTime last) con
 
 // The caches change as values come; the formatter stays logically const.
 char* DateTimeTextFormatter::Write(DateTime value, char* dest) const {
-  return impl_->Write(value, dest);
+  const detail::DayAndTime split = detail::ToMilliseconds(value);
+  return impl_->Write(split.day, split.time, dest);
+}
+
+char* DateTimeTextFormatter::Write(std::int64_t day, std::int64_t time, char* dest) const {
+  return impl_->Write(day, time, dest);
 }
 
 void DateTimeTextFormatter::Append(DateTime value, std::string& out) const {

@@ -246,4 +246,13 @@ std::optional<std::int64_t> FindNeedle::InUtf8Line(std::string_view line, bool f
   return static_cast<std::int64_t>(at);
 }
 
+// No match holds a line break, so the first match of the bytes lies in the first line that
+// holds one and is the first there, and the last is the last one of the last such line. Of
+// lines that are all ASCII, only an ASCII needle matches any, and InUtf8Line compares such a
+// line's bytes; InAnyUtf8Lines() says when it compares the bytes of any line.
+std::size_t FindNeedle::InUtf8Lines(std::string_view lines, bool forward) const {
+  if (!utf8_usable_ || (fold_text_ && !ascii_)) return std::string_view::npos;
+  return either_case_ ? InBytes<true>(lines, forward) : InBytes<false>(lines, forward);
+}
+
 }  // namespace tirview::detail

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "calendar.h"
 #include "put_text.h"
+#include "shown_record.h"
 #include "tirview/core/text.h"
 
 namespace tirview {
@@ -51,6 +53,22 @@ char* PutColumn(char* dest, std::string_view text) {
 
 char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter, DateTime value) {
   return PadColumn<kDateTimeWidth>(dest, formatter.Write(value, dest), formatter.AsciiOnly());
+}
+
+char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter,
+                        detail::DayAndTime value) {
+  return PadColumn<kDateTimeWidth>(dest, formatter.Write(value.day, value.time, dest),
+                                   formatter.AsciiOnly());
+}
+
+// A column of at most 16 ASCII characters held in `words`, padded to `Width`: the words and
+// 16 spaces after the characters are stored whole.
+template <std::size_t Width>
+char* PutCharsColumn(char* dest, const std::uint64_t* words, std::size_t words_count,
+                     std::size_t length) {
+  std::memcpy(dest, words, 8 * words_count);
+  std::memset(dest + length, ' ', 16);
+  return dest + std::max(length, Width);
 }
 
 void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter& datetime,
@@ -105,6 +123,33 @@ char* RecordLineFormatter::WriteLine(const DecodedRecord& record, char* dest) co
   end = PutDateTimeColumn(end, datetime_, record.EndTime);
   end = PutText(end, kColumnSeparator);
   return std::to_chars(end, end + kDurationBound, record.Duration).ptr;
+}
+
+// Room for both words and the spaces after them in the code's and the number's columns.
+std::size_t RecordLineFormatter::ShownLineBound() const {
+  return 2 * (kCodeWidth + kNumberWidth + 16) + 2 * (datetime_.Bound() + kDateTimeWidth) +
+         4 * kColumnSeparator.size() + kDurationBound;
+}
+
+// The columns of WriteLine, the strings and the double date-times left out: the characters
+// come as words from the fields, the stamps split into days and milliseconds in integers.
+// Records of other nibbles, a few at most, are decoded into strings first.
+char* RecordLineFormatter::WriteShownLine(const detail::ShownRecord& shown, char* dest) const {
+  detail::ShownChars chars;
+  if (!detail::DecimalCharsOf(shown, chars)) {
+    detail::DecodeShown(shown, decoded_);
+    return WriteLine(decoded_, dest);
+  }
+  char* end = PutCharsColumn<kCodeWidth>(dest, &chars.code, 1, chars.code_length);
+  end = PutText(end, kColumnSeparator);
+  end = PutCharsColumn<kNumberWidth>(end, chars.number, 2, chars.number_length);
+  end = PutText(end, kColumnSeparator);
+  end = PutDateTimeColumn(end, datetime_, detail::StampToMilliseconds(shown.start));
+  end = PutText(end, kColumnSeparator);
+  end = PutDateTimeColumn(end, datetime_,
+                          detail::StampToMilliseconds(shown.start + shown.duration));
+  end = PutText(end, kColumnSeparator);
+  return std::to_chars(end, end + kDurationBound, static_cast<std::int32_t>(shown.duration)).ptr;
 }
 
 std::string RecordLineFormatter::Line(const DecodedRecord& record) const {

@@ -304,6 +304,15 @@ void RecordStore::ShownBlock(std::uint64_t block, ShownRecord* out) const {
   for (unsigned j = 0; j < kBlockRecords; ++j) out[j] = records[j].shown;
 }
 
+ShownRecord RecordStore::Shown(std::uint64_t i) const {
+  const std::uint64_t block = i / kBlockRecords;
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(i);
+    return ShownOf(RawIn(*spot.batch, spot.at));
+  }
+  return BlockView(blocks_[block].data).Record(static_cast<unsigned>(i % kBlockRecords)).shown;
+}
+
 RecordStore::Run RecordStore::RunOf(std::uint64_t i) const {
   const auto next =
       std::upper_bound(runs_.begin(), runs_.end(), i,
@@ -342,6 +351,21 @@ void RecordReader::Decode(std::uint64_t i, DecodedRecord& out) {
     return DecodeShown(block_shown_[i % kBlockRecords], out);
   }
   DecodeRecord(Raw(i), out);
+}
+
+// A few records cost less one by one, each a walk over the fields before it, than the whole
+// block; records not packed yet are read from their bytes.
+const ShownRecord* RecordReader::Shown(std::uint64_t first, std::uint64_t last) {
+  constexpr std::uint64_t kWholeBlockFrom = 4;
+  const std::uint64_t block = first / kBlockRecords;
+  const auto at = static_cast<std::size_t>(first % kBlockRecords);
+  if (block != shown_block_ && last - first >= kWholeBlockFrom && block < store_.PackedBlocks()) {
+    store_.ShownBlock(block, block_shown_.data());
+    shown_block_ = block;
+  }
+  if (block == shown_block_) return &block_shown_[at];
+  for (std::uint64_t i = first; i < last; ++i) span_shown_[i - first] = store_.Shown(i);
+  return span_shown_.data();
 }
 
 std::string_view RecordRenderer::Utf8(std::uint64_t i) {

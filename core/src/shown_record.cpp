@@ -224,41 +224,49 @@ RawRecord RawOf(const ShownRecord& shown) {
 
 // Digit characters of a decimal value are its DigitBytes plus '0' in each byte; anything else
 // (a code of other nibbles, a short code whose first digit is 8, which the bytes would read
-// as a long code) goes through the record's bytes.
-void DecodeShown(const ShownRecord& shown, DecodedRecord& out) {
+// as a long code) goes through the record's bytes. The characters are moved into place in
+// registers: neither a copy of a length known only at run time nor a load from where the
+// characters were just stored (which the processor cannot forward) comes in the way.
+bool DecimalCharsOf(const ShownRecord& shown, ShownChars& out) {
   const bool short_code = shown.code < kLongCodes && shown.code / 10'000 != 8;
   const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;
-  if (!shown.decimal || !(short_code || long_code)) return DecodeRecord(RawOf(shown), out);
-  // The characters are moved into place in registers and stored with fixed-size copies into
-  // strings resized first: a reused string keeps its buffer, and neither a copy of a length
-  // known only at run time nor a load from where the characters were just stored (which the
-  // processor cannot forward) comes in the way.
+  if (!shown.decimal || !(short_code || long_code)) return false;
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
   const std::uint64_t code = DigitBytes(long_code ? shown.code - kLongCodes : shown.code) + kZeros;
   // A long code is "8" and the value's last six digits; a short one its last five.
-  const std::uint64_t code_chars = long_code ? ((code >> 8) & ~std::uint64_t{0xFF}) | '8' : code >> 24;
-  out.Code.resize(8);
-  std::memcpy(out.Code.data(), &code_chars, 8);
-  out.Code.resize(long_code ? 7 : 5);
-  // The 16 digit characters as two words, the first character lowest; the number's own are
-  // the last `digits` of them, moved down by `skip` bytes.
+  out.code = long_code ? ((code >> 8) & ~std::uint64_t{0xFF}) | '8' : code >> 24;
+  out.code_length = long_code ? 7 : 5;
+  // The 16 digit characters as two words; the number's own are the last `digits` of them,
+  // moved down by `skip` bytes.
   const std::uint64_t high =
       DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000)) + kZeros;
   const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000)) + kZeros;
   const unsigned skip = kNumberShown - shown.digits;
-  std::uint64_t words[2] = {0, 0};
+  out.number[0] = 0;
+  out.number[1] = 0;
   if (skip == 0) {
-    words[0] = high;
-    words[1] = low;
+    out.number[0] = high;
+    out.number[1] = low;
   } else if (skip < 8) {
-    words[0] = high >> (8 * skip) | low << (64 - 8 * skip);
-    words[1] = low >> (8 * skip);
+    out.number[0] = high >> (8 * skip) | low << (64 - 8 * skip);
+    out.number[1] = low >> (8 * skip);
   } else if (skip < 16) {
-    words[0] = low >> (8 * (skip - 8));
+    out.number[0] = low >> (8 * (skip - 8));
   }
+  out.number_length = shown.digits;
+  return true;
+}
+
+// Stored with fixed-size copies into strings resized first: a reused string keeps its buffer.
+void DecodeShown(const ShownRecord& shown, DecodedRecord& out) {
+  ShownChars chars;
+  if (!DecimalCharsOf(shown, chars)) return DecodeRecord(RawOf(shown), out);
+  out.Code.resize(8);
+  std::memcpy(out.Code.data(), &chars.code, 8);
+  out.Code.resize(chars.code_length);
   out.Number.resize(kNumberShown);
-  std::memcpy(out.Number.data(), words, sizeof words);
-  out.Number.resize(shown.digits);
+  std::memcpy(out.Number.data(), chars.number, sizeof chars.number);
+  out.Number.resize(chars.number_length);
   const auto start = static_cast<std::int32_t>(shown.start);
   out.StartTime = RecordTimeToDateTime(start);
   out.EndTime = RecordTimeToDateTime(static_cast<std::int32_t>(shown.start + shown.duration));

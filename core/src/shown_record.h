@@ -33,6 +33,19 @@ RawRecord RawOf(const ShownRecord& shown);
 /// building the record's bytes again.
 void DecodeShown(const ShownRecord& shown, DecodedRecord& out);
 
+/// The digit characters of a record's code and number, the first character lowest in each
+/// word; only the first `code_length` and `number_length` characters belong to them.
+struct ShownChars {
+  std::uint64_t code;
+  std::uint64_t number[2];
+  unsigned code_length;    // 5 or 7
+  unsigned number_length;  // 0 to 16
+};
+
+/// The characters of the usual codes and numbers of decimal digits, made straight from their
+/// values; false (and `out` unset) for any other record, whose characters come from its bytes.
+bool DecimalCharsOf(const ShownRecord& shown, ShownChars& out);
+
 /// The bits a number of `digits` (<= 16) digits takes in the form `decimal` says: the
 /// width of 10^digits - 1, or 4 bits a nibble.
 inline unsigned NumberBits(unsigned digits, bool decimal) {

@@ -13,6 +13,10 @@
 
 namespace tirview {
 
+namespace detail {
+struct ShownRecord;
+}  // namespace detail
+
 /// Column widths and separator of a record line.
 inline constexpr std::size_t kCodeWidth = 10;
 inline constexpr std::size_t kNumberWidth = 15;
@@ -37,6 +41,13 @@ class RecordLineFormatter {
 
   /// The line of `record`, without a line break.
   std::string Line(const DecodedRecord& record) const;
+
+  /// The most bytes WriteShownLine writes, whatever the record.
+  std::size_t ShownLineBound() const;
+
+  /// Writes the line of DecodeShown(shown) at `dest`, which holds ShownLineBound() bytes, made
+  /// straight from the packed fields; returns its end.
+  char* WriteShownLine(const detail::ShownRecord& shown, char* dest) const;
 
   /// The length of Line(record) in UTF-16 code units; counted without formatting where the
   /// date-time columns are known to take exactly their width.
