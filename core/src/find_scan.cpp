@@ -155,15 +155,8 @@ void LineScanner::Render(std::uint64_t first, std::uint64_t last) {
   const ShownRecord* shown = reader_.Shown(first, last);
   const std::size_t bound = formatter_->ShownLineBound() + 1;
   if (lines_.size() < (last - first) * bound) lines_.resize((last - first) * bound);
-  starts_.clear();
-  char* const data = lines_.data();
-  char* end = data;
-  for (std::uint64_t j = 0; j < last - first; ++j) {
-    starts_.push_back(static_cast<std::size_t>(end - data));
-    end = formatter_->WriteShownLine(shown[j], end);
-    *end++ = '\n';
-  }
-  starts_.push_back(static_cast<std::size_t>(end - data));
+  starts_.resize(last - first + 1);
+  formatter_->WriteShownLines(shown, last - first, lines_.data(), starts_.data());
   rendered_first_ = first;
   rendered_last_ = last;
 }

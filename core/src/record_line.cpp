@@ -62,11 +62,12 @@ char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter,
 }
 
 // A column of at most 16 ASCII characters held in `words`, padded to `Width`: the words and
-// 16 spaces after the characters are stored whole.
+// 16 spaces after the characters are stored whole. The words are copied one by one, as they
+// were stored: a wider load of both would wait for the stores to reach the cache.
 template <std::size_t Width>
 char* PutCharsColumn(char* dest, const std::uint64_t* words, std::size_t words_count,
                      std::size_t length) {
-  std::memcpy(dest, words, 8 * words_count);
+  for (std::size_t k = 0; k < words_count; ++k) std::memcpy(dest + 8 * k, &words[k], 8);
   std::memset(dest + length, ' ', 16);
   return dest + std::max(length, Width);
 }
@@ -134,7 +135,7 @@ std::size_t RecordLineFormatter::ShownLineBound() const {
 // The columns of WriteLine, the strings and the double date-times left out: the characters
 // come as words from the fields, the stamps split into days and milliseconds in integers.
 // Records of other nibbles, a few at most, are decoded into strings first.
-char* RecordLineFormatter::WriteShownLine(const detail::ShownRecord& shown, char* dest) const {
+inline char* RecordLineFormatter::PutShownLine(const detail::ShownRecord& shown, char* dest) const {
   detail::ShownChars chars;
   if (!detail::DecimalCharsOf(shown, chars)) {
     detail::DecodeShown(shown, decoded_);
@@ -150,6 +151,22 @@ char* RecordLineFormatter::WriteShownLine(const detail::ShownRecord& shown, char
                           detail::StampToMilliseconds(shown.start + shown.duration));
   end = PutText(end, kColumnSeparator);
   return std::to_chars(end, end + kDurationBound, static_cast<std::int32_t>(shown.duration)).ptr;
+}
+
+char* RecordLineFormatter::WriteShownLine(const detail::ShownRecord& shown, char* dest) const {
+  return PutShownLine(shown, dest);
+}
+
+// One call for many lines: the line's writing is inlined into the loop.
+void RecordLineFormatter::WriteShownLines(const detail::ShownRecord* shown, std::size_t count,
+                                          char* dest, std::size_t* starts) const {
+  char* end = dest;
+  for (std::size_t j = 0; j < count; ++j) {
+    starts[j] = static_cast<std::size_t>(end - dest);
+    end = PutShownLine(shown[j], end);
+    *end++ = '\n';
+  }
+  starts[count] = static_cast<std::size_t>(end - dest);
 }
 
 std::string RecordLineFormatter::Line(const DecodedRecord& record) const {

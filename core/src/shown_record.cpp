@@ -232,27 +232,28 @@ bool DecimalCharsOf(const ShownRecord& shown, ShownChars& out) {
   const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;
   if (!shown.decimal || !(short_code || long_code)) return false;
   constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  const std::uint64_t code = DigitBytes(long_code ? shown.code - kLongCodes : shown.code) + kZeros;
+  // Masks rather than branches here and below: which kind comes next is anybody's guess,
+  // and a wrong guess costs more than the work of both ways.
+  const std::uint64_t long_mask = 0 - std::uint64_t{long_code};
+  const std::uint64_t code = DigitBytes(shown.code - (kLongCodes & static_cast<std::uint32_t>(long_mask))) + kZeros;
   // A long code is "8" and the value's last six digits; a short one its last five.
-  out.code = long_code ? ((code >> 8) & ~std::uint64_t{0xFF}) | '8' : code >> 24;
-  out.code_length = long_code ? 7 : 5;
+  out.code = ((((code >> 8) & ~std::uint64_t{0xFF}) | '8') & long_mask) | ((code >> 24) & ~long_mask);
+  out.code_length = 5 + 2 * static_cast<unsigned>(long_code);
   // The 16 digit characters as two words; the number's own are the last `digits` of them,
-  // moved down by `skip` bytes.
+  // moved down by `skip` bytes: by skip % 8 bytes across both words, then by a whole word
+  // when skip >= 8. Without a branch: the count of digits varies from record to record.
   const std::uint64_t high =
       DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000)) + kZeros;
   const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000)) + kZeros;
   const unsigned skip = kNumberShown - shown.digits;
-  out.number[0] = 0;
-  out.number[1] = 0;
-  if (skip == 0) {
-    out.number[0] = high;
-    out.number[1] = low;
-  } else if (skip < 8) {
-    out.number[0] = high >> (8 * skip) | low << (64 - 8 * skip);
-    out.number[1] = low >> (8 * skip);
-  } else if (skip < 16) {
-    out.number[0] = low >> (8 * (skip - 8));
-  }
+  const unsigned bits = 8 * (skip % 8);
+  // Two shifts, so that a shift by 64 (bits = 0) is none of either.
+  const std::uint64_t first = high >> bits | (low << 1) << (63 - bits);
+  const std::uint64_t second = low >> bits;
+  const std::uint64_t within_first = 0 - std::uint64_t{skip < 8};
+  const std::uint64_t within_second = 0 - std::uint64_t{skip >= 8 && skip < 16};
+  out.number[0] = (first & within_first) | (second & within_second);
+  out.number[1] = second & within_first;
   out.number_length = shown.digits;
   return true;
 }

@@ -49,6 +49,12 @@ class RecordLineFormatter {
   /// straight from the packed fields; returns its end.
   char* WriteShownLine(const detail::ShownRecord& shown, char* dest) const;
 
+  /// Writes the lines of the `count` records `shown` at `dest`, which holds
+  /// count * (ShownLineBound() + 1) bytes, each followed by '\n'; line k starts at
+  /// dest + starts[k], and starts[count] is the end.
+  void WriteShownLines(const detail::ShownRecord* shown, std::size_t count, char* dest,
+                       std::size_t* starts) const;
+
   /// The length of Line(record) in UTF-16 code units; counted without formatting where the
   /// date-time columns are known to take exactly their width.
   std::size_t LineLength(const DecodedRecord& record) const;
@@ -69,6 +75,7 @@ class RecordLineFormatter {
 
  private:
   std::size_t FormattedLength(const DecodedRecord& record) const;
+  char* PutShownLine(const detail::ShownRecord& shown, char* dest) const;
 
   FormatSettings settings_;
   DateTimeTextFormatter datetime_;
