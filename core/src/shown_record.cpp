@@ -5,6 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace tirview::detail {
 namespace {
 
@@ -152,16 +156,6 @@ std::uint32_t GatherNibbles(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(bytes | (bytes >> 16));
 }
 
-// The eight decimal digits of `value` (< 10^8), one a byte, the most significant in byte 0:
-// halved into lanes three times, each lane divided by a multiplication and a shift.
-std::uint64_t DigitBytes(std::uint32_t value) {
-  std::uint64_t lanes = value / 10000 | std::uint64_t{value % 10000} << 32;
-  const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007Full;
-  lanes = hundreds | (lanes - hundreds * 100) << 16;
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
-  return tens | (lanes - tens * 10) << 8;
-}
-
 void Store32(std::uint8_t* bytes, std::uint32_t word) { std::memcpy(bytes, &word, sizeof word); }
 
 // The code's 8 nibbles for a key of decimal digits; false for a key of nibbles.
@@ -192,6 +186,42 @@ std::uint64_t NumberNibbles(const ShownRecord& shown) {
 // ReadTimeStamp's bits, the words swapped in one rotation.
 std::uint32_t Stamp(const RawRecord& raw, std::size_t offset) {
   return std::rotl(Load32(&raw.bytes[offset]), 16);
+}
+
+// The 16 digit characters of `value` (< 10^16), the first 8 in `high`, the first lowest.
+void SixteenDigitChars(std::uint64_t value, std::uint64_t& high, std::uint64_t& low) {
+  const auto upper = static_cast<std::uint32_t>(value / 100'000'000);
+  const auto lower = static_cast<std::uint32_t>(value % 100'000'000);
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Both halves at once, in lanes of 16 bits: fewer instructions than two DigitBytes, and
+  // a line of Find has many to do. Each half is split into two groups of four digits, each
+  // group copied into four lanes that take its first 1, 2, 3 and 4 digits by multiplying
+  // (a reciprocal, then a power of two), and each lane less ten times the one before it is
+  // one digit.
+  const __m128i halves = _mm_setr_epi32(static_cast<int>(upper), 0, static_cast<int>(lower), 0);
+  const __m128i fours =
+      _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i rests = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi32(10000)));
+  const __m128i groups = _mm_slli_epi16(_mm_or_si128(fours, _mm_slli_epi64(rests, 16)), 2);
+  const auto digits = [](__m128i lanes) {
+    const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11,
+                                          1 << 13, -32768);
+    const __m128i leading = _mm_mulhi_epu16(_mm_mulhi_epu16(lanes, reciprocals), shifts);
+    return _mm_sub_epi16(leading, _mm_slli_epi64(_mm_mullo_epi16(leading, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i first = _mm_unpacklo_epi16(groups, groups);
+  const __m128i second = _mm_unpackhi_epi16(groups, groups);
+  const __m128i chars = _mm_add_epi8(
+      _mm_packus_epi16(digits(_mm_unpacklo_epi32(first, first)),
+                       digits(_mm_unpacklo_epi32(second, second))),
+      _mm_set1_epi8('0'));
+  high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(chars));
+  low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(chars, chars)));
+#else
+  high = DigitBytes(upper) + kZeroChars;
+  low = DigitBytes(lower) + kZeroChars;
+#endif
 }
 
 }  // namespace
@@ -231,20 +261,19 @@ bool DecimalCharsOf(const ShownRecord& shown, ShownChars& out) {
   const bool short_code = shown.code < kLongCodes && shown.code / 10'000 != 8;
   const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;
   if (!shown.decimal || !(short_code || long_code)) return false;
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
   // Masks rather than branches here and below: which kind comes next is anybody's guess,
   // and a wrong guess costs more than the work of both ways.
   const std::uint64_t long_mask = 0 - std::uint64_t{long_code};
-  const std::uint64_t code = DigitBytes(shown.code - (kLongCodes & static_cast<std::uint32_t>(long_mask))) + kZeros;
+  const std::uint64_t code = DigitBytes(shown.code - (kLongCodes & static_cast<std::uint32_t>(long_mask))) + kZeroChars;
   // A long code is "8" and the value's last six digits; a short one its last five.
   out.code = ((((code >> 8) & ~std::uint64_t{0xFF}) | '8') & long_mask) | ((code >> 24) & ~long_mask);
   out.code_length = 5 + 2 * static_cast<unsigned>(long_code);
   // The 16 digit characters as two words; the number's own are the last `digits` of them,
   // moved down by `skip` bytes: by skip % 8 bytes across both words, then by a whole word
   // when skip >= 8. Without a branch: the count of digits varies from record to record.
-  const std::uint64_t high =
-      DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000)) + kZeros;
-  const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000)) + kZeros;
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  SixteenDigitChars(shown.number, high, low);
   const unsigned skip = kNumberShown - shown.digits;
   const unsigned bits = 8 * (skip % 8);
   // Two shifts, so that a shift by 64 (bits = 0) is none of either.

@@ -33,6 +33,19 @@ RawRecord RawOf(const ShownRecord& shown);
 /// building the record's bytes again.
 void DecodeShown(const ShownRecord& shown, DecodedRecord& out);
 
+/// The eight decimal digits of `value` (< 10^8), one a byte, the most significant in byte 0:
+/// halved into lanes three times, each lane divided by a multiplication and a shift.
+inline std::uint64_t DigitBytes(std::uint32_t value) {
+  std::uint64_t lanes = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007Full;
+  lanes = hundreds | (lanes - hundreds * 100) << 16;
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+  return tens | (lanes - tens * 10) << 8;
+}
+
+/// '0' in every byte: DigitBytes plus this are digit characters.
+inline constexpr std::uint64_t kZeroChars = 0x3030303030303030ull;
+
 /// The digit characters of a record's code and number, the first character lowest in each
 /// word; only the first `code_length` and `number_length` characters belong to them.
 struct ShownChars {
