@@ -14,10 +14,6 @@ namespace {
 
 constexpr unsigned kFiller = 0xF;
 constexpr unsigned kNumberShown = 16;  // of the 18 positions, the ones a line shows
-// Code keys: 5-digit codes are their value, 7-digit ones (first digit 8) follow from
-// kLongCodes on, and codes with another nibble shown keep their nibbles from kCodeNibbles on.
-constexpr std::uint32_t kLongCodes = 100'000;
-constexpr std::uint32_t kCodeNibbles = 1'100'000;
 
 unsigned Nibble(const RawRecord& raw, std::size_t offset, std::size_t position) {
   const std::uint8_t byte = raw.bytes[offset + position / 2];

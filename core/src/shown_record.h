@@ -11,7 +11,7 @@ namespace tirview::detail {
 /// The part of a record its line shows. Codes and numbers of decimal digits, nearly all of
 /// them, are kept as their values; any other nibble makes them keep the nibbles themselves.
 struct ShownRecord {
-  std::uint32_t code = 0;       // see CodeKey in shown_record.cpp
+  std::uint32_t code = 0;       // a code key, see kLongCodes below
   std::uint64_t number = 0;     // the digits' decimal value, or their nibbles, first lowest
   std::uint8_t digits = 0;      // how many digits the number shows, 0 to 16
   bool decimal = true;          // whether `number` is a decimal value
@@ -19,8 +19,13 @@ struct ShownRecord {
   std::uint32_t duration = 0;   // end stamp minus start stamp, modulo 2^32
 };
 
+/// Code keys: 5-digit codes are their value, 7-digit ones (first digit 8) follow from
+/// kLongCodes on, and codes with another nibble shown keep their nibbles from kCodeNibbles on.
+inline constexpr std::uint32_t kLongCodes = 100'000;
+inline constexpr std::uint32_t kCodeNibbles = 1'100'000;
+
 /// The largest code key ShownOf gives, plus one.
-inline constexpr std::uint32_t kCodeKeyLimit = 1'100'000u + (1u << 28);
+inline constexpr std::uint32_t kCodeKeyLimit = kCodeNibbles + (1u << 28);
 
 /// The shown part of `raw`.
 ShownRecord ShownOf(const RawRecord& raw);
