@@ -84,10 +84,12 @@ const DateTimeTextFormatter::Impl::CachedDay& DateTimeTextFormatter::Impl::Day(s
 // fastest cache, where one of every second would not.
 const DateTimeTextFormatter::Impl::MinuteText* DateTimeTextFormatter::Impl::Minute(
     std::int64_t time) {
-  if (!minutes_usable_ || time % 1000 != 0) return nullptr;
+  // A day's milliseconds fit in 32 bits, where dividing by a constant is cheaper.
+  const auto ms = static_cast<std::uint32_t>(time);
+  if (!minutes_usable_ || ms % 1000 != 0) return nullptr;
   // Allocated on first use: a formatter made for a single value never pays for the table.
   if (minutes_.empty()) minutes_.resize(kMinutesPerDay);
-  MinuteText& slot = minutes_[static_cast<std::size_t>(time / 60000)];
+  MinuteText& slot = minutes_[ms / 60000];
   if (slot.size == kNotMade) MakeMinute(time, slot);
   return slot.size == kTooLong ? nullptr : &slot;
 }
@@ -119,7 +121,7 @@ char* DateTimeTextFormatter::Impl::WriteTime(const CachedDay& day, std::int64_t 
   if (const MinuteText* text = Minute(time)) {
     static_assert(sizeof(MinuteText) == 16);
     std::memcpy(dest, text, sizeof *text);
-    const auto second = static_cast<std::size_t>(time / 1000 % 60);
+    const std::uint32_t second = static_cast<std::uint32_t>(time) / 1000 % 60;
     std::memcpy(dest + text->seconds_at, &detail::kTwoDigits[2 * second], 2);
     return dest + text->size;
   }
