@@ -299,9 +299,7 @@ void RecordStore::RawBlock(std::uint64_t block, RawRecord* out) const {
 }
 
 void RecordStore::ShownBlock(std::uint64_t block, ShownRecord* out) const {
-  std::array<BlockRecord, kBlockRecords> records;
-  BlockView(blocks_[block].data).DecodeAll(records.data());
-  for (unsigned j = 0; j < kBlockRecords; ++j) out[j] = records[j].shown;
+  BlockView(blocks_[block].data).DecodeShown(out);
 }
 
 ShownRecord RecordStore::Shown(std::uint64_t i) const {
