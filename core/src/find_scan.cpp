@@ -127,8 +127,8 @@ std::optional<LineScanner::RecordMatch> LineScanner::InJoinedLines(std::uint64_t
       needle_.InUtf8Lines(std::string_view(lines_).substr(begin, end - begin), forward);
   if (at == std::string_view::npos) return std::nullopt;
   const std::size_t offset = begin + at;
-  const auto start =
-      std::upper_bound(line_starts, line_starts + static_cast<std::ptrdiff_t>(last - first), offset) - 1;
+  const auto starts_end = line_starts + static_cast<std::ptrdiff_t>(last - first);
+  const auto start = std::upper_bound(line_starts, starts_end, offset) - 1;
   const auto column = Utf16Length(std::string_view(lines_).substr(*start, offset - *start));
   return RecordMatch{first + static_cast<std::uint64_t>(start - line_starts),
                      static_cast<std::int64_t>(column)};
@@ -143,7 +143,8 @@ std::optional<LineScanner::RecordMatch> LineScanner::InEachLine(std::uint64_t fi
     const std::uint64_t j = forward ? n : count - 1 - n;
     const char* end = formatter_->WriteShownLine(shown[j], utf8_.data());
     const std::string_view line(utf8_.data(), static_cast<std::size_t>(end - utf8_.data()));
-    if (auto column = needle_.InUtf8Line(line, forward, scratch_)) return RecordMatch{first + j, *column};
+    if (auto column = needle_.InUtf8Line(line, forward, scratch_))
+      return RecordMatch{first + j, *column};
   }
   return std::nullopt;
 }

@@ -75,10 +75,12 @@ char* PutCharsColumn(char* dest, const std::uint64_t* words, std::size_t words_c
 // A duration, nearly always of a few digits, placed as a word of digit characters: no
 // branches on the count of digits, as std::to_chars has, which vary from line to line.
 char* PutDuration(char* dest, std::int32_t value) {
-  if (value < 0 || value >= 100'000'000) return std::to_chars(dest, dest + kDurationBound, value).ptr;
+  if (value < 0 || value >= 100'000'000)
+    return std::to_chars(dest, dest + kDurationBound, value).ptr;
   const std::size_t length = DecimalLength(value);
   const std::uint64_t chars =
-      (detail::DigitBytes(static_cast<std::uint32_t>(value)) + detail::kZeroChars) >> (8 * (8 - length));
+      (detail::DigitBytes(static_cast<std::uint32_t>(value)) + detail::kZeroChars) >>
+      (8 * (8 - length));
   std::memcpy(dest, &chars, 8);
   return dest + length;
 }
@@ -158,8 +160,8 @@ inline char* RecordLineFormatter::PutShownLine(const detail::ShownRecord& shown,
   end = PutText(end, kColumnSeparator);
   end = PutDateTimeColumn(end, datetime_, detail::StampToMilliseconds(shown.start));
   end = PutText(end, kColumnSeparator);
-  end = PutDateTimeColumn(end, datetime_,
-                          detail::StampToMilliseconds(shown.start + shown.duration));
+  end =
+      PutDateTimeColumn(end, datetime_, detail::StampToMilliseconds(shown.start + shown.duration));
   end = PutText(end, kColumnSeparator);
   return PutDuration(end, static_cast<std::int32_t>(shown.duration));
 }

@@ -200,18 +200,18 @@ void SixteenDigitChars(std::uint64_t value, std::uint64_t& high, std::uint64_t& 
   const __m128i rests = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi32(10000)));
   const __m128i groups = _mm_slli_epi16(_mm_or_si128(fours, _mm_slli_epi64(rests, 16)), 2);
   const auto digits = [](__m128i lanes) {
-    const __m128i reciprocals = _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
-    const __m128i shifts = _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11,
-                                          1 << 13, -32768);
+    const __m128i reciprocals =
+        _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts =
+        _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
     const __m128i leading = _mm_mulhi_epu16(_mm_mulhi_epu16(lanes, reciprocals), shifts);
     return _mm_sub_epi16(leading, _mm_slli_epi64(_mm_mullo_epi16(leading, _mm_set1_epi16(10)), 16));
   };
   const __m128i first = _mm_unpacklo_epi16(groups, groups);
   const __m128i second = _mm_unpackhi_epi16(groups, groups);
-  const __m128i chars = _mm_add_epi8(
-      _mm_packus_epi16(digits(_mm_unpacklo_epi32(first, first)),
-                       digits(_mm_unpacklo_epi32(second, second))),
-      _mm_set1_epi8('0'));
+  const __m128i chars = _mm_add_epi8(_mm_packus_epi16(digits(_mm_unpacklo_epi32(first, first)),
+                                                      digits(_mm_unpacklo_epi32(second, second))),
+                                     _mm_set1_epi8('0'));
   high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(chars));
   low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(chars, chars)));
 #else
@@ -260,9 +260,11 @@ bool DecimalCharsOf(const ShownRecord& shown, ShownChars& out) {
   // Masks rather than branches here and below: which kind comes next is anybody's guess,
   // and a wrong guess costs more than the work of both ways.
   const std::uint64_t long_mask = 0 - std::uint64_t{long_code};
-  const std::uint64_t code = DigitBytes(shown.code - (kLongCodes & static_cast<std::uint32_t>(long_mask))) + kZeroChars;
+  const std::uint64_t code =
+      DigitBytes(shown.code - (kLongCodes & static_cast<std::uint32_t>(long_mask))) + kZeroChars;
   // A long code is "8" and the value's last six digits; a short one its last five.
-  out.code = ((((code >> 8) & ~std::uint64_t{0xFF}) | '8') & long_mask) | ((code >> 24) & ~long_mask);
+  out.code =
+      ((((code >> 8) & ~std::uint64_t{0xFF}) | '8') & long_mask) | ((code >> 24) & ~long_mask);
   out.code_length = 5 + 2 * static_cast<unsigned>(long_code);
   // The 16 digit characters as two words; the number's own are the last `digits` of them,
   // moved down by `skip` bytes: by skip % 8 bytes across both words, then by a whole word

@@ -1,12 +1,10 @@
 // Lines written straight from packed records are the lines of the records' bytes decoded,
-// byte for byte, and Find over such lines, a block's lines searched at once, finds what a search line
-// by line finds.
+// byte for byte, and Find over such lines, a block's lines searched at once, finds what a search
+// line by line finds.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -61,9 +59,8 @@ std::vector<FormatSettings> WriterSettings() {
   long_names.ShortDateFormat = "dddd, mmmm d, yyyy";
   FormatSettings russian_months = RussianLike();
   russian_months.ShortDateFormat = "d mmmm yyyy";
-  russian_months.LongMonthNames = {"Январь", "Февраль", "Март",     "Апрель",
-                                   "Май",    "Июнь",    "Июль",     "Август",
-                                   "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+  russian_months.LongMonthNames = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                                   "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
   FormatSettings astral;
   astral.ShortDateFormat = "mmm d yyyy";
   astral.ShortMonthNames.fill("\xF0\x9F\x93\x9E");
@@ -75,7 +72,7 @@ std::vector<FormatSettings> WriterSettings() {
   date_only.LongTimeFormat = "";
   FormatSettings huge = RussianLike();
   for (int i = 0; i < 120; ++i) huge.ShortDateFormat += " dddd";
-  return {FormatSettings{}, RussianLike(), capital_front,  long_names, russian_months,
+  return {FormatSettings{}, RussianLike(),  capital_front,  long_names, russian_months,
           astral,           date_with_time, time_with_date, date_only,  huge};
 }
 
@@ -87,10 +84,10 @@ ShownRecord Shown(std::uint32_t code, std::uint64_t number, unsigned digits, boo
 // Every kind of code and number, stamps at the edges and durations of every length and sign.
 std::vector<ShownRecord> EdgeShownRecords() {
   std::vector<ShownRecord> records;
-  const std::uint32_t codes[] = {0,          12345,          79999,
-                                 80000,      89999,          99999,
-                                 kLongCodes, kLongCodes + 1, kLongCodes + 999'999,
-                                 kCodeNibbles, kCodeNibbles + 0xABCDE, kCodeNibbles + 0xFFFFFFF};
+  // Short codes, those of 8 and four digits too (no bytes give them), long codes, nibbles.
+  const std::uint32_t codes[] = {0, 12345, 79999, 80000, 89999, 99999, kLongCodes,
+                                 kLongCodes + 1, kLongCodes + 999'999, kCodeNibbles,
+                                 kCodeNibbles + 0xABCDE, kCodeNibbles + 0xFFFFFFF};
   for (const std::uint32_t code : codes) records.push_back(Shown(code, 5, 1, true, 1709636829, 60));
   std::uint64_t nines = 0;
   for (unsigned digits = 0; digits <= 16; ++digits) {
@@ -102,7 +99,7 @@ std::vector<ShownRecord> EdgeShownRecords() {
   }
   const std::uint32_t stamps[] = {0,          0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
                                   2147472848, 75600,      75599,      0xFFFFD5D0};
-  const std::uint32_t durations[] = {0,          1,          9,          10,         9999,
+  const std::uint32_t durations[] = {0,          1,           9,          10,         9999,
                                      99'999'999, 100'000'000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   for (const std::uint32_t start : stamps) {
     for (const std::uint32_t duration : durations)
@@ -111,12 +108,12 @@ std::vector<ShownRecord> EdgeShownRecords() {
   return records;
 }
 
-// Records of the kinds ShownOf gives: mostly decimal, some of nibbles, stamps anywhere or
+// Records mostly of the kinds ShownOf gives: decimal ones, some of nibbles, stamps anywhere or
 // a few days apart, durations mostly short.
 ShownRecord RandomShown(std::mt19937_64& random) {
   ShownRecord shown;
   const unsigned kind = random() % 8;
-  shown.code = kind == 0   ? kCodeNibbles + static_cast<std::uint32_t>(random() % (1u << 28))
+  shown.code = kind == 0  ? kCodeNibbles + static_cast<std::uint32_t>(random() % (1u << 28))
                : kind < 4 ? kLongCodes + static_cast<std::uint32_t>(random() % 1'000'000)
                           : static_cast<std::uint32_t>(random() % 100'000);
   shown.digits = static_cast<std::uint8_t>(random() % 17);
@@ -150,8 +147,8 @@ void ExpectWritesTheDecodedLines(const RecordLineFormatter& formatter,
       char* end = formatter.WriteShownLine(shown, single.data());
       ASSERT_EQ(std::string(single.data(), end), want)
           << "record " << first + j << ": code " << shown.code << ", number " << shown.number
-          << " of " << int{shown.digits} << (shown.decimal ? " digits" : " nibbles")
-          << ", start " << shown.start << ", duration " << shown.duration;
+          << " of " << int{shown.digits} << (shown.decimal ? " digits" : " nibbles") << ", start "
+          << shown.start << ", duration " << shown.duration;
       ASSERT_EQ(std::string(lines.data() + starts[j], lines.data() + starts[j + 1]), want + "\n")
           << "record " << first + j;
     }
@@ -214,7 +211,8 @@ struct ScanFixture {
       const auto formatter = std::make_shared<const RecordLineFormatter>(settings);
       std::int64_t chars = 0;
       const std::uint32_t first = i;
-      for (; i < first + count; ++i) chars += store.Append(testing::MakeRecord(i * 7), formatter) + 1;
+      for (; i < first + count; ++i)
+        chars += store.Append(testing::MakeRecord(i * 7), formatter) + 1;
       store.Settle();
       table.AppendRecordLines(first, count, chars);
     }
@@ -249,8 +247,8 @@ TEST(LineScannerTest, FindsInSpansOfRecordLinesWhatALineByLineSearchFinds) {
   const ScanFixture fixture;
   const auto lines = static_cast<std::int64_t>(fixture.lines.size());
   const std::u16string needles[] = {
-      u"0 | 1",  u"| 3", u"2024 1", u"PM",      u"am",     u"МАР",   u"мар 2024",
-      u"\u212A", u"k",  u"K 3",    u"3 | 4",  u"Звонок", u"zzz",   std::u16string(1, u'\xD83D'),
+      u"0 | 1",  u"| 3", u"2024 1", u"PM",    u"am",     u"МАР", u"мар 2024",
+      u"\u212A", u"k",   u"K 3",    u"3 | 4", u"Звонок", u"zzz", std::u16string(1, u'\xD83D'),
   };
   const std::int64_t edges[] = {0, 1, 63, 64, 65, 127, 130, 200, 301, 499, 640, 700, 712, lines};
   for (const std::u16string& text : needles) {
@@ -263,9 +261,9 @@ TEST(LineScannerTest, FindsInSpansOfRecordLinesWhatALineByLineSearchFinds) {
         for (const std::int64_t first : edges) {
           for (const std::int64_t last : edges) {
             if (first >= last) continue;
-            SCOPED_TRACE(::testing::Message()
-                         << "lines " << first << " to " << last << (forward ? " forward" : " backward")
-                         << (case_sensitive ? ", case matched" : ""));
+            SCOPED_TRACE(::testing::Message() << "lines " << first << " to " << last
+                                              << (forward ? " forward" : " backward")
+                                              << (case_sensitive ? ", case matched" : ""));
             const auto want = ScanLineByLine(fixture, needle, first, last, forward);
             const auto got = scanner.Scan(first, last, forward);
             ASSERT_EQ(got.has_value(), want.has_value());
