@@ -9,6 +9,7 @@
 #include "bit_pack.h"
 #include "tirview/core/system_resources.h"
 #include "tirview/core/text.h"
+#include "worker_pool.h"
 
 namespace tirview::detail {
 namespace {
@@ -35,6 +36,13 @@ std::int64_t Unzigzag(std::uint32_t value) {
 std::size_t PackingThreads() {
   static const std::size_t threads = std::clamp<std::size_t>(UsableCpuCount() - 1, 1, 4);
   return threads;
+}
+
+// The threads that pack, kept from one batch to the next: a thread started for each batch
+// cost a stack mapped, faulted in and unmapped every few milliseconds of a load.
+WorkerPool& PackingPool() {
+  static WorkerPool pool(PackingThreads());
+  return pool;
 }
 
 }  // namespace
@@ -121,7 +129,7 @@ void RecordStore::StartPacking(Batch& batch) {
     return Pack(batch, batch_records_, *batch.writer, arena_, arena_mutex_);
   };
   try {
-    batch.packed = std::async(std::launch::async, pack);
+    batch.packed = PackingPool().Run<Packed>(pack);
   } catch (const std::system_error&) {
     // No thread to be had (a limit on the process, say): the batch is packed here, when it
     // is taken.
