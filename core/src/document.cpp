@@ -143,8 +143,7 @@ void TextDocument::AppendRecords(std::span<const RawRecord> records,
                                  const SharedLineFormatter& formatter) {
   if (records.empty()) return;
   const auto first = static_cast<std::int64_t>(impl_->store->Size());
-  std::int64_t chars = 0;
-  for (const RawRecord& raw : records) chars += impl_->store->Append(raw, formatter) + 1;
+  const std::int64_t chars = impl_->store->Append(records, formatter);
   impl_->table.AppendRecordLines(first, static_cast<std::int64_t>(records.size()), chars);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;

@@ -9,7 +9,6 @@ namespace {
 
 // How many of the stored digits are read.
 constexpr std::size_t kCodeDigits = 7;
-constexpr std::size_t kNumberDigitsKept = 16;  // of 18 stored; byte 27 never shows
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
@@ -71,12 +70,6 @@ void DecodeNumber(const RawRecord& raw, std::string& number) {
   std::erase(number, '?');
 }
 
-// Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
-std::int32_t Difference(std::int32_t end, std::int32_t start) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(end) -
-                                   static_cast<std::uint32_t>(start));
-}
-
 DateTime ShiftedToDateTime(std::int32_t shifted) {
   const std::int64_t since_1899 = kUnixEpochDay * kSecondsPerDay + std::int64_t{shifted};
   // One division in extended precision, one rounding to double: whole days come out exact.
@@ -107,38 +100,12 @@ void DecodeRecord(const RawRecord& raw, DecodedRecord& out) {
   const std::int32_t end = ReadTimeStamp(raw, kEndStampOffset);
   out.StartTime = RecordTimeToDateTime(start);
   out.EndTime = RecordTimeToDateTime(end);
-  out.Duration = Difference(end, start);
-}
-
-// Each empty digit (nibble 0xF) is dropped, wherever it stands.
-std::size_t NumberLength(const RawRecord& raw) {
-  std::uint64_t nibbles = 0;
-  static_assert(kNumberDigitsKept == 2 * sizeof nibbles);
-  std::memcpy(&nibbles, &raw.bytes[kNumberOffset], sizeof nibbles);
-  // Bit 0 of a nibble stays set when all four of its bits are.
-  std::uint64_t empty =
-      nibbles & (nibbles >> 1) & (nibbles >> 2) & (nibbles >> 3) & 0x1111111111111111ull;
-  // Counted by adding, not with std::popcount: without a CPU-specific build that is a call.
-  empty = (empty + (empty >> 4)) & 0x0F0F0F0F0F0F0F0Full;  // up to 2 in each byte
-  const auto count = static_cast<std::size_t>((empty * 0x0101010101010101ull) >> 56);
-  return kNumberDigitsKept - count;
-}
-
-std::int32_t RecordDuration(const RawRecord& raw) {
-  return Difference(ReadTimeStamp(raw, kEndStampOffset), ReadTimeStamp(raw, kStartStampOffset));
+  out.Duration = StampDifference(end, start);
 }
 
 // The shifted stamp wraps in 32 bits, so it takes every 32-bit value.
 DateTime FirstRecordTime() { return ShiftedToDateTime(INT32_MIN); }
 DateTime LastRecordTime() { return ShiftedToDateTime(INT32_MAX); }
-
-std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset) {
-  const auto& b = raw.bytes;
-  // Two little-endian 16-bit words, the more significant word first.
-  const std::uint32_t high = b[offset] | (std::uint32_t{b[offset + 1]} << 8);
-  const std::uint32_t low = b[offset + 2] | (std::uint32_t{b[offset + 3]} << 8);
-  return static_cast<std::int32_t>((high << 16) | low);
-}
 
 void WriteDigits(RawRecord& raw, std::size_t offset, std::size_t positions,
                  std::string_view digits) {

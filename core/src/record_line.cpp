@@ -208,6 +208,19 @@ std::size_t RecordLineFormatter::LineLength(const RawRecord& raw) const {
   return FixedWidthLineLength(NumberLength(raw), RecordDuration(raw));
 }
 
+// A load's loop: the fixed-width case asked once, the reading of each record inlined.
+void RecordLineFormatter::LineLengths(std::span<const RawRecord> raws,
+                                      std::int64_t* lengths) const {
+  if (!fixed_datetimes_) {
+    for (const RawRecord& raw : raws) *lengths++ = static_cast<std::int64_t>(LineLength(raw));
+    return;
+  }
+  for (const RawRecord& raw : raws) {
+    *lengths++ = static_cast<std::int64_t>(
+        FixedWidthLineLength(NumberLength(raw), RecordDuration(raw)));
+  }
+}
+
 
 std::size_t RecordLineFormatter::FormattedLength(const DecodedRecord& record) const {
   if (LineBound(record) > kLineBufferSize) return Utf16Length(Line(record));

@@ -92,6 +92,51 @@ void RecordStore::Append(const RawRecord& raw, std::int64_t length,
   if (at + 1 == batch_records_) StartPacking(batch);
 }
 
+// The bulk of a load: the records go into the batch in one copy, their lengths in one loop.
+std::int64_t RecordStore::Append(std::span<const RawRecord> raws,
+                                 const SharedLineFormatter& formatter) {
+  if (raws.empty()) return 0;
+  if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
+  const std::int64_t begin = end_start_;
+  while (!raws.empty()) {
+    if (batches_.empty() || size_ == batches_.back().first + batch_records_) OpenBatch();
+    Batch& batch = batches_.back();
+    const std::uint64_t at = size_ - batch.first;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(raws.size(), batch_records_ - at));
+    std::memcpy(batch.raws.get() + at * kRecordSize, raws.data(), count * kRecordSize);
+    formatter->LineLengths(raws.first(count), batch.lengths.get() + at);
+    NoteLengths(batch, at, count);
+    size_ += count;
+    raws = raws.subspan(count);
+    if (at + count == batch_records_) StartPacking(batch);
+  }
+  return end_start_ - begin;
+}
+
+// The starts and longest lines of the groups that the batch's records [at, at + count) fall
+// in, as Append keeps them one record at a time.
+void RecordStore::NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count) {
+  const std::int64_t* lengths = batch.lengths.get();
+  for (std::uint64_t i = at; i < at + count;) {
+    const std::uint64_t group = i / kBlockRecords;
+    const std::uint64_t end = std::min(at + count, (group + 1) * kBlockRecords);
+    std::int64_t longest = 0;
+    std::int64_t chars = 0;
+    if (i % kBlockRecords == 0) {
+      batch.group_starts[group] = end_start_;
+      longest = lengths[i];
+    } else {
+      longest = batch.group_longest[group];
+    }
+    for (; i < end; ++i) {
+      longest = std::max(longest, lengths[i]);
+      chars += lengths[i] + 1;
+    }
+    batch.group_longest[group] = longest;
+    end_start_ += chars;
+  }
+}
+
 void RecordStore::OpenBatch() {
   TakePacked(false);
   Batch batch;

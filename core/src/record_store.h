@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,9 @@ class RecordStore {
   void Append(const RawRecord& raw, std::int64_t length, const SharedLineFormatter& formatter);
   /// Adds `raw` with the length of its line by `formatter`, which it returns.
   std::int64_t Append(const RawRecord& raw, const SharedLineFormatter& formatter);
+  /// Adds `raws` in order, each with the length of its line by `formatter`; returns the sum
+  /// of their lengths + 1.
+  std::int64_t Append(std::span<const RawRecord> raws, const SharedLineFormatter& formatter);
   /// The UTF-16 length of the line of record `i` (< Size()).
   std::int64_t Length(std::uint64_t i) const;
   /// The longest Length of the records [first, last) (0 when there are none); it reads a few
@@ -113,6 +117,7 @@ class RecordStore {
   std::int64_t GroupLongest(std::uint64_t group) const;
   std::int64_t PackedLength(const BlockView& view, std::uint64_t i, unsigned j) const;
   void OpenBatch();
+  void NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count);
   static RawRecord RawIn(const Batch& batch, std::uint64_t at);
   void StartPacking(Batch& batch);
   void TakePacked(bool wait);

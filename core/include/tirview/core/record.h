@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -53,11 +54,6 @@ DecodedRecord DecodeRecord(const RawRecord& raw);
 /// Decodes into `out`, reusing its string buffers (the hot path of a load).
 void DecodeRecord(const RawRecord& raw, DecodedRecord& out);
 
-/// The length of DecodeRecord(raw).Number, read off the bytes.
-std::size_t NumberLength(const RawRecord& raw);
-
-/// DecodeRecord(raw).Duration, read off the bytes.
-std::int32_t RecordDuration(const RawRecord& raw);
 
 /// The earliest date-time a record can show (its StartTime and EndTime are never earlier).
 DateTime FirstRecordTime();
@@ -65,8 +61,45 @@ DateTime FirstRecordTime();
 /// The latest date-time a record can show.
 DateTime LastRecordTime();
 
+/// How many of the number's stored digits a line can show: 16 of 18 (byte 27 never shows).
+inline constexpr std::size_t kNumberDigitsKept = 16;
+
 /// Reads the signed 32-bit time stamp at `offset` (more significant 16-bit word first).
-std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset);
+inline std::int32_t ReadTimeStamp(const RawRecord& raw, std::size_t offset) {
+  const auto& b = raw.bytes;
+  // Two little-endian 16-bit words, the more significant word first.
+  const std::uint32_t high = b[offset] | (std::uint32_t{b[offset + 1]} << 8);
+  const std::uint32_t low = b[offset + 2] | (std::uint32_t{b[offset + 3]} << 8);
+  return static_cast<std::int32_t>((high << 16) | low);
+}
+
+/// `end` minus `start`, wrapping in 32 bits.
+inline std::int32_t StampDifference(std::int32_t end, std::int32_t start) {
+  // Unsigned arithmetic wraps by definition; the conversion back is modular in C++20.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(end) -
+                                   static_cast<std::uint32_t>(start));
+}
+
+/// The length of DecodeRecord(raw).Number, read off the bytes. Inline, as the next one: a
+/// load asks both of every record.
+inline std::size_t NumberLength(const RawRecord& raw) {
+  // Each empty digit (nibble 0xF) is dropped, wherever it stands.
+  std::uint64_t nibbles = 0;
+  static_assert(kNumberDigitsKept == 2 * sizeof nibbles);
+  std::memcpy(&nibbles, &raw.bytes[kNumberOffset], sizeof nibbles);
+  // Bit 0 of a nibble stays set when all four of its bits are.
+  std::uint64_t empty =
+      nibbles & (nibbles >> 1) & (nibbles >> 2) & (nibbles >> 3) & 0x1111111111111111ull;
+  // Counted by adding, not with std::popcount: without a CPU-specific build that is a call.
+  empty = (empty + (empty >> 4)) & 0x0F0F0F0F0F0F0F0Full;  // up to 2 in each byte
+  const auto count = static_cast<std::size_t>((empty * 0x0101010101010101ull) >> 56);
+  return kNumberDigitsKept - count;
+}
+
+/// DecodeRecord(raw).Duration, read off the bytes.
+inline std::int32_t RecordDuration(const RawRecord& raw) {
+  return StampDifference(ReadTimeStamp(raw, kEndStampOffset), ReadTimeStamp(raw, kStartStampOffset));
+}
 
 /// Writes `seconds` at `offset` the way ReadTimeStamp reads it (for tools and tests).
 void WriteTimeStamp(RawRecord& raw, std::size_t offset, std::int32_t seconds);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,9 @@ class RecordLineFormatter {
   /// The length of the line of DecodeRecord(raw) in UTF-16 code units; read off the bytes
   /// where the date-time columns are known to take exactly their width.
   std::size_t LineLength(const RawRecord& raw) const;
+
+  /// LineLength of each of `raws`, into lengths[0] onwards.
+  void LineLengths(std::span<const RawRecord> raws, std::int64_t* lengths) const;
 
   /// Whether every date-time text it writes is ASCII, so every line of a record is.
   bool AsciiDateTimes() const { return datetime_.AsciiOnly(); }
