@@ -6,8 +6,8 @@
 
 namespace tirview::detail {
 
-// The room is filled outside whatever lock guards the arena: the first write to a fresh
-// large page has the system clear it, which takes long enough to hold other threads up.
+// The room is filled outside whatever lock guards the arena: the first writes to fresh pages
+// fault them in, which takes long enough to hold other threads up.
 std::uint8_t* BlockArena::Reserve(std::size_t size) {
   if (used_ + size + kSlack > kChunkBytes) {
     void* chunk = AllocateLargeMemory(kChunkBytes);

@@ -7,8 +7,8 @@
 
 namespace tirview::detail {
 
-/// Room for byte strings that stays where it is until Clear, in memory the system may back
-/// with large pages. Every room stays readable for 16 bytes past its end, bytes that no
+/// Room for byte strings that stays where it is until Clear, in chunks mapped one by one.
+/// Every room stays readable for 16 bytes past its end, bytes that no
 /// later room takes, so reading them never races with a thread filling another.
 class BlockArena {
  public:
@@ -23,8 +23,8 @@ class BlockArena {
   void Clear();
 
  private:
-  // 4 MiB: two large pages, a few thousand blocks (a batch takes about 160 KiB); a small
-  // document touches only the pages its blocks fill.
+  // 4 MiB: a few thousand blocks (a batch takes about 160 KiB); a small document touches
+  // only the pages its blocks fill.
   static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
   static constexpr std::size_t kSlack = 16;
 

@@ -14,8 +14,6 @@
 namespace tirview {
 namespace {
 
-[[maybe_unused]] constexpr std::size_t kLargePage = std::size_t{2} << 20;
-
 // The CPUs the cgroup's quota ("max" or "<quota> <period>" in cpu.max) allows, rounded
 // up, or 0 when there is no quota.
 unsigned QuotaCpus() {
@@ -51,22 +49,15 @@ unsigned UsableCpuCount() {
   return std::max(cpus, 1u);
 }
 
+// A mapping of its own, in small pages: large pages were asked for once, but a fresh 2 MiB
+// page costs the system a search for (or a compaction into) 2 MiB of free memory and a
+// clearing of all of it at the first write, which made loads slower and far less steady
+// (100,000,000 records: 1.6 s to 10 s against 0.9 s), while small pages come from whatever
+// memory was freed last.
 void* AllocateLargeMemory(std::size_t bytes) {
 #if defined(__linux__)
-  // A large page must start on its own size: the mapping is made that much longer and
-  // trimmed to an aligned start.
-  const std::size_t mapped = bytes + kLargePage;
-  void* data = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (data == MAP_FAILED) return nullptr;
-  const auto at = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t aligned = (at + kLargePage - 1) / kLargePage * kLargePage;
-  if (aligned > at) munmap(data, aligned - at);
-  if (at + mapped > aligned + bytes) {
-    munmap(reinterpret_cast<void*>(aligned + bytes), at + mapped - (aligned + bytes));
-  }
-  // Only advice: where large pages are off, the memory works the same in small ones.
-  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
+  void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return data == MAP_FAILED ? nullptr : data;
 #else
   return std::calloc(bytes, 1);
 #endif

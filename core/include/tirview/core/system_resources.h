@@ -1,6 +1,6 @@
 #pragma once
 // The few things the core asks of the operating system: how many CPUs it may use and
-// memory that the system may back with large pages.
+// large pieces of memory that go back to it whole.
 
 #include <cstddef>
 
@@ -10,8 +10,8 @@ namespace tirview {
 /// (a container's, say) allows less; at least 1.
 unsigned UsableCpuCount();
 
-/// `bytes` of zeroed memory, in large pages where the system offers them (the memory is
-/// faulted in 2 MiB at a time instead of 4 KiB); nullptr when there is none.
+/// `bytes` of zeroed memory of its own, given back to the system whole when freed; nullptr
+/// when there is none.
 void* AllocateLargeMemory(std::size_t bytes);
 
 /// Gives back memory from AllocateLargeMemory(bytes).
