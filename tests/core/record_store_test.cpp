@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,58 @@ TEST(RecordStoreTest, AnyLengthComesBackAsGiven) {
     EXPECT_EQ(store.Length(i), lengths[i]) << i;
     EXPECT_EQ(store.Start(i), starts[i]) << i;
     EXPECT_EQ(store.Find(0, lengths.size(), starts[i] + lengths[i]), i);
+  }
+}
+
+// Records appended a span at a time, in spans of every kind of size against the blocks and
+// the batches, under two formatters in turn: the store holds what it holds when they come one
+// by one, group figures and runs included.
+TEST(RecordStoreTest, SpansOfRecordsGoInAsTheRecordsOneByOne) {
+  FormatSettings long_names;
+  long_names.ShortDateFormat = "dddd, d mmmm yyyy";
+  const std::vector<SharedLineFormatter> formatters = {
+      DefaultFormatter(), std::make_shared<const RecordLineFormatter>(long_names)};
+  std::mt19937_64 random(44);
+  std::vector<RawRecord> records(3 * 3 * kBlockRecords + 77);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto start = static_cast<std::int32_t>(1767225600 + i * 4000);
+    records[i] = WithStamps(start, start + static_cast<std::int32_t>(random() % 100000));
+    WriteDigits(records[i], kNumberOffset, kNumberPositions, std::to_string(random() % 1000000000));
+  }
+  const struct {
+    std::size_t span;
+    std::size_t formatter_every;  // spans before the formatter changes
+  } cases[] = {{1, 1000}, {7, 3}, {kBlockRecords - 1, 1}, {kBlockRecords, 2},
+               {kBlockRecords + 1, 1000}, {3 * kBlockRecords + 5, 1}, {records.size(), 1}};
+  for (const auto& c : cases) {
+    RecordStore one(3);
+    RecordStore spans(3);
+    for (std::size_t at = 0, n = 0; at < records.size(); at += c.span, ++n) {
+      const SharedLineFormatter& formatter = formatters[n / c.formatter_every % 2];
+      const std::size_t count = std::min(c.span, records.size() - at);
+      std::int64_t chars = 0;
+      for (std::size_t i = at; i < at + count; ++i) chars += one.Append(records[i], formatter) + 1;
+      EXPECT_EQ(spans.Append(std::span(records).subspan(at, count), formatter), chars) << at;
+    }
+    EXPECT_EQ(spans.Append(std::span<const RawRecord>(), formatters[0]), 0);
+    ASSERT_EQ(spans.Size(), one.Size()) << c.span;
+    for (int settled = 0; settled < 2; ++settled) {
+      for (std::uint64_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(spans.Length(i), one.Length(i)) << c.span << " " << i;
+        EXPECT_EQ(spans.Start(i), one.Start(i)) << c.span << " " << i;
+        EXPECT_EQ(spans.RunOf(i).first, one.RunOf(i).first) << c.span << " " << i;
+        EXPECT_EQ(spans.RunOf(i).formatter, one.RunOf(i).formatter) << c.span << " " << i;
+        ExpectSameLine(records[i], spans.Raw(i), i);
+      }
+      EXPECT_EQ(spans.Start(records.size()), one.Start(records.size()));
+      for (std::uint64_t first = 0; first < records.size(); first += 37) {
+        EXPECT_EQ(spans.LongestIn(first, records.size()), one.LongestIn(first, records.size()))
+            << c.span << " " << first;
+        EXPECT_EQ(spans.LongestIn(0, first), one.LongestIn(0, first)) << c.span << " " << first;
+      }
+      spans.Settle();
+      one.Settle();
+    }
   }
 }
 
