@@ -1,6 +1,7 @@
 #pragma once
 // One aligned text line per record.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -89,16 +90,18 @@ class RecordLineFormatter {
   mutable DecodedRecord decoded_;  // where LineLength decodes a record it has to format
 };
 
-/// The characters std::to_chars writes for `value`: compares, no divisions (a load asks it
-/// of every record).
+/// The characters std::to_chars writes for `value`: no divisions, one compare (a load asks
+/// it of every record).
 inline std::size_t DecimalLength(std::int32_t value) {
   const std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  constexpr std::uint32_t kTens[] = {10,      100,      1000,      10000,     100000,
-                                     1000000, 10000000, 100000000, 1000000000};
-  std::size_t length = value < 0 ? 2 : 1;
-  for (const std::uint32_t ten : kTens) length += magnitude >= ten ? 1 : 0;
-  return length;
+  constexpr std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                       100000, 1000000, 10000000, 100000000, 1000000000};
+  // 1233 / 4096 is just above log10(2): `below` is the digits of 2^(bits - 1), one fewer than
+  // those of the magnitude or the same; 0 counts as a digit (0 | 1 has one).
+  const std::uint32_t odd = magnitude | 1;
+  const auto below = static_cast<std::size_t>((std::bit_width(odd) * 1233u) >> 12);
+  return (value < 0 ? 1 : 0) + below + (odd >= kPowers[below] ? 1 : 0);
 }
 
 /// The length of a line whose date-time columns take exactly their width, of a number of
