@@ -216,8 +216,8 @@ void RecordLineFormatter::LineLengths(std::span<const RawRecord> raws,
     return;
   }
   for (const RawRecord& raw : raws) {
-    *lengths++ = static_cast<std::int64_t>(
-        FixedWidthLineLength(NumberLength(raw), RecordDuration(raw)));
+    *lengths++ =
+        static_cast<std::int64_t>(FixedWidthLineLength(NumberLength(raw), RecordDuration(raw)));
   }
 }
 

@@ -102,7 +102,8 @@ std::int64_t RecordStore::Append(std::span<const RawRecord> raws,
     if (batches_.empty() || size_ == batches_.back().first + batch_records_) OpenBatch();
     Batch& batch = batches_.back();
     const std::uint64_t at = size_ - batch.first;
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(raws.size(), batch_records_ - at));
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(raws.size(), batch_records_ - at));
     std::memcpy(batch.raws.get() + at * kRecordSize, raws.data(), count * kRecordSize);
     formatter->LineLengths(raws.first(count), batch.lengths.get() + at);
     NoteLengths(batch, at, count);

@@ -98,7 +98,8 @@ inline std::size_t NumberLength(const RawRecord& raw) {
 
 /// DecodeRecord(raw).Duration, read off the bytes.
 inline std::int32_t RecordDuration(const RawRecord& raw) {
-  return StampDifference(ReadTimeStamp(raw, kEndStampOffset), ReadTimeStamp(raw, kStartStampOffset));
+  return StampDifference(ReadTimeStamp(raw, kEndStampOffset),
+                         ReadTimeStamp(raw, kStartStampOffset));
 }
 
 /// Writes `seconds` at `offset` the way ReadTimeStamp reads it (for tools and tests).
