@@ -152,7 +152,7 @@ printf 'glogg (%s lines):     PageDown %s ms, Ctrl+End/Home %s ms CPU a key\n' \
   "$(wc -l <"$txt")" "$g_page" "$g_end"
 
 for locale in $locales; do
-  LC_ALL=$locale start_app "$build"/bin/tirview "$buf"
+  start_app env LC_ALL="$locale" "$build"/bin/tirview "$buf"
   wait_idle "$app"
   xwininfo -id "$win" | awk '/Width|Height/ { printf "tirview window: %s %s\n", $1, $2 }'
   read -r t_page t_end <<<"$(measure "$win" $((width / 2)) $((height / 2)) "tirview-$locale")"
