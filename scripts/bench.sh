@@ -18,6 +18,9 @@ echo "== core: decode + format, one core; the text area's document"
 echo "== core: a document of 10,000,000 records made in memory"
 "$build"/bin/document_load_bench 10000000
 
+echo "== core: 10,000,000 records of random bytes, each line through the document against its own"
+"$build"/bin/exact_lines_bench 10000000 || true
+
 mkdir -p "$build"/bench
 # The input file of $1 records, made once and kept in the build folder.
 records_file() {
@@ -63,6 +66,39 @@ awk -v x="$xxd_ms" -v t="$tirdump_ms" 'BEGIN {
   printf "ratio xxd/tirdump:          %.1f (goal: at least 10)\n", x / t
 }'
 
+# The window's load of 10M records, against the commit before the records were packed, built
+# once into the build folder from its own sources with today's ui_bench (its --load mode), the
+# best of five runs each, taken in turn.
+reference_commit=3297c3f^
+reference_load() {
+  local src="$build"/reference ours theirs
+  if [ ! -x "$src"/build/bin/ui_bench ]; then
+    rm -rf "$src" && mkdir -p "$src"
+    if ! git archive "$reference_commit" | tar -x -C "$src" ||
+       ! cp bench/ui/ui_bench.cpp "$src"/bench/ui/ ||
+       ! echo 'target_compile_definitions(ui_bench PRIVATE TIRDUMP_PATH="tirdump")' >> "$src"/bench/ui/CMakeLists.txt ||
+       ! cmake -S "$src" -B "$src"/build -DCMAKE_BUILD_TYPE=Release > /dev/null ||
+       ! cmake --build "$src"/build -j"$(nproc)" --target ui_bench > /dev/null; then
+      echo "reference: FAILED (could not build $reference_commit)"
+      return 0
+    fi
+  fi
+  ours="" theirs=""
+  for _ in 1 2 3 4 5; do
+    theirs+=" $(QT_QPA_PLATFORM=offscreen "$src"/build/bin/ui_bench --load "$1" 1000 2>/dev/null | awk '{print $3}')"
+    ours+=" $(QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench --load "$1" 200 2>/dev/null | awk '{print $3}')"
+  done
+  awk -v o="$ours" -v t="$theirs" 'function best(list,   n, v, i, b) {
+      n = split(list, v, " "); b = ""
+      for (i = 1; i <= n; i++) if (b == "" || v[i] + 0 < b) b = v[i] + 0
+      return b
+    } BEGIN {
+      o = best(o); t = best(t)
+      if (o == "" || t == "" || t <= 0) { print "window load: FAILED (no figure)"; exit }
+      printf "window load:       %8.1f ms, before %.1f ms: %.2f x (goal <= 0.5; best of 5 each)\n", o, t, o / t
+    }'
+}
+
 # The viewer: loads through the real window against setPlainText of the same text, the
 # longest gap between hand-overs, Ctrl+End, Select All + Copy and Save As (against tirdump);
 # the 30M and 100M loads against their memory goals; in Russian
@@ -73,6 +109,8 @@ if [ -x "$build"/bin/ui_bench ]; then
     echo "== viewer, offscreen, LC_ALL=$locale"
     LC_ALL=$locale QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench "$input" "$large" 2>/dev/null
   done
+  echo "== viewer, 10,000,000 records against the commit before the packed store"
+  reference_load "$large"
   echo "== viewer, 30,000,000 records"
   huge=$(records_file 30000000)
   QT_QPA_PLATFORM=offscreen "$build"/bin/ui_bench --load "$huge" 450 2>/dev/null
@@ -94,9 +132,19 @@ text="$build"/bench/records-10000000.txt
 for cores in 0 0-3; do
   echo "== Find against grep -F -c, cores $cores (goal: Find <= 1.5 x grep)"
   grep_text() { taskset -c "$cores" grep -F -c "31.12.2023 23:59" "$text" > /dev/null || true; }
-  echo "grep -F -c: $(best_of_3 grep_text) ms"
-  taskset -c "$cores" "$build"/bin/core_bench --benchmark_filter='FindAbsent(Match|Ignore)Case10M/' 2>/dev/null |
-    grep '^BM'
+  grep_ms=$(best_of_3 grep_text)
+  echo "grep -F -c:        $grep_ms ms"
+  # Google Benchmark's lines: name, wall time, its unit, ...; the best of three repetitions.
+  taskset -c "$cores" "$build"/bin/core_bench --benchmark_filter='FindAbsent(Match|Ignore)Case10M/' \
+      --benchmark_repetitions=3 --benchmark_report_aggregates_only=false 2>/dev/null |
+    awk -v g="$grep_ms" '$1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ {
+        name = $1; sub(/^BM_FindAbsent/, "", name); sub(/10M\/.*$/, "", name)
+        ms = $2 * ($3 == "s" ? 1000 : $3 == "us" ? 0.001 : 1)
+        if (!(name in best) || ms < best[name]) best[name] = ms
+      } END {
+        for (name in best)
+          printf "Find, %-11s %6.0f ms: %.2f x grep (goal <= 1.5)\n", name ":", best[name], (g > 0 ? best[name] / g : 0)
+      }'
 done
 
 # PageDown and Ctrl+End after a load of 10,000,000 records, the viewer against glogg over the

@@ -188,9 +188,9 @@ double TirdumpMs(const QString& path, const QString& out) {
 }
 
 // ops: after a load, Select All + Copy through the commands (its time and the memory it
-// adds), then Save As to `out` against tirdump writing the same new file, three times each in turn so
-// that the disk's moods fall on both; the best of each and the longest gap between two
-// hand-overs to the event loop during the saves.
+// adds), then Save As to `out` against tirdump writing the same new file, three times each in
+// turn so that the disk's moods fall on both, the best of each; then the longest gap between
+// two hand-overs to the event loop during one more save.
 int RunOpsChild(const QString& path, const QString& out) {
   TForm1 form(nullptr, std::make_unique<FixedDialog>(path), std::make_unique<FixedDialog>(out));
   form.show();
@@ -206,7 +206,7 @@ int RunOpsChild(const QString& path, const QString& out) {
   const double copy_mb = static_cast<double>(ResidentKb() - before_kb) / 1024.0;
   double save_ms = 1e18;
   double tirdump_ms = 1e18;
-  HandoverProbe probe;
+  QAction* save_as = form.findChild<QAction*>("FileSaveAs2");
   for (int round = 0; round < 3; ++round) {
     // Each writes a new file: replacing the other's output would make it pay, inside its
     // time, for the kernel dropping that file's cached pages (the first run would not).
@@ -214,11 +214,16 @@ int RunOpsChild(const QString& path, const QString& out) {
     tirdump_ms = std::min(tirdump_ms, TirdumpMs(path, out));
     QFile::remove(out);
     clock.start();
-    probe.Start();
-    form.findChild<QAction*>("FileSaveAs2")->trigger();
-    probe.Stop();
+    save_as->trigger();
     save_ms = std::min(save_ms, MsSince(clock));
   }
+  // The gaps in a save of their own: the probe keeps the event loop busy, where a user's
+  // idle loop would leave its core to the save's threads.
+  HandoverProbe probe;
+  QFile::remove(out);
+  probe.Start();
+  save_as->trigger();
+  probe.Stop();
   PrintFigures({copy_ms, copy_mb, has_text ? 1.0 : 0.0, save_ms, tirdump_ms, probe.LongestGapMs(),
                 static_cast<double>(probe.Handovers()), static_cast<double>(QFileInfo(out).size())});
   QFile::remove(out);
@@ -326,6 +331,8 @@ int main(int argc, char** argv) {
   // Copy and Save As are judged on the large file, where there is one.
   const std::string ops_file = argc == 3 ? argv[2] : file;
   const ChildResult ops = Spawn(argv[0], {"ops", ops_file, ops_file + ".saved.txt"});
+  const ChildResult small_ops =
+      argc == 3 ? Spawn(argv[0], {"ops", file, file + ".saved.txt"}) : ChildResult{};
   if (Complete(load, 5, "window load") && Complete(plain, 1, "setPlainText")) {
     std::printf("== %.0f records\n", load.values[4]);
     std::printf("window load:       %8.1f ms, peak %6.1f MiB (goal: peak <= 120 MiB)\n",
@@ -343,8 +350,12 @@ int main(int argc, char** argv) {
     const double ratio = ops.values[4] > 0 ? ops.values[3] / ops.values[4] : 0;
     std::printf("save as:           %8.1f ms, %.0f bytes; tirdump %.1f ms: %.2f x (goal <= 1.2)\n",
                 ops.values[3], ops.values[7], ops.values[4], ratio);
-    std::printf("longest gap:       %8.1f ms between %d hand-overs during the saves (goal <= 50)\n",
+    std::printf("longest gap:       %8.1f ms between %d hand-overs during a save (goal <= 50)\n",
                 ops.values[5], static_cast<int>(ops.values[6]));
+  }
+  if (argc == 3 && Complete(small_ops, 8, "save as of the small file")) {
+    std::printf("save as, small:    %8.1f ms, %.0f bytes; tirdump %.1f ms (goal <= 500 ms for 1,000,000 lines)\n",
+                small_ops.values[3], small_ops.values[7], small_ops.values[4]);
   }
   if (argc == 3) {
     const ChildResult large = Spawn(argv[0], {"load", argv[2]});

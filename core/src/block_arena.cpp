@@ -1,13 +1,14 @@
 #include "block_arena.h"
 
-#include <cstring>
 #include <new>
 
 #include "tirview/core/system_resources.h"
 
 namespace tirview::detail {
 
-const std::uint8_t* BlockArena::Add(const std::uint8_t* data, std::size_t size) {
+// The room is filled outside whatever lock guards the arena: the first write to a fresh
+// large page has the system clear it, which takes long enough to hold other threads up.
+std::uint8_t* BlockArena::Reserve(std::size_t size) {
   if (used_ + size + kSlack > kChunkBytes) {
     void* chunk = AllocateLargeMemory(kChunkBytes);
     if (chunk == nullptr) throw std::bad_alloc();
@@ -15,8 +16,7 @@ const std::uint8_t* BlockArena::Add(const std::uint8_t* data, std::size_t size) 
     used_ = 0;
   }
   std::uint8_t* at = chunks_.back() + used_;
-  std::memcpy(at, data, size);
-  // The slack after the copy is never written: reads past its end see bytes nobody changes.
+  // The slack after the room is never written: reads past its end see bytes nobody changes.
   used_ += size + kSlack;
   return at;
 }

@@ -7,9 +7,9 @@
 
 namespace tirview::detail {
 
-/// Copies of byte strings that stay where they are until Clear, in memory the system may
-/// back with large pages. Every copy stays readable for 16 bytes past its end, bytes that
-/// no later copy takes, so reading them never races with a thread adding one.
+/// Room for byte strings that stays where it is until Clear, in memory the system may back
+/// with large pages. Every room stays readable for 16 bytes past its end, bytes that no
+/// later room takes, so reading them never races with a thread filling another.
 class BlockArena {
  public:
   BlockArena() = default;
@@ -17,8 +17,8 @@ class BlockArena {
   BlockArena& operator=(const BlockArena&) = delete;
   ~BlockArena() { Clear(); }
 
-  /// A copy of the `size` bytes at `data` (far fewer than a chunk).
-  const std::uint8_t* Add(const std::uint8_t* data, std::size_t size);
+  /// Room for `size` bytes (far fewer than a chunk), for the caller to fill.
+  std::uint8_t* Reserve(std::size_t size);
   /// Gives all memory back.
   void Clear();
 

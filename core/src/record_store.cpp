@@ -159,7 +159,7 @@ void RecordStore::Settle() {
 }
 
 // On a packing thread: reads only the batch, which stays as it is until this is done, and
-// writes only the batch's writer and the arena, under its lock.
+// writes only the batch's writer and a room of the arena taken under its lock.
 RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
                                       BitWriter& writer, BlockArena& arena,
                                       std::mutex& arena_mutex) {
@@ -184,12 +184,14 @@ RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
     ends.push_back(writer.Size());
   }
   // The batch's blocks go in as one copy: a read past a block's end lands in the next block
-  // of the same batch or in the copy's own slack, never where another thread writes.
-  const std::uint8_t* at = nullptr;
+  // of the same batch or in the copy's own slack, never where another thread writes. Only
+  // taking the room needs the lock; threads copy into their rooms side by side.
+  std::uint8_t* at = nullptr;
   {
     const std::lock_guard lock(arena_mutex);
-    at = arena.Add(writer.Data(), writer.Size());
+    at = arena.Reserve(writer.Size());
   }
+  std::memcpy(at, writer.Data(), writer.Size());
   std::size_t begin = 0;
   for (std::size_t k = 0; k < ends.size(); ++k) {
     packed.blocks.push_back({at + begin, batch.group_starts[k], batch.group_longest[k]});

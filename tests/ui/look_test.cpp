@@ -91,7 +91,10 @@ TEST(CommandIcons, OurOwnOfferTheirDoubleSizePictureAtDensity2) {
     EXPECT_DOUBLE_EQ(twice.devicePixelRatio(), 2.0);
     const QImage drawn = QImage(QStringLiteral(":/icons/%1@2x.png").arg(QLatin1String(name)))
                              .convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(twice.toImage().convertToFormat(QImage::Format_ARGB32), drawn);
+    // A pixmap keeps its colours premultiplied, and the way back rounds differently on
+    // different processors: the two are compared where both are premultiplied.
+    EXPECT_EQ(twice.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     EXPECT_GT(DistanceFromUpscaled(drawn, single.toImage(), Qt::FastTransformation), 0.0);
     EXPECT_GT(DistanceFromUpscaled(drawn, single.toImage(), Qt::SmoothTransformation), 2.0);
   }
