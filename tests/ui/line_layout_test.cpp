@@ -2,11 +2,13 @@
 // line whole; and what it draws of a line far longer than the view.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
 #include <cmath>
+#include <string>
 
 #include "shared/WindowLook.h"
 #include "text/LineLayout.h"
@@ -113,7 +115,7 @@ TEST(LineLayoutTest, DrawsTheColumnsInSightOfALongLine) {
   EXPECT_EQ(draw(line, -head, {}, {}), draw(tail, 0, {}, {}));
 }
 
-// The runs between tabs of `line` drawn as text where they begin, in `font` and `colour`.
+// The runs between tabs of `line` drawn as text where they begin, in `font`.
 void DrawRunsAsText(QPainter& painter, const LineLayout& layout, const QFont& font,
                     const QString& line, double baseline) {
   painter.setFont(font);
@@ -143,7 +145,8 @@ TEST(LineLayoutTest, CountedColumnsShowTheVeryPixelsOfDrawText) {
       SCOPED_TRACE(line.toStdString() + " at density " + std::to_string(density));
       ASSERT_TRUE(layout.CountsColumns(line));
       const auto image = [&] {
-        QImage i(QSize(800, layout.LineHeight()) * density, QImage::Format_ARGB32_Premultiplied);
+        QImage i(QSize(800, 2 * layout.LineHeight()) * density,
+                 QImage::Format_ARGB32_Premultiplied);
         i.setDevicePixelRatio(density);
         i.fill(Qt::white);
         return i;
@@ -160,6 +163,7 @@ TEST(LineLayoutTest, CountedColumnsShowTheVeryPixelsOfDrawText) {
         DrawRunsAsText(painter, layout, font, line, metrics.ascent());
       }
       EXPECT_EQ(drawn, expected);
+      EXPECT_NE(drawn, image());
     }
   }
 }

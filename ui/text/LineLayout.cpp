@@ -58,6 +58,7 @@ LineLayout::LineLayout(const QFont& font) : font_(font) {
   fixed_pitch_ = QFontInfo(font).fixedPitch() &&
                  metrics.horizontalAdvance(QLatin1Char('i')) == advance_ &&
                  metrics.horizontalAdvance(QLatin1Char('W')) == advance_;
+  // The glyphs in the size the advance is measured in.
   if (fixed_pitch_) raw_ = QRawFont::fromFont(font);
 }
 
