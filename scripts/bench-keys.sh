@@ -74,8 +74,8 @@ series_keys() {
 
 # CPU ms a key of series $2 costs process $1: the CPU over the series and a second after it,
 # less what the same span costs when idle (timers, the caret's blink).
-per_key_ms() {
-  local pid=$1 before after start spent idle
+series_ms() {
+  local pid=$1 before start spent idle
   local -a list
   read -r -a list <<<"$(series_keys "$2")"
   before=$(cpu_ticks "$pid")
@@ -91,6 +91,14 @@ per_key_ms() {
     ms = (s - i) * 1000 / t / n
     printf "%.3f", ms < 0 ? 0 : ms
   }'
+}
+
+# The lower of two runs of series_ms: other work on the machine only ever adds.
+per_key_ms() {
+  local first second
+  first=$(series_ms "$@")
+  second=$(series_ms "$@")
+  awk -v a="$first" -v b="$second" 'BEGIN { printf "%.3f", a < b ? a : b }'
 }
 
 # Clicks into the window's text area at ($2, $3), then measures both series; prints
@@ -131,6 +139,13 @@ shot() {
   import -window root "$shots/$1-$2.png"
 }
 
+# Prints the size of window $win as the X server has it, for $1.
+window_size() {
+  xwininfo -id "$win" | awk -v name="$1" '/Width:/ { w = $2 } /Height:/ { h = $2 } END {
+    printf "%s window: %sx%s\n", name, w, h
+  }'
+}
+
 # Ends the application started last.
 stop_app() {
   kill "$app" 2>/dev/null || true
@@ -140,12 +155,13 @@ stop_app() {
 
 [ -n "$shots" ] && mkdir -p "$shots"
 [ -n "${KEY_PERF:-}" ] && mkdir -p "$KEY_PERF"
-echo "window ${width}x$height (client area), cores $cores, $keys keys a series, ${delay} ms apart"
+echo "window ${width}x$height (client area), cores $cores, $keys keys a series, ${delay} ms apart,"
+echo "the lower of two series; in such a window the viewer shows 47 lines of 13 px, glogg 33"
 
 # glogg first: its figures are the yardstick of every locale's.
 start_app /usr/bin/glogg -m -n "$txt"
 wait_idle "$app"
-xwininfo -id "$win" | awk '/Width|Height/ { printf "glogg window: %s %s\n", $1, $2 }'
+window_size glogg
 read -r g_page g_end <<<"$(measure "$win" $((width / 2)) $((height / 4)) glogg)"
 stop_app
 printf 'glogg (%s lines):     PageDown %s ms, Ctrl+End/Home %s ms CPU a key\n' \
@@ -154,7 +170,7 @@ printf 'glogg (%s lines):     PageDown %s ms, Ctrl+End/Home %s ms CPU a key\n' \
 for locale in $locales; do
   start_app env LC_ALL="$locale" "$build"/bin/tirview "$buf"
   wait_idle "$app"
-  xwininfo -id "$win" | awk '/Width|Height/ { printf "tirview window: %s %s\n", $1, $2 }'
+  window_size tirview
   read -r t_page t_end <<<"$(measure "$win" $((width / 2)) $((height / 2)) "tirview-$locale")"
   stop_app
   printf 'tirview, LC_ALL=%s: PageDown %s ms, Ctrl+End/Home %s ms CPU a key\n' \
