@@ -58,7 +58,8 @@ wait_idle() {
 start_app() {
   XDG_CONFIG_HOME=$config taskset -c $cores "$@" >/dev/null 2>&1 &
   app=$!
-  win=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" | head -1)
+  # sed reads every line: head would leave xdotool writing into a closed pipe.
+  win=$(timeout 60 xdotool search --sync --onlyvisible --pid "$app" | sed -n 1p)
   xdotool windowmove --sync "$win" 40 40
   xdotool windowsize --sync "$win" $width $height
 }
