@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tirview/core/datetime_format.h"
+#include "tirview/core/datetime_pattern.h"
 #include "tirview/core/record.h"
 
 namespace tirview::detail {
@@ -41,6 +41,18 @@ inline DayAndTime ToMilliseconds(DateTime value) {
   // time of day.
   const std::int64_t magnitude = ms < 0 ? -ms : ms;
   return {(ms < 0 ? -1 : 1) * (magnitude / kMsPerDay), magnitude % kMsPerDay};
+}
+
+/// ToMilliseconds(RecordTimeToDateTime(stamp)) in integers alone: the shifted stamp is whole
+/// seconds after 1899-12-30 (never before it), which the double rounds back to exactly.
+inline DayAndTime StampToMilliseconds(std::uint32_t stamp) {
+  constexpr std::int64_t kSecondsPerDay = kMsPerDay / 1000;
+  const auto shifted = static_cast<std::int32_t>(stamp + kShownShiftSeconds);
+  // Positive for every stamp, so unsigned division serves (cheaper by a constant).
+  const auto since_1899 =
+      static_cast<std::uint64_t>(std::int64_t{kUnixEpochDay} * kSecondsPerDay + shifted);
+  return {static_cast<std::int64_t>(since_1899 / kSecondsPerDay),
+          static_cast<std::int64_t>(since_1899 % kSecondsPerDay) * 1000};
 }
 
 /// Sets year, month, day and day of the week of `out` from a day number.

@@ -43,7 +43,7 @@ struct DateTimeTextFormatter::Impl {
   void MakeMinute(std::int64_t time, MinuteText& slot);
   char* WriteDate(const CachedDay& day, std::int64_t time, char* dest) const;
   char* WriteTime(const CachedDay& day, std::int64_t time, char* dest);
-  char* Write(DateTime value, char* dest);
+  char* Write(std::int64_t day_number, std::int64_t time, char* dest);
 
   DateTimePattern date_;
   DateTimePattern time_;
@@ -84,10 +84,12 @@ const DateTimeTextFormatter::Impl::CachedDay& DateTimeTextFormatter::Impl::Day(s
 // fastest cache, where one of every second would not.
 const DateTimeTextFormatter::Impl::MinuteText* DateTimeTextFormatter::Impl::Minute(
     std::int64_t time) {
-  if (!minutes_usable_ || time % 1000 != 0) return nullptr;
+  // A day's milliseconds fit in 32 bits, where dividing by a constant is cheaper.
+  const auto ms = static_cast<std::uint32_t>(time);
+  if (!minutes_usable_ || ms % 1000 != 0) return nullptr;
   // Allocated on first use: a formatter made for a single value never pays for the table.
   if (minutes_.empty()) minutes_.resize(kMinutesPerDay);
-  MinuteText& slot = minutes_[static_cast<std::size_t>(time / 60000)];
+  MinuteText& slot = minutes_[ms / 60000];
   if (slot.size == kNotMade) MakeMinute(time, slot);
   return slot.size == kTooLong ? nullptr : &slot;
 }
@@ -119,7 +121,7 @@ char* DateTimeTextFormatter::Impl::WriteTime(const CachedDay& day, std::int64_t 
   if (const MinuteText* text = Minute(time)) {
     static_assert(sizeof(MinuteText) == 16);
     std::memcpy(dest, text, sizeof *text);
-    const auto second = static_cast<std::size_t>(time / 1000 % 60);
+    const std::uint32_t second = static_cast<std::uint32_t>(time) / 1000 % 60;
     std::memcpy(dest + text->seconds_at, &detail::kTwoDigits[2 * second], 2);
     return dest + text->size;
   }
@@ -129,13 +131,12 @@ char* DateTimeTextFormatter::Impl::WriteTime(const CachedDay& day, std::int64_t 
   return time_.Write(parts, dest);
 }
 
-char* DateTimeTextFormatter::Impl::Write(DateTime value, char* dest) {
-  const detail::DayAndTime split = detail::ToMilliseconds(value);
-  const CachedDay& day = Day(split.day);
-  dest = WriteDate(day, split.time, dest);
+char* DateTimeTextFormatter::Impl::Write(std::int64_t day_number, std::int64_t time, char* dest) {
+  const CachedDay& day = Day(day_number);
+  dest = WriteDate(day, time, dest);
   // 00:00:00 shows the date alone, whatever milliseconds follow it.
-  if (split.time < 1000) return dest;
-  return WriteTime(day, split.time, dest);
+  if (time < 1000) return dest;
+  return WriteTime(day, time, dest);
 }
 
 DateTimeTextFormatter::DateTimeTextFormatter(const FormatSettings& settings)
@@ -157,7 +158,12 @@ std::size_t DateTimeTextFormatter::WidestText(DateTime first, DateTime last) con
 
 // The caches change as values come; the formatter stays logically const.
 char* DateTimeTextFormatter::Write(DateTime value, char* dest) const {
-  return impl_->Write(value, dest);
+  const detail::DayAndTime split = detail::ToMilliseconds(value);
+  return impl_->Write(split.day, split.time, dest);
+}
+
+char* DateTimeTextFormatter::Write(std::int64_t day, std::int64_t time, char* dest) const {
+  return impl_->Write(day, time, dest);
 }
 
 void DateTimeTextFormatter::Append(DateTime value, std::string& out) const {

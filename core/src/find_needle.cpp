@@ -5,6 +5,10 @@
 #include <bitset>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tirview/core/document_find.h"
 #include "tirview/core/text.h"
 
@@ -176,6 +180,41 @@ std::size_t FindNeedle::InBytes(std::string_view text, bool forward) const {
     return head_fits & tail_fits;
   };
   std::size_t found = std::string_view::npos;
+#if defined(__SSE2__)
+  // The same, sixteen starts at a time: every x86-64 processor has the instructions.
+  if (starts >= 16) {
+    const __m128i first16 = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i last16 = _mm_set1_epi8(static_cast<char>(last));
+    const __m128i other_first16 = _mm_set1_epi8(static_cast<char>(other_first));
+    const __m128i other_last16 = _mm_set1_epi8(static_cast<char>(other_last));
+    for (std::size_t at = 0; at < starts; at += 16) {
+      unsigned unseen = 0xFFFF;
+      if (at + 16 > starts) {
+        const std::size_t back = at + 16 - starts;
+        at -= back;
+        unseen = (unseen << back) & 0xFFFF;
+      }
+      const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      const __m128i tails =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+      __m128i head_fits = _mm_cmpeq_epi8(heads, first16);
+      __m128i tail_fits = _mm_cmpeq_epi8(tails, last16);
+      if constexpr (kEitherCase) {
+        head_fits = _mm_or_si128(head_fits, _mm_cmpeq_epi8(heads, other_first16));
+        tail_fits = _mm_or_si128(tail_fits, _mm_cmpeq_epi8(tails, other_last16));
+      }
+      auto candidates =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head_fits, tail_fits))) & unseen;
+      for (; candidates != 0; candidates &= candidates - 1) {
+        const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(candidates));
+        if (!BytesAt(data + start)) continue;
+        if (forward) return start;
+        found = start;
+      }
+    }
+    return found;
+  }
+#endif
   if (std::endian::native != std::endian::little || starts < 8) {
     for (std::size_t at = 0; at < starts; ++at) {
       if (!BytesAt(data + at)) continue;
@@ -244,6 +283,15 @@ std::optional<std::int64_t> FindNeedle::InUtf8Line(std::string_view line, bool f
   at = In(scratch, forward);
   if (at == std::u16string_view::npos) return std::nullopt;
   return static_cast<std::int64_t>(at);
+}
+
+// No match holds a line break, so the first match of the bytes lies in the first line that
+// holds one and is the first there, and the last is the last one of the last such line. Of
+// lines that are all ASCII, only an ASCII needle matches any, and InUtf8Line compares such a
+// line's bytes; InAnyUtf8Lines() says when it compares the bytes of any line.
+std::size_t FindNeedle::InUtf8Lines(std::string_view lines, bool forward) const {
+  if (!utf8_usable_ || (fold_text_ && !ascii_)) return std::string_view::npos;
+  return either_case_ ? InBytes<true>(lines, forward) : InBytes<false>(lines, forward);
 }
 
 }  // namespace tirview::detail

@@ -27,6 +27,18 @@ class FindNeedle {
   std::optional<std::int64_t> InUtf8Line(std::string_view line, bool forward,
                                          std::u16string& scratch) const;
 
+  /// Whether no ASCII line holds a match: folding keeps ASCII within ASCII.
+  bool NeverInAscii() const { return !ascii_; }
+
+  /// Whether InUtf8Lines finds matches in lines of any characters, not only in ASCII ones.
+  bool InAnyUtf8Lines() const { return utf8_usable_ && (!fold_text_ || ascii_) && !wide_match_; }
+
+  /// Where, in bytes, the first (forward) or the last match in `lines` begins, or npos:
+  /// UTF-8 lines one after another, each but perhaps the last ended by '\n', all ASCII
+  /// unless InAnyUtf8Lines(). The match is the one InUtf8Line finds in the first (the
+  /// last) of them that holds one.
+  std::size_t InUtf8Lines(std::string_view lines, bool forward) const;
+
  private:
   // The first or the last place of utf8_ in `text`, folded as the needle is.
   template <bool kEitherCase>

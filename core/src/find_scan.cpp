@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tirview/core/text.h"
+
 namespace tirview::detail {
 
 std::pair<LineRange, LineRange> SearchOrder::Ranges(std::int64_t a, std::int64_t b) const {
@@ -49,15 +51,33 @@ std::optional<TextRange> LineScanner::ScanVisits(const SearchOrder& order, std::
   return Scan(tail.first, tail.last, order.forward);
 }
 
+// Record lines go in spans of one packed block and one formatter: a span is rendered as one
+// text and searched at once wherever that finds what a search line by line would.
 std::optional<TextRange> LineScanner::InPiece(std::size_t k, std::int64_t from, std::int64_t to,
                                               bool forward) {
   const Piece& piece = table_.PieceAt(k);
   if (!piece.IsRecords()) return InText(k, from, to, forward);
-  const std::int64_t first_line = table_.FirstLineOf(k);
-  for (std::int64_t n = 0; n < to - from; ++n) {
-    const std::int64_t j = forward ? from + n : to - 1 - n;
-    if (auto column = InRecord(static_cast<std::uint64_t>(piece.first + j), forward)) {
-      return TextRange{{first_line + j, *column}, {first_line + j, *column + needle_.Length()}};
+  auto first = static_cast<std::uint64_t>(piece.first + from);
+  auto last = static_cast<std::uint64_t>(piece.first + to);
+  while (first < last) {
+    std::optional<RecordMatch> match;
+    if (forward) {
+      SelectRun(first);
+      const std::uint64_t end =
+          std::min({last, (first / kBlockRecords + 1) * kBlockRecords, run_.last});
+      match = InRecords(first, end, true);
+      first = end;
+    } else {
+      SelectRun(last - 1);
+      const std::uint64_t begin =
+          std::max({first, (last - 1) / kBlockRecords * kBlockRecords, run_.first});
+      match = InRecords(begin, last, false);
+      last = begin;
+    }
+    if (match) {
+      const std::int64_t line =
+          table_.FirstLineOf(k) + static_cast<std::int64_t>(match->record) - piece.first;
+      return TextRange{{line, match->column}, {line, match->column + needle_.Length()}};
     }
   }
   return std::nullopt;
@@ -79,15 +99,67 @@ std::optional<TextRange> LineScanner::InText(std::size_t k, std::int64_t from, s
   return TextRange{{line, column}, {line, column + needle_.Length()}};
 }
 
-std::optional<std::int64_t> LineScanner::InRecord(std::uint64_t record, bool forward) {
-  if (record < run_.first || record >= run_.last) {
-    run_ = table_.Store().RunOf(record);
-    formatter_ = formatters_.For(run_.formatter);
+void LineScanner::SelectRun(std::uint64_t record) {
+  if (record >= run_.first && record < run_.last) return;
+  run_ = table_.Store().RunOf(record);
+  formatter_ = formatters_.For(run_.formatter);
+}
+
+// A needle beyond ASCII is in no line of ASCII date-times, which spares rendering them.
+std::optional<LineScanner::RecordMatch> LineScanner::InRecords(std::uint64_t first,
+                                                               std::uint64_t last, bool forward) {
+  if (formatter_->AsciiDateTimes()) {
+    if (needle_.NeverInAscii()) return std::nullopt;
+    return InJoinedLines(first, last, forward);
   }
-  reader_.Decode(record, decoded_);
-  utf8_.clear();
-  formatter_->AppendLine(decoded_, utf8_);
-  return needle_.InUtf8Line(utf8_, forward, scratch_);
+  if (needle_.InAnyUtf8Lines()) return InJoinedLines(first, last, forward);
+  return InEachLine(first, last, forward);
+}
+
+std::optional<LineScanner::RecordMatch> LineScanner::InJoinedLines(std::uint64_t first,
+                                                                   std::uint64_t last,
+                                                                   bool forward) {
+  Render(first, last);
+  const auto line_starts = starts_.begin() + static_cast<std::ptrdiff_t>(first - rendered_first_);
+  const std::size_t begin = line_starts[0];
+  const std::size_t end = line_starts[static_cast<std::ptrdiff_t>(last - first)];
+  const std::size_t at =
+      needle_.InUtf8Lines(std::string_view(lines_).substr(begin, end - begin), forward);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t offset = begin + at;
+  const auto starts_end = line_starts + static_cast<std::ptrdiff_t>(last - first);
+  const auto start = std::upper_bound(line_starts, starts_end, offset) - 1;
+  const auto column = Utf16Length(std::string_view(lines_).substr(*start, offset - *start));
+  return RecordMatch{first + static_cast<std::uint64_t>(start - line_starts),
+                     static_cast<std::int64_t>(column)};
+}
+
+std::optional<LineScanner::RecordMatch> LineScanner::InEachLine(std::uint64_t first,
+                                                                std::uint64_t last, bool forward) {
+  const ShownRecord* shown = reader_.Shown(first, last);
+  utf8_.resize(formatter_->ShownLineBound());
+  const std::uint64_t count = last - first;
+  for (std::uint64_t n = 0; n < count; ++n) {
+    const std::uint64_t j = forward ? n : count - 1 - n;
+    const char* end = formatter_->WriteShownLine(shown[j], utf8_.data());
+    const std::string_view line(utf8_.data(), static_cast<std::size_t>(end - utf8_.data()));
+    if (auto column = needle_.InUtf8Line(line, forward, scratch_))
+      return RecordMatch{first + j, *column};
+  }
+  return std::nullopt;
+}
+
+// A span asked for again, part of one rendered before (a filter goes on after each matching
+// line), is searched where it lies. The text only grows, so it is written with plain stores.
+void LineScanner::Render(std::uint64_t first, std::uint64_t last) {
+  if (first >= rendered_first_ && last <= rendered_last_) return;
+  const ShownRecord* shown = reader_.Shown(first, last);
+  const std::size_t bound = formatter_->ShownLineBound() + 1;
+  if (lines_.size() < (last - first) * bound) lines_.resize((last - first) * bound);
+  starts_.resize(last - first + 1);
+  formatter_->WriteShownLines(shown, last - first, lines_.data(), starts_.data());
+  rendered_first_ = first;
+  rendered_last_ = last;
 }
 
 }  // namespace tirview::detail

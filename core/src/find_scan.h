@@ -51,11 +51,25 @@ class LineScanner {
   std::optional<TextRange> ScanVisits(const SearchOrder& order, std::int64_t a, std::int64_t b);
 
  private:
+  // A match in the line of store record `record`.
+  struct RecordMatch {
+    std::uint64_t record;
+    std::int64_t column;
+  };
+
   // Lines [from, to) of piece `k`, in search order.
   std::optional<TextRange> InPiece(std::size_t k, std::int64_t from, std::int64_t to, bool forward);
   std::optional<TextRange> InText(std::size_t k, std::int64_t from, std::int64_t to, bool forward);
-  // The column of a match in the line of store record `record`.
-  std::optional<std::int64_t> InRecord(std::uint64_t record, bool forward);
+  // Makes run_ and formatter_ those of store record `record`.
+  void SelectRun(std::uint64_t record);
+  // The match in the lines of records [first, last), which lie in one block and in run_.
+  std::optional<RecordMatch> InRecords(std::uint64_t first, std::uint64_t last, bool forward);
+  // The same, the lines searched as one text.
+  std::optional<RecordMatch> InJoinedLines(std::uint64_t first, std::uint64_t last, bool forward);
+  // The same, line by line.
+  std::optional<RecordMatch> InEachLine(std::uint64_t first, std::uint64_t last, bool forward);
+  // Makes lines_ hold the lines of records [first, last) unless it holds them already.
+  void Render(std::uint64_t first, std::uint64_t last);
 
   const PieceTable& table_;
   const FindNeedle& needle_;
@@ -63,7 +77,12 @@ class LineScanner {
   RecordReader reader_;
   RecordStore::Run run_{1, 0, nullptr};
   const RecordLineFormatter* formatter_ = nullptr;  // renders the lines of run_
-  DecodedRecord decoded_;
+  // The lines of records [rendered_first_, rendered_last_), each followed by '\n', line k
+  // from starts_[k] on; starts_ ends with the end of the last line's break.
+  std::string lines_;
+  std::vector<std::size_t> starts_;
+  std::uint64_t rendered_first_ = 0;
+  std::uint64_t rendered_last_ = 0;
   std::string utf8_;
   std::u16string scratch_;
 };

@@ -11,8 +11,6 @@ namespace {
 constexpr std::size_t kCodeDigits = 7;
 constexpr std::size_t kNumberDigitsKept = 16;  // of 18 stored; byte 27 never shows
 
-// Every record is shown 3 hours after its stored instant, whatever the local time zone.
-constexpr std::uint32_t kShownShiftSeconds = 10800;
 constexpr std::int64_t kSecondsPerDay = 86400;
 
 // The 8 digit characters of 4 bytes, low nibble first: character i sits in bits 8i..8i+7.

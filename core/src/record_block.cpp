@@ -112,14 +112,25 @@ BlockRecord BlockView::Record(unsigned j) const {
   return {Shown(j, start, number_at), Adjust(j)};
 }
 
-void BlockView::DecodeAll(BlockRecord* out) const {
+template <class Take>
+void BlockView::EachShown(Take&& take) const {
   std::uint32_t start = header_.first_start;
   std::uint64_t number_at = std::uint64_t{kBlockRecords} * record_bits_;
   for (unsigned j = 0; j < kBlockRecords; ++j) {
     if (j > 0) start += header_.step_base + static_cast<std::uint32_t>(Field(j, kStep));
-    out[j] = {Shown(j, start, number_at), Adjust(j)};
-    number_at += NumberBits(out[j].shown.digits, header_.decimal != 0);
+    const ShownRecord shown = Shown(j, start, number_at);
+    take(j, shown);
+    number_at += NumberBits(shown.digits, header_.decimal != 0);
   }
+}
+
+void BlockView::DecodeAll(BlockRecord* out) const {
+  EachShown([&](unsigned j, const ShownRecord& shown) { out[j] = {shown, Adjust(j)}; });
+}
+
+// Lines need no lengths: the adjustments are left unread.
+void BlockView::DecodeShown(ShownRecord* out) const {
+  EachShown([&](unsigned j, const ShownRecord& shown) { out[j] = shown; });
 }
 
 }  // namespace tirview::detail

@@ -49,6 +49,8 @@ class BlockView {
   BlockRecord Record(unsigned j) const;
   /// Every record of the block into `out` (kBlockRecords of them).
   void DecodeAll(BlockRecord* out) const;
+  /// The shown part of every record of the block into `out` (kBlockRecords of them).
+  void DecodeShown(ShownRecord* out) const;
 
  private:
   enum FieldIndex { kCode, kDigits, kDuration, kAdjust, kStep, kFieldCount };
@@ -71,6 +73,9 @@ class BlockView {
     return ReadBits(fields_, at, NumberBits(digits, header_.decimal != 0));
   }
   ShownRecord Shown(unsigned j, std::uint32_t start, std::uint64_t number_at) const;
+  // Calls `take(j, shown)` for every record j of the block, in order.
+  template <class Take>
+  void EachShown(Take&& take) const;
 
   Header header_;
   const std::uint8_t* fields_;

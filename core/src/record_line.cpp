@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "calendar.h"
 #include "put_text.h"
+#include "shown_record.h"
 #include "tirview/core/text.h"
 
 namespace tirview {
@@ -51,6 +53,36 @@ char* PutColumn(char* dest, std::string_view text) {
 
 char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter, DateTime value) {
   return PadColumn<kDateTimeWidth>(dest, formatter.Write(value, dest), formatter.AsciiOnly());
+}
+
+char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter,
+                        detail::DayAndTime value) {
+  return PadColumn<kDateTimeWidth>(dest, formatter.Write(value.day, value.time, dest),
+                                   formatter.AsciiOnly());
+}
+
+// A column of at most 16 ASCII characters held in `words`, padded to `Width`: the words and
+// 16 spaces after the characters are stored whole. The words are copied one by one, as they
+// were stored: a wider load of both would wait for the stores to reach the cache.
+template <std::size_t Width>
+char* PutCharsColumn(char* dest, const std::uint64_t* words, std::size_t words_count,
+                     std::size_t length) {
+  for (std::size_t k = 0; k < words_count; ++k) std::memcpy(dest + 8 * k, &words[k], 8);
+  std::memset(dest + length, ' ', 16);
+  return dest + std::max(length, Width);
+}
+
+// A duration, nearly always of a few digits, placed as a word of digit characters: no
+// branches on the count of digits, as std::to_chars has, which vary from line to line.
+char* PutDuration(char* dest, std::int32_t value) {
+  if (value < 0 || value >= 100'000'000)
+    return std::to_chars(dest, dest + kDurationBound, value).ptr;
+  const std::size_t length = DecimalLength(value);
+  const std::uint64_t chars =
+      (detail::DigitBytes(static_cast<std::uint32_t>(value)) + detail::kZeroChars) >>
+      (8 * (8 - length));
+  std::memcpy(dest, &chars, 8);
+  return dest + length;
 }
 
 void AppendLineInPieces(const DecodedRecord& record, const DateTimeTextFormatter& datetime,
@@ -105,6 +137,49 @@ char* RecordLineFormatter::WriteLine(const DecodedRecord& record, char* dest) co
   end = PutDateTimeColumn(end, datetime_, record.EndTime);
   end = PutText(end, kColumnSeparator);
   return std::to_chars(end, end + kDurationBound, record.Duration).ptr;
+}
+
+// Room for both words and the spaces after them in the code's and the number's columns.
+std::size_t RecordLineFormatter::ShownLineBound() const {
+  return 2 * (kCodeWidth + kNumberWidth + 16) + 2 * (datetime_.Bound() + kDateTimeWidth) +
+         4 * kColumnSeparator.size() + kDurationBound;
+}
+
+// The columns of WriteLine, the strings and the double date-times left out: the characters
+// come as words from the fields, the stamps split into days and milliseconds in integers.
+// Records of other nibbles, a few at most, are decoded into strings first.
+inline char* RecordLineFormatter::PutShownLine(const detail::ShownRecord& shown, char* dest) const {
+  detail::ShownChars chars;
+  if (!detail::DecimalCharsOf(shown, chars)) {
+    detail::DecodeShown(shown, decoded_);
+    return WriteLine(decoded_, dest);
+  }
+  char* end = PutCharsColumn<kCodeWidth>(dest, &chars.code, 1, chars.code_length);
+  end = PutText(end, kColumnSeparator);
+  end = PutCharsColumn<kNumberWidth>(end, chars.number, 2, chars.number_length);
+  end = PutText(end, kColumnSeparator);
+  end = PutDateTimeColumn(end, datetime_, detail::StampToMilliseconds(shown.start));
+  end = PutText(end, kColumnSeparator);
+  end =
+      PutDateTimeColumn(end, datetime_, detail::StampToMilliseconds(shown.start + shown.duration));
+  end = PutText(end, kColumnSeparator);
+  return PutDuration(end, static_cast<std::int32_t>(shown.duration));
+}
+
+char* RecordLineFormatter::WriteShownLine(const detail::ShownRecord& shown, char* dest) const {
+  return PutShownLine(shown, dest);
+}
+
+// One call for many lines: the line's writing is inlined into the loop.
+void RecordLineFormatter::WriteShownLines(const detail::ShownRecord* shown, std::size_t count,
+                                          char* dest, std::size_t* starts) const {
+  char* end = dest;
+  for (std::size_t j = 0; j < count; ++j) {
+    starts[j] = static_cast<std::size_t>(end - dest);
+    end = PutShownLine(shown[j], end);
+    *end++ = '\n';
+  }
+  starts[count] = static_cast<std::size_t>(end - dest);
 }
 
 std::string RecordLineFormatter::Line(const DecodedRecord& record) const {

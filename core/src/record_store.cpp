@@ -9,6 +9,7 @@
 #include "bit_pack.h"
 #include "tirview/core/system_resources.h"
 #include "tirview/core/text.h"
+#include "worker_pool.h"
 
 namespace tirview::detail {
 namespace {
@@ -35,6 +36,13 @@ std::int64_t Unzigzag(std::uint32_t value) {
 std::size_t PackingThreads() {
   static const std::size_t threads = std::clamp<std::size_t>(UsableCpuCount() - 1, 1, 4);
   return threads;
+}
+
+// The threads that pack, kept from one batch to the next: a thread started for each batch
+// cost a stack mapped, faulted in and unmapped every few milliseconds of a load.
+WorkerPool& PackingPool() {
+  static WorkerPool pool(PackingThreads());
+  return pool;
 }
 
 }  // namespace
@@ -121,7 +129,7 @@ void RecordStore::StartPacking(Batch& batch) {
     return Pack(batch, batch_records_, *batch.writer, arena_, arena_mutex_);
   };
   try {
-    batch.packed = std::async(std::launch::async, pack);
+    batch.packed = PackingPool().Run<Packed>(pack);
   } catch (const std::system_error&) {
     // No thread to be had (a limit on the process, say): the batch is packed here, when it
     // is taken.
@@ -301,9 +309,16 @@ void RecordStore::RawBlock(std::uint64_t block, RawRecord* out) const {
 }
 
 void RecordStore::ShownBlock(std::uint64_t block, ShownRecord* out) const {
-  std::array<BlockRecord, kBlockRecords> records;
-  BlockView(blocks_[block].data).DecodeAll(records.data());
-  for (unsigned j = 0; j < kBlockRecords; ++j) out[j] = records[j].shown;
+  BlockView(blocks_[block].data).DecodeShown(out);
+}
+
+ShownRecord RecordStore::Shown(std::uint64_t i) const {
+  const std::uint64_t block = i / kBlockRecords;
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(i);
+    return ShownOf(RawIn(*spot.batch, spot.at));
+  }
+  return BlockView(blocks_[block].data).Record(static_cast<unsigned>(i % kBlockRecords)).shown;
 }
 
 RecordStore::Run RecordStore::RunOf(std::uint64_t i) const {
@@ -344,6 +359,21 @@ void RecordReader::Decode(std::uint64_t i, DecodedRecord& out) {
     return DecodeShown(block_shown_[i % kBlockRecords], out);
   }
   DecodeRecord(Raw(i), out);
+}
+
+// A few records cost less one by one, each a walk over the fields before it, than the whole
+// block; records not packed yet are read from their bytes.
+const ShownRecord* RecordReader::Shown(std::uint64_t first, std::uint64_t last) {
+  constexpr std::uint64_t kWholeBlockFrom = 4;
+  const std::uint64_t block = first / kBlockRecords;
+  const auto at = static_cast<std::size_t>(first % kBlockRecords);
+  if (block != shown_block_ && last - first >= kWholeBlockFrom && block < store_.PackedBlocks()) {
+    store_.ShownBlock(block, block_shown_.data());
+    shown_block_ = block;
+  }
+  if (block == shown_block_) return &block_shown_[at];
+  for (std::uint64_t i = first; i < last; ++i) span_shown_[i - first] = store_.Shown(i);
+  return span_shown_.data();
 }
 
 std::string_view RecordRenderer::Utf8(std::uint64_t i) {

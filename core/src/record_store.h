@@ -61,6 +61,8 @@ class RecordStore {
   void RawBlock(std::uint64_t block, RawRecord* out) const;
   /// The shown parts of the records of packed block `block`, into `out`.
   void ShownBlock(std::uint64_t block, ShownRecord* out) const;
+  /// The shown part of record `i` (< Size()).
+  ShownRecord Shown(std::uint64_t i) const;
   /// Waits until every whole batch is packed (so memory is what packed records take).
   void Settle();
 
@@ -137,6 +139,9 @@ class RecordReader {
   const RawRecord& Raw(std::uint64_t i);
   /// DecodeRecord(Raw(i), out), made straight from the packed fields where it can.
   void Decode(std::uint64_t i, DecodedRecord& out);
+  /// The shown parts of records [first, last), which lie in one block of kBlockRecords,
+  /// valid until the next call.
+  const ShownRecord* Shown(std::uint64_t first, std::uint64_t last);
 
  private:
   const RecordStore& store_;
@@ -146,6 +151,7 @@ class RecordReader {
   RawRecord single_;
   std::uint64_t shown_block_ = UINT64_MAX;  // the block in `block_shown_`
   std::array<ShownRecord, kBlockRecords> block_shown_;
+  std::array<ShownRecord, kBlockRecords> span_shown_;  // records read one by one
 };
 
 /// Formatters of a thread's own, each made of the settings of a load's formatter, so that

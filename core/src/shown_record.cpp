@@ -5,15 +5,15 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace tirview::detail {
 namespace {
 
 constexpr unsigned kFiller = 0xF;
 constexpr unsigned kNumberShown = 16;  // of the 18 positions, the ones a line shows
-// Code keys: 5-digit codes are their value, 7-digit ones (first digit 8) follow from
-// kLongCodes on, and codes with another nibble shown keep their nibbles from kCodeNibbles on.
-constexpr std::uint32_t kLongCodes = 100'000;
-constexpr std::uint32_t kCodeNibbles = 1'100'000;
 
 unsigned Nibble(const RawRecord& raw, std::size_t offset, std::size_t position) {
   const std::uint8_t byte = raw.bytes[offset + position / 2];
@@ -152,16 +152,6 @@ std::uint32_t GatherNibbles(std::uint64_t bytes) {
   return static_cast<std::uint32_t>(bytes | (bytes >> 16));
 }
 
-// The eight decimal digits of `value` (< 10^8), one a byte, the most significant in byte 0:
-// halved into lanes three times, each lane divided by a multiplication and a shift.
-std::uint64_t DigitBytes(std::uint32_t value) {
-  std::uint64_t lanes = value / 10000 | std::uint64_t{value % 10000} << 32;
-  const std::uint64_t hundreds = ((lanes * 5243) >> 19) & 0x0000007F0000007Full;
-  lanes = hundreds | (lanes - hundreds * 100) << 16;
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
-  return tens | (lanes - tens * 10) << 8;
-}
-
 void Store32(std::uint8_t* bytes, std::uint32_t word) { std::memcpy(bytes, &word, sizeof word); }
 
 // The code's 8 nibbles for a key of decimal digits; false for a key of nibbles.
@@ -194,6 +184,42 @@ std::uint32_t Stamp(const RawRecord& raw, std::size_t offset) {
   return std::rotl(Load32(&raw.bytes[offset]), 16);
 }
 
+// The 16 digit characters of `value` (< 10^16), the first 8 in `high`, the first lowest.
+void SixteenDigitChars(std::uint64_t value, std::uint64_t& high, std::uint64_t& low) {
+  const auto upper = static_cast<std::uint32_t>(value / 100'000'000);
+  const auto lower = static_cast<std::uint32_t>(value % 100'000'000);
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Both halves at once, in lanes of 16 bits: fewer instructions than two DigitBytes, and
+  // a line of Find has many to do. Each half is split into two groups of four digits, each
+  // group copied into four lanes that take its first 1, 2, 3 and 4 digits by multiplying
+  // (a reciprocal, then a power of two), and each lane less ten times the one before it is
+  // one digit.
+  const __m128i halves = _mm_setr_epi32(static_cast<int>(upper), 0, static_cast<int>(lower), 0);
+  const __m128i fours =
+      _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i rests = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi32(10000)));
+  const __m128i groups = _mm_slli_epi16(_mm_or_si128(fours, _mm_slli_epi64(rests, 16)), 2);
+  const auto digits = [](__m128i lanes) {
+    const __m128i reciprocals =
+        _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts =
+        _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const __m128i leading = _mm_mulhi_epu16(_mm_mulhi_epu16(lanes, reciprocals), shifts);
+    return _mm_sub_epi16(leading, _mm_slli_epi64(_mm_mullo_epi16(leading, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i first = _mm_unpacklo_epi16(groups, groups);
+  const __m128i second = _mm_unpackhi_epi16(groups, groups);
+  const __m128i chars = _mm_add_epi8(_mm_packus_epi16(digits(_mm_unpacklo_epi32(first, first)),
+                                                      digits(_mm_unpacklo_epi32(second, second))),
+                                     _mm_set1_epi8('0'));
+  high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(chars));
+  low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(chars, chars)));
+#else
+  high = DigitBytes(upper) + kZeroChars;
+  low = DigitBytes(lower) + kZeroChars;
+#endif
+}
+
 }  // namespace
 
 ShownRecord ShownOf(const RawRecord& raw) {
@@ -224,41 +250,51 @@ RawRecord RawOf(const ShownRecord& shown) {
 
 // Digit characters of a decimal value are its DigitBytes plus '0' in each byte; anything else
 // (a code of other nibbles, a short code whose first digit is 8, which the bytes would read
-// as a long code) goes through the record's bytes.
-void DecodeShown(const ShownRecord& shown, DecodedRecord& out) {
+// as a long code) goes through the record's bytes. The characters are moved into place in
+// registers: neither a copy of a length known only at run time nor a load from where the
+// characters were just stored (which the processor cannot forward) comes in the way.
+bool DecimalCharsOf(const ShownRecord& shown, ShownChars& out) {
   const bool short_code = shown.code < kLongCodes && shown.code / 10'000 != 8;
   const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;
-  if (!shown.decimal || !(short_code || long_code)) return DecodeRecord(RawOf(shown), out);
-  // The characters are moved into place in registers and stored with fixed-size copies into
-  // strings resized first: a reused string keeps its buffer, and neither a copy of a length
-  // known only at run time nor a load from where the characters were just stored (which the
-  // processor cannot forward) comes in the way.
-  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-  const std::uint64_t code = DigitBytes(long_code ? shown.code - kLongCodes : shown.code) + kZeros;
+  if (!shown.decimal || !(short_code || long_code)) return false;
+  // Masks rather than branches here and below: which kind comes next is anybody's guess,
+  // and a wrong guess costs more than the work of both ways.
+  const std::uint64_t long_mask = 0 - std::uint64_t{long_code};
+  const std::uint64_t code =
+      DigitBytes(shown.code - (kLongCodes & static_cast<std::uint32_t>(long_mask))) + kZeroChars;
   // A long code is "8" and the value's last six digits; a short one its last five.
-  const std::uint64_t code_chars = long_code ? ((code >> 8) & ~std::uint64_t{0xFF}) | '8' : code >> 24;
-  out.Code.resize(8);
-  std::memcpy(out.Code.data(), &code_chars, 8);
-  out.Code.resize(long_code ? 7 : 5);
-  // The 16 digit characters as two words, the first character lowest; the number's own are
-  // the last `digits` of them, moved down by `skip` bytes.
-  const std::uint64_t high =
-      DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000)) + kZeros;
-  const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000)) + kZeros;
+  out.code =
+      ((((code >> 8) & ~std::uint64_t{0xFF}) | '8') & long_mask) | ((code >> 24) & ~long_mask);
+  out.code_length = 5 + 2 * static_cast<unsigned>(long_code);
+  // The 16 digit characters as two words; the number's own are the last `digits` of them,
+  // moved down by `skip` bytes: by skip % 8 bytes across both words, then by a whole word
+  // when skip >= 8. Without a branch: the count of digits varies from record to record.
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  SixteenDigitChars(shown.number, high, low);
   const unsigned skip = kNumberShown - shown.digits;
-  std::uint64_t words[2] = {0, 0};
-  if (skip == 0) {
-    words[0] = high;
-    words[1] = low;
-  } else if (skip < 8) {
-    words[0] = high >> (8 * skip) | low << (64 - 8 * skip);
-    words[1] = low >> (8 * skip);
-  } else if (skip < 16) {
-    words[0] = low >> (8 * (skip - 8));
-  }
+  const unsigned bits = 8 * (skip % 8);
+  // Two shifts, so that a shift by 64 (bits = 0) is none of either.
+  const std::uint64_t first = high >> bits | (low << 1) << (63 - bits);
+  const std::uint64_t second = low >> bits;
+  const std::uint64_t within_first = 0 - std::uint64_t{skip < 8};
+  const std::uint64_t within_second = 0 - std::uint64_t{skip >= 8 && skip < 16};
+  out.number[0] = (first & within_first) | (second & within_second);
+  out.number[1] = second & within_first;
+  out.number_length = shown.digits;
+  return true;
+}
+
+// Stored with fixed-size copies into strings resized first: a reused string keeps its buffer.
+void DecodeShown(const ShownRecord& shown, DecodedRecord& out) {
+  ShownChars chars;
+  if (!DecimalCharsOf(shown, chars)) return DecodeRecord(RawOf(shown), out);
+  out.Code.resize(8);
+  std::memcpy(out.Code.data(), &chars.code, 8);
+  out.Code.resize(chars.code_length);
   out.Number.resize(kNumberShown);
-  std::memcpy(out.Number.data(), words, sizeof words);
-  out.Number.resize(shown.digits);
+  std::memcpy(out.Number.data(), chars.number, sizeof chars.number);
+  out.Number.resize(chars.number_length);
   const auto start = static_cast<std::int32_t>(shown.start);
   out.StartTime = RecordTimeToDateTime(start);
   out.EndTime = RecordTimeToDateTime(static_cast<std::int32_t>(shown.start + shown.duration));

@@ -2,6 +2,7 @@
 // The date-time text of a record column.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,10 @@ class DateTimeTextFormatter {
 
   /// Writes the text of `value` at `dest`, which holds Bound() bytes; returns its end.
   char* Write(DateTime value, char* dest) const;
+
+  /// Write of the value `time` milliseconds (0 to 86399999) into day `day` (days since
+  /// 1899-12-30, negative before it), given split: record stamps split without a double.
+  char* Write(std::int64_t day, std::int64_t time, char* dest) const;
 
   /// The most bytes the text of one value can take.
   std::size_t Bound() const { return bound_; }

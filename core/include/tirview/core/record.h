@@ -29,6 +29,10 @@ inline constexpr std::size_t kNumberPositions = 18;
 /// Day number of 1970-01-01 in the date-time scale.
 inline constexpr int kUnixEpochDay = 25569;
 
+/// Every record is shown this many seconds after its stored instant, whatever the local time
+/// zone; the sum wraps in 32 bits.
+inline constexpr std::uint32_t kShownShiftSeconds = 10800;
+
 /// One 44-byte record exactly as it stands in a buffer file.
 struct RawRecord {
   std::array<std::uint8_t, kRecordSize> bytes{};

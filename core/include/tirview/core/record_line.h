@@ -13,6 +13,10 @@
 
 namespace tirview {
 
+namespace detail {
+struct ShownRecord;
+}  // namespace detail
+
 /// Column widths and separator of a record line.
 inline constexpr std::size_t kCodeWidth = 10;
 inline constexpr std::size_t kNumberWidth = 15;
@@ -38,6 +42,19 @@ class RecordLineFormatter {
   /// The line of `record`, without a line break.
   std::string Line(const DecodedRecord& record) const;
 
+  /// The most bytes WriteShownLine writes, whatever the record.
+  std::size_t ShownLineBound() const;
+
+  /// Writes the line of DecodeShown(shown) at `dest`, which holds ShownLineBound() bytes, made
+  /// straight from the packed fields; returns its end.
+  char* WriteShownLine(const detail::ShownRecord& shown, char* dest) const;
+
+  /// Writes the lines of the `count` records `shown` at `dest`, which holds
+  /// count * (ShownLineBound() + 1) bytes, each followed by '\n'; line k starts at
+  /// dest + starts[k], and starts[count] is the end.
+  void WriteShownLines(const detail::ShownRecord* shown, std::size_t count, char* dest,
+                       std::size_t* starts) const;
+
   /// The length of Line(record) in UTF-16 code units; counted without formatting where the
   /// date-time columns are known to take exactly their width.
   std::size_t LineLength(const DecodedRecord& record) const;
@@ -58,6 +75,7 @@ class RecordLineFormatter {
 
  private:
   std::size_t FormattedLength(const DecodedRecord& record) const;
+  char* PutShownLine(const detail::ShownRecord& shown, char* dest) const;
 
   FormatSettings settings_;
   DateTimeTextFormatter datetime_;
