@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Benchmarks: core's decode and format throughput, tirdump against xxd over one file, then the
-# viewer's window over 1,000,000 and 10,000,000 records.
+# viewer's window over 1,000,000 and 10,000,000 records, and the CPU a key costs the viewer on
+# an X server against glogg.
 # Figures only; nothing here passes or fails on speed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh bench
 
 # TIRVIEW_BUILD_DIR picks another build folder than build/.
 build=${TIRVIEW_BUILD_DIR:-build}
@@ -145,3 +146,8 @@ for cores in 0 0-3; do
           printf "Find, %-11s %6.0f ms: %.2f x grep (goal <= 1.5)\n", name ":", best[name], (g > 0 ? best[name] / g : 0)
       }'
 done
+
+# PageDown and Ctrl+End after a load of 10,000,000 records, the viewer against glogg over the
+# same lines, in windows of one size on an X server of their own with a window manager.
+echo "== keys after a load of 10,000,000 records, CPU a key, against glogg"
+scripts/bench-keys.sh "$build" "$(records_file 10000000)" "$text"

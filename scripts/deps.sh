@@ -2,6 +2,8 @@
 # Installs the Debian 12 packages the build, the tests and the tools need, when any is missing.
 # `deps.sh windows` adds what the Windows build needs: MinGW, Wine, NSIS and the tools that fetch
 # and unpack Debian's own qt6-base source (a deb-src entry for bookworm is added when missing).
+# `deps.sh bench` adds what the benchmarks need besides: glogg, the viewer the key costs are
+# measured against, and perf for profiling them.
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,7 @@ windows_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis zip unzip dpkg-dev ninja-build perl python3 tesseract-ocr tesseract-ocr-eng
 )
+bench_packages=(glogg linux-perf)
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -25,6 +28,9 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 need_update=0
+if [ "${1:-}" = bench ]; then
+  packages+=("${bench_packages[@]}")
+fi
 if [ "${1:-}" = windows ]; then
   packages+=("${windows_packages[@]}")
   # `apt-get source` needs a deb-src entry; it mirrors the archive the machine already uses.

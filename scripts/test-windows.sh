@@ -19,7 +19,10 @@ tier() {  # tier NAME COMMAND...: runs one tier and counts it
 }
 
 export LC_ALL=C.UTF-8
-tier "unit tests under Wine" ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+# Now and then Wine fails to start one of many programs started at once, which then ends at once
+# with no output: a test that failed is run once more, and its first failure stays in the log.
+tier "unit tests under Wine" ctest --test-dir build-windows --output-on-failure -j"$(nproc)" \
+  --repeat until-pass:2
 tier "tirdump.exe against tirdump" tests/windows/tirdump_compare.sh build/bin build-windows/bin
 tier "the viewer's window under Wine" tests/windows/desktop_test.sh build/bin build-windows/bin
 tier "installer in and out" tests/windows/installer_test.sh build-windows/tirview-*-setup.exe

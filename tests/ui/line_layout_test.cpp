@@ -2,11 +2,13 @@
 // line whole; and what it draws of a line far longer than the view.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
 #include <cmath>
+#include <string>
 
 #include "shared/WindowLook.h"
 #include "text/LineLayout.h"
@@ -111,6 +113,59 @@ TEST(LineLayoutTest, DrawsTheColumnsInSightOfALongLine) {
   EXPECT_NE(far_along.pixel(3 * static_cast<int>(layout.Advance()), layout.LineHeight() / 2),
             qRgb(255, 255, 255));  // the selection, from column 2 on
   EXPECT_EQ(draw(line, -head, {}, {}), draw(tail, 0, {}, {}));
+}
+
+// The runs between tabs of `line` drawn as text where they begin, in `font`.
+void DrawRunsAsText(QPainter& painter, const LineLayout& layout, const QFont& font,
+                    const QString& line, double baseline) {
+  painter.setFont(font);
+  std::int64_t cells = 0;
+  for (const QString& run : line.split(QLatin1Char('\t'))) {
+    painter.drawText(QPointF(static_cast<double>(cells) * layout.Advance(), baseline), run);
+    cells += run.size();
+    cells = (cells / 8 + 1) * 8;
+  }
+}
+
+// Counted columns are drawn without shaping, glyph by glyph a column apart: the pixels are
+// those drawText gives, in every script the shortcut takes, at every density.
+TEST(LineLayoutTest, CountedColumnsShowTheVeryPixelsOfDrawText) {
+  const QFont font = MemoFont();
+  const LineLayout layout(font);
+  const QFontMetrics metrics(font);
+  const QString lines[] = {
+      QStringLiteral("8848686    | 304231542       | 1 Jan 2026 03:00:00  | 1 Jan 2026 03:31:18  | 1878"),
+      QStringLiteral("12345 | 18.12.2026 15:00:00 | 0 d 03:20:11 ,.;:!?()[]{}<>@#$%^&*-+=_~`'\"/\\"),
+      QStringLiteral("Звонок абонента: ГҐЄІЇЎ ґєіїў ёЁ жщъыьэюя"),
+      QStringLiteral("\tабв\tx\t\tyz12345678\tЩ αβγδ ΩΨ"),
+      QStringLiteral("fi ff fl -> => != <= WW ii"),
+  };
+  for (const qreal density : {1.0, 2.0}) {
+    for (const QString& line : lines) {
+      SCOPED_TRACE(line.toStdString() + " at density " + std::to_string(density));
+      ASSERT_TRUE(layout.CountsColumns(line));
+      const auto image = [&] {
+        QImage i(QSize(800, 2 * layout.LineHeight()) * density,
+                 QImage::Format_ARGB32_Premultiplied);
+        i.setDevicePixelRatio(density);
+        i.fill(Qt::white);
+        return i;
+      };
+      QImage drawn = image();
+      {
+        QPainter painter(&drawn);
+        layout.Draw(painter, 0, 0, line, {}, QPalette(), 0, 800);
+      }
+      QImage expected = image();
+      {
+        QPainter painter(&expected);
+        painter.setPen(QPalette().color(QPalette::Text));
+        DrawRunsAsText(painter, layout, font, line, metrics.ascent());
+      }
+      EXPECT_EQ(drawn, expected);
+      EXPECT_NE(drawn, image());
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
 #include <QTextLayout>
@@ -57,6 +58,8 @@ LineLayout::LineLayout(const QFont& font) : font_(font) {
   fixed_pitch_ = QFontInfo(font).fixedPitch() &&
                  metrics.horizontalAdvance(QLatin1Char('i')) == advance_ &&
                  metrics.horizontalAdvance(QLatin1Char('W')) == advance_;
+  // The glyphs in the size the advance is measured in.
+  if (fixed_pitch_) raw_ = QRawFont::fromFont(font);
 }
 
 // A character drawn alone, one column wide, in a script drawn left to right without joining
@@ -200,24 +203,6 @@ void LineLayout::DrawCells(QPainter& painter, double left, double top, QStringVi
   const auto x_of = [&](std::int64_t count) {
     return left + static_cast<double>(count) * advance_;
   };
-  // Calls `run` with the cells before and the text of each run between tabs of [b, e);
-  // returns the cells before e.
-  const auto walk = [&](qsizetype b, qsizetype e, std::int64_t count, const auto& run) {
-    qsizetype run_begin = b;
-    std::int64_t run_start = count;
-    for (qsizetype k = b; k < e; ++k) {
-      if (line[k] != u'\t') {
-        ++count;
-        continue;
-      }
-      if (k > run_begin) run(run_start, line.mid(run_begin, k - run_begin));
-      count = CellsAfter(count, line[k]);
-      run_begin = k + 1;
-      run_start = count;
-    }
-    if (e > run_begin) run(run_start, line.mid(run_begin, e - run_begin));
-    return count;
-  };
   const qsizetype cuts[] = {first, std::clamp(marks.selection_begin, first, last),
                             std::clamp(marks.selection_end, first, last), last};
   std::int64_t count = CellsBefore(line, cells, first);
@@ -227,15 +212,14 @@ void LineLayout::DrawCells(QPainter& painter, double left, double top, QStringVi
     if (b == e) continue;
     const bool selected = part == 1;
     if (selected) {
-      const std::int64_t end = walk(b, e, count, [](std::int64_t, QStringView) {});
+      std::int64_t end = count;
+      for (qsizetype k = b; k < e; ++k) end = CellsAfter(end, line[k]);
       painter.fillRect(
           QRectF(x_of(count), top, static_cast<double>(end - count) * advance_, line_height_),
           palette.brush(QPalette::Highlight));
     }
     painter.setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    count = walk(b, e, count, [&](std::int64_t at, QStringView text) {
-      painter.drawText(QPointF(x_of(at), baseline), text.toString());
-    });
+    count = DrawRuns(painter, line, b, e, count, left, baseline);
   }
   if (marks.break_selected)
     painter.fillRect(QRectF(x_of(CellsBefore(line, cells, n)), top, advance_, line_height_),
@@ -246,6 +230,76 @@ void LineLayout::DrawCells(QPainter& painter, double left, double top, QStringVi
     painter.drawLine(QPointF(x_of(CellsBefore(line, cells, marks.preedit_begin)), y),
                      QPointF(x_of(CellsBefore(line, cells, marks.preedit_end)), y));
   }
+}
+
+// Characters one column wide sit exactly a column apart, so their glyphs are placed by count:
+// the pixels are those QPainter::drawText gives the runs between tabs, without shaping every
+// run of every line painted. A character the font has no glyph for (a fallback font draws it)
+// sends the runs through drawText. Returns the cells before `end`.
+std::int64_t LineLayout::DrawRuns(QPainter& painter, QStringView line, qsizetype begin,
+                                  qsizetype end, std::int64_t count, double left,
+                                  double baseline) const {
+  if (!PlaceGlyphs(line.mid(begin, end - begin), count, left, baseline))
+    return DrawRunsAsText(painter, line.mid(begin, end - begin), count, left, baseline);
+  QGlyphRun run;
+  run.setRawFont(raw_);
+  run.setRawData(glyphs_.data(), positions_.data(), static_cast<int>(positions_.size()));
+  if (!positions_.empty()) painter.drawGlyphRun(QPointF(0, 0), run);
+  return count;
+}
+
+// The glyphs of the characters of `text` other than tabs into glyphs_, their origins into
+// positions_, and `count` past `text`; false when the font lacks a glyph.
+bool LineLayout::PlaceGlyphs(QStringView text, std::int64_t& count, double left,
+                             double baseline) const {
+  const int n = static_cast<int>(text.size());
+  glyphs_.resize(static_cast<std::size_t>(n));
+  positions_.clear();
+  int found = n;
+  if (!raw_.isValid() ||
+      !raw_.glyphIndexesForChars(reinterpret_cast<const QChar*>(text.utf16()), n,
+                                 glyphs_.data(), &found) ||
+      found != n)
+    return false;
+  std::int64_t cells = count;
+  for (int k = 0; k < n; ++k) {
+    if (text[k] == u'\t') {
+      cells = CellsAfter(cells, text[k]);
+      continue;
+    }
+    const quint32 glyph = glyphs_[static_cast<std::size_t>(k)];
+    if (glyph == 0) return false;
+    glyphs_[positions_.size()] = glyph;
+    positions_.emplace_back(left + static_cast<double>(cells) * advance_, baseline);
+    ++cells;
+  }
+  glyphs_.resize(positions_.size());
+  count = cells;
+  return true;
+}
+
+// Each run between tabs of `text` drawn as text where it begins; returns the cells past `text`.
+std::int64_t LineLayout::DrawRunsAsText(QPainter& painter, QStringView text, std::int64_t count,
+                                        double left, double baseline) const {
+  qsizetype run_begin = 0;
+  std::int64_t run_start = count;
+  const auto draw = [&](qsizetype to) {
+    if (to > run_begin)
+      painter.drawText(QPointF(left + static_cast<double>(run_start) * advance_, baseline),
+                       text.mid(run_begin, to - run_begin).toString());
+  };
+  for (qsizetype k = 0; k < text.size(); ++k) {
+    if (text[k] != u'\t') {
+      ++count;
+      continue;
+    }
+    draw(k);
+    count = CellsAfter(count, text[k]);
+    run_begin = k + 1;
+    run_start = count;
+  }
+  draw(text.size());
+  return count;
 }
 
 void LineLayout::DrawLaidOut(QPainter& painter, double left, double top, QStringView line,

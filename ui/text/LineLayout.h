@@ -2,6 +2,8 @@
 // Where the characters of one line of the text area lie, and drawing that line.
 
 #include <QFont>
+#include <QPointF>
+#include <QRawFont>
 #include <QStringView>
 #include <array>
 #include <cstdint>
@@ -76,6 +78,11 @@ class LineLayout {
   void DrawCells(QPainter& painter, double left, double top, QStringView line, const Cells& cells,
                  const LineMarks& marks, const QPalette& palette, double clip_left,
                  double clip_right) const;
+  std::int64_t DrawRuns(QPainter& painter, QStringView line, qsizetype begin, qsizetype end,
+                        std::int64_t count, double left, double baseline) const;
+  bool PlaceGlyphs(QStringView text, std::int64_t& count, double left, double baseline) const;
+  std::int64_t DrawRunsAsText(QPainter& painter, QStringView text, std::int64_t count,
+                              double left, double baseline) const;
   void DrawLaidOut(QPainter& painter, double left, double top, QStringView line,
                    const LineMarks& marks, const QPalette& palette) const;
 
@@ -84,6 +91,10 @@ class LineLayout {
   int line_height_ = 0;
   int ascent_ = 0;
   bool fixed_pitch_ = false;
+  // The font's own glyphs, which counted columns are drawn in without shaping them.
+  QRawFont raw_;
+  mutable std::vector<quint32> glyphs_;
+  mutable std::vector<QPointF> positions_;
   // Per code unit: 0 not looked at yet, 1 one column wide, 2 not.
   mutable std::vector<unsigned char> one_column_;
   // The long lines measured last, with their keys.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "shared/WindowLook.h"
+#include "text/StillScrollBar.h"
 #include "text/TextZoom.h"
 
 namespace tirview::ui {
@@ -33,6 +34,9 @@ TextArea::TextArea(QWidget* parent)
       font_pixels_(kNormalTextPixels),
       primary_(MakeSystemPrimarySelection()) {
   setFont(MemoFont());
+  // Over millions of lines a page moves the handle by far less than a pixel: the bar is
+  // painted again only when its look changes.
+  setVerticalScrollBar(new StillScrollBar(Qt::Vertical, this));
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFocusPolicy(Qt::StrongFocus);
