@@ -49,11 +49,11 @@ unsigned UsableCpuCount() {
   return std::max(cpus, 1u);
 }
 
-// A mapping of its own, in small pages: large pages were asked for once, but a fresh 2 MiB
+// A mapping of its own, in small pages. Large pages would spare faults, but a fresh 2 MiB
 // page costs the system a search for (or a compaction into) 2 MiB of free memory and a
-// clearing of all of it at the first write, which made loads slower and far less steady
-// (100,000,000 records: 1.6 s to 10 s against 0.9 s), while small pages come from whatever
-// memory was freed last.
+// clearing of all of it at the first write, on the packing thread that touches it: measured,
+// loads were slower and far less steady with them (100,000,000 records: 1.6 s to 10 s
+// against 0.9 s), while small pages come from whatever memory was freed last.
 void* AllocateLargeMemory(std::size_t bytes) {
 #if defined(__linux__)
   void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
