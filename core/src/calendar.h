@@ -47,7 +47,7 @@ inline DayAndTime ToMilliseconds(DateTime value) {
 /// seconds after 1899-12-30 (never before it), which the double rounds back to exactly.
 inline DayAndTime StampToMilliseconds(std::uint32_t stamp) {
   constexpr std::int64_t kSecondsPerDay = kMsPerDay / 1000;
-  const auto shifted = static_cast<std::int32_t>(stamp + kShownShiftSeconds);
+  const std::int32_t shifted = ShownSeconds(stamp);
   // Positive for every stamp, so unsigned division serves (cheaper by a constant).
   const auto since_1899 =
       static_cast<std::uint64_t>(std::int64_t{kUnixEpochDay} * kSecondsPerDay + shifted);

@@ -126,9 +126,7 @@ void WriteTimeStamp(RawRecord& raw, std::size_t offset, std::int32_t seconds) {
 }
 
 DateTime RecordTimeToDateTime(std::int32_t seconds) {
-  // The shift wraps in 32 bits, so stamps near the top of the range land before 1970.
-  return ShiftedToDateTime(
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds) + kShownShiftSeconds));
+  return ShiftedToDateTime(ShownSeconds(static_cast<std::uint32_t>(seconds)));
 }
 
 std::string ReplaceChar(std::string_view text, std::string_view old, std::string_view new_) {

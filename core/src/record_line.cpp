@@ -51,14 +51,14 @@ char* PutColumn(char* dest, std::string_view text) {
   return PadColumn<Width>(dest, PutText(dest, text), IsShortAscii(text));
 }
 
-char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter, DateTime value) {
-  return PadColumn<kDateTimeWidth>(dest, formatter.Write(value, dest), formatter.AsciiOnly());
-}
-
 char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter,
                         detail::DayAndTime value) {
   return PadColumn<kDateTimeWidth>(dest, formatter.Write(value.day, value.time, dest),
                                    formatter.AsciiOnly());
+}
+
+char* PutDateTimeColumn(char* dest, const DateTimeTextFormatter& formatter, DateTime value) {
+  return PutDateTimeColumn(dest, formatter, detail::ToMilliseconds(value));
 }
 
 // A column of at most 16 ASCII characters held in `words`, padded to `Width`: the words and
@@ -220,7 +220,6 @@ void RecordLineFormatter::LineLengths(std::span<const RawRecord> raws,
         static_cast<std::int64_t>(FixedWidthLineLength(NumberLength(raw), RecordDuration(raw)));
   }
 }
-
 
 std::size_t RecordLineFormatter::FormattedLength(const DecodedRecord& record) const {
   if (LineBound(record) > kLineBufferSize) return Utf16Length(Line(record));

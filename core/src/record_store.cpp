@@ -71,7 +71,7 @@ std::int64_t RecordStore::Append(const RawRecord& raw, const SharedLineFormatter
   return length;
 }
 
-// The hot path of a load: a copy of 44 bytes and a length into the batch.
+// One record, as a followed file's come: a copy of 44 bytes and a length into the batch.
 void RecordStore::Append(const RawRecord& raw, std::int64_t length,
                          const SharedLineFormatter& formatter) {
   if (batches_.empty() || size_ == batches_.back().first + batch_records_) OpenBatch();
@@ -79,15 +79,8 @@ void RecordStore::Append(const RawRecord& raw, std::int64_t length,
   const std::uint64_t at = size_ - batch.first;
   std::memcpy(batch.raws.get() + at * kRecordSize, raw.bytes.data(), kRecordSize);
   batch.lengths[at] = length;
-  std::int64_t& longest = batch.group_longest[at / kBlockRecords];
-  if (at % kBlockRecords == 0) {
-    batch.group_starts[at / kBlockRecords] = end_start_;
-    longest = length;
-  } else {
-    longest = std::max(longest, length);
-  }
+  NoteLengths(batch, at, 1);
   if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
-  end_start_ += length + 1;
   ++size_;
   if (at + 1 == batch_records_) StartPacking(batch);
 }
@@ -115,7 +108,7 @@ std::int64_t RecordStore::Append(std::span<const RawRecord> raws,
 }
 
 // The starts and longest lines of the groups that the batch's records [at, at + count) fall
-// in, as Append keeps them one record at a time.
+// in, and the start after them, from their lengths.
 void RecordStore::NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count) {
   const std::int64_t* lengths = batch.lengths.get();
   for (std::uint64_t i = at; i < at + count;) {

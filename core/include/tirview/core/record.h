@@ -34,6 +34,12 @@ inline constexpr int kUnixEpochDay = 25569;
 /// zone; the sum wraps in 32 bits.
 inline constexpr std::uint32_t kShownShiftSeconds = 10800;
 
+/// The seconds since 1970 that a record's time stamp `stamp` shows: stamps near the top of
+/// the range wrap to before 1970.
+inline std::int32_t ShownSeconds(std::uint32_t stamp) {
+  return static_cast<std::int32_t>(stamp + kShownShiftSeconds);
+}
+
 /// One 44-byte record exactly as it stands in a buffer file.
 struct RawRecord {
   std::array<std::uint8_t, kRecordSize> bytes{};
@@ -53,7 +59,6 @@ DecodedRecord DecodeRecord(const RawRecord& raw);
 
 /// Decodes into `out`, reusing its string buffers (the hot path of a load).
 void DecodeRecord(const RawRecord& raw, DecodedRecord& out);
-
 
 /// The earliest date-time a record can show (its StartTime and EndTime are never earlier).
 DateTime FirstRecordTime();
