@@ -29,20 +29,20 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE\n";
+constexpr const char* kUsage = "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ\n";
 constexpr const char* kHelpText =
-    "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
-    "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
-    "FILE - reads the records from standard input.\n"
+    "Пишет строки, которые просмотрщик показывает для буферного файла ФАЙЛ, так, как их\n"
+    "пишет его «Сохранить как»: кодовая страница 1251, переводы строк CR LF, даты и время\n"
+    "по региональным настройкам пользователя. ФАЙЛ - читает записи со стандартного ввода.\n"
     "\n"
-    "  --csv       write CSV instead (RFC 4180, the same in every locale): a header\n"
-    "              code,number,start,end,duration, then a row a record, times as\n"
-    "              YYYY-MM-DD HH:MM:SS of the instant the lines show\n"
-    "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
-    "              replaced only when all went well, a device or a FIFO written as\n"
-    "              the lines come; OUTPUT may not be FILE itself\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n";
+    "  --csv       писать CSV (RFC 4180, одинаковый при любых настройках): заголовок\n"
+    "              code,number,start,end,duration, затем строка на запись, время как\n"
+    "              ГГГГ-ММ-ДД ЧЧ:ММ:СС того момента, что показывают строки\n"
+    "  -o ВЫВОД    писать в ВЫВОД вместо стандартного вывода; существующий файл\n"
+    "              заменяется, только если всё прошло успешно, в устройство или FIFO\n"
+    "              строки пишутся по мере готовности; ВЫВОД не может быть самим ФАЙЛОМ\n"
+    "  --help      показать эту справку\n"
+    "  --version   показать версию\n";
 
 // A name in UTF-8 as a path: a plain string would be read in the ANSI code page on Windows.
 std::filesystem::path PathOf(const std::string& utf8) {
@@ -207,14 +207,13 @@ int main(int argc, char** argv) {
   Arguments args;
   switch (ParseArguments(tirview::platform::Utf8Arguments(argc, argv), args)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelpText, stdout);
+      tirview::platform::WriteStandardOutputText(std::string(kUsage) + kHelpText);
       return 0;
     case Parsed::kVersion:
       std::puts(tirview::info::kVersion);
       return 0;
     case Parsed::kWrong:
-      std::fputs(kUsage, stderr);
+      tirview::platform::WriteStandardError(kUsage);
       return 2;
     case Parsed::kRun:
       break;

@@ -37,6 +37,7 @@
 #include "window/FilterPane.h"
 #include "window/FindBar.h"
 #include "window/GoToLine.h"
+#include "window/MenuKeys.h"
 #include "window/SaveJob.h"
 #include "window/SaveText.h"
 
@@ -129,6 +130,9 @@ void TForm1::CreateCentralArea() {
 
   Memo1 = new TextArea(central);
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName(QStringLiteral("Записи"));
+  Memo1->setAccessibleDescription(
+      QStringLiteral("Строки записей буферного файла: код, номер, начало, конец, длительность"));
   // Hidden during a load, the text area keeps its place, so the progress strip stays at the
   // bottom of the window.
   QSizePolicy keep_place = Memo1->sizePolicy();
@@ -147,12 +151,14 @@ void TForm1::CreateCentralArea() {
 
   Panel = new QFrame(central);
   Panel->setObjectName("Panel");
+  Panel->setAccessibleName(QStringLiteral("Строка состояния"));
   Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel->setFixedHeight(ScaledToScreen(18));
   auto* panel_layout = new QVBoxLayout(Panel);
   panel_layout->setContentsMargins(1, 1, 1, 1);
   ProgressBar = new QProgressBar(Panel);
   ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setAccessibleName(QStringLiteral("Ход загрузки"));
   ProgressBar->setRange(0, 100);
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
@@ -347,6 +353,7 @@ void TForm1::CreateTextMenu() {
 void TForm1::CreateMenus() {
   MainMenuActionBar1 = menuBar();
   MainMenuActionBar1->setObjectName("MainMenuActionBar1");
+  MainMenuActionBar1->setAccessibleName(QStringLiteral("Меню"));
 
   QMenu* file = MainMenuActionBar1->addMenu(QStringLiteral("Файл"));
   file->setObjectName("FileMenu");
@@ -361,11 +368,21 @@ void TForm1::CreateMenus() {
 
   MainMenuActionBar1->addAction(Action2);
   ApplyMenuBarLook(MainMenuActionBar1);
+
+  // F10 puts the keyboard on the bar as Alt alone does. The window holds the key, as it holds
+  // the zoom keys, so that it works wherever the focus is in it.
+  auto* menu_key = new QAction(this);
+  menu_key->setObjectName("MenuKey1");
+  menu_key->setShortcut(QKeySequence(Qt::Key_F10));
+  connect(menu_key, &QAction::triggered, this, [this] { FocusMenuBar(MainMenuActionBar1); });
+  addAction(menu_key);
 }
 
 void TForm1::CreateToolBar() {
   ActionToolBar1 = addToolBar(QStringLiteral("ActionToolBar1"));
   ActionToolBar1->setObjectName("ActionToolBar1");
+  // Its title is its object's name; a screen reader calls it by this one.
+  ActionToolBar1->setAccessibleName(QStringLiteral("Панель инструментов"));
   ActionToolBar1->setMovable(false);
   ActionToolBar1->setFloatable(false);
   ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
