@@ -100,12 +100,18 @@ TEST_F(LookTest, UnderDarkAndHighContrastThemesEveryTextReadsOnItsBackground) {
   QApplication::setPalette(desktop);
 }
 
-TEST(ReadableOn, KeepsAColourThatReadsElseTakesBlackOrWhite) {
+TEST(ReadableOn, KeepsAColourThatReadsElseMixesItTowardsBlackOrWhite) {
   EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
   EXPECT_DOUBLE_EQ(ContrastRatio(QColor(226, 225, 219), QColor(226, 225, 219)), 1.0);
   EXPECT_EQ(ReadableOn(kBarColour, QColor(20, 20, 120)), QColor(20, 20, 120));
-  EXPECT_EQ(ReadableOn(kBarColour, QColor(239, 240, 241)), QColor(Qt::black));
-  EXPECT_EQ(ReadableOn(QColor(35, 38, 41), QColor(90, 90, 90)), QColor(Qt::white));
+  // Mixed towards black on a light colour, towards white on a dark one, just far enough.
+  const QColor on_bar = ReadableOn(kBarColour, QColor(239, 240, 241));
+  EXPECT_GE(ContrastRatio(on_bar, kBarColour), kReadableContrast);
+  EXPECT_LT(on_bar.lightness(), 128);
+  const QColor on_dark = ReadableOn(QColor(35, 38, 41), QColor(40, 90, 200), 7.0);
+  EXPECT_GE(ContrastRatio(on_dark, QColor(35, 38, 41)), 7.0);
+  EXPECT_GT(on_dark.blue(), on_dark.red());  // still a blue
+  EXPECT_EQ(ReadableOn(Qt::white, Qt::white), QColor(Qt::black));
 }
 
 TEST_F(LookTest, DialogsTakeTheWindowsFont) {

@@ -32,8 +32,12 @@ constexpr double kDesignDpi = 96.0;
 double PointsFromPixels(int pixels) { return pixels * 72.0 / kDesignDpi; }
 
 const QColor kBarColour(226, 225, 219);
-// A disabled command's caption on the bars: plainly grey, yet 4.8:1 on their colour.
-const QColor kBarDisabledText(96, 96, 96);
+// The bars' captions replace a theme's text that does not read on the bars' colour by one that
+// reads with room to spare: the smoothed strokes of the small font come out lighter.
+constexpr double kBarTextContrast = 7.0;
+// A disabled command's caption on the bars: plainly grey, yet 6.3:1 on their colour (the
+// smoothed strokes of a small font come out lighter than their colour).
+const QColor kBarDisabledText(80, 80, 80);
 
 // The bar's items fill its designed height, so that the highlight of an open menu covers the
 // whole bar instead of its upper part.
@@ -161,11 +165,22 @@ double ContrastRatio(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor ReadableOn(const QColor& background, const QColor& preferred) {
-  if (ContrastRatio(background, preferred) >= kReadableContrast) return preferred;
+QColor ReadableOn(const QColor& background, const QColor& preferred, double minimum) {
+  if (ContrastRatio(background, preferred) >= minimum) return preferred;
+  // Mixed towards black or white, whichever stands out more, until it reads: its hue stays.
   const QColor black(0, 0, 0);
   const QColor white(255, 255, 255);
-  return ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
+  const QColor far =
+      ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
+  for (int step = 1; step < 10; ++step) {
+    const double t = step / 10.0;
+    const QColor mixed = QColor::fromRgbF(
+        float(preferred.redF() + (far.redF() - preferred.redF()) * t),
+        float(preferred.greenF() + (far.greenF() - preferred.greenF()) * t),
+        float(preferred.blueF() + (far.blueF() - preferred.blueF()) * t));
+    if (ContrastRatio(background, mixed) >= minimum) return mixed;
+  }
+  return far;
 }
 
 namespace {
@@ -238,7 +253,8 @@ void ApplyBarLook(QWidget* bar) {
     palette.setColor(group, QPalette::Window, kBarColour);
     palette.setColor(group, QPalette::Button, kBarColour);
     for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText})
-      palette.setColor(group, text, ReadableOn(kBarColour, palette.color(group, text)));
+      palette.setColor(group, text,
+                       ReadableOn(kBarColour, palette.color(group, text), kBarTextContrast));
   }
   palette.setColor(QPalette::Disabled, QPalette::Window, kBarColour);
   palette.setColor(QPalette::Disabled, QPalette::Button, kBarColour);

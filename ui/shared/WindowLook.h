@@ -31,9 +31,10 @@ inline constexpr double kReadableContrast = 4.5;
 /// The contrast of two colours, from 1 (the same) to 21 (black on white).
 double ContrastRatio(const QColor& a, const QColor& b);
 
-/// `preferred` when it reads on `background` (kReadableContrast or more), else black or
-/// white, whichever reads better.
-QColor ReadableOn(const QColor& background, const QColor& preferred);
+/// `preferred` when it reads on `background` (`minimum` or more), else `preferred` mixed
+/// towards black or white, whichever reads better, until it does.
+QColor ReadableOn(const QColor& background, const QColor& preferred,
+                  double minimum = kReadableContrast);
 
 /// The whole program's look, set once before any window is made: one palette, the window font
 /// for every window and dialog, and dialog buttons with captions only.

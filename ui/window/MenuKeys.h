@@ -5,9 +5,9 @@ class QMenuBar;
 
 namespace tirview::ui {
 
-/// Puts the keyboard on `bar` as Alt pressed and released alone does: its first item
-/// highlighted, the arrows moving through it, Enter running an item, Esc going back to the
-/// control that had the focus.
+/// Puts the keyboard on `bar`, its first menu open: the arrows move through it and across the
+/// bar, Enter runs an item, Esc closes the menu, a second Esc goes back to the control that had
+/// the focus.
 void FocusMenuBar(QMenuBar* bar);
 
 }  // namespace tirview::ui

@@ -185,7 +185,10 @@ void TForm1::CreateActions() {
   FileOpen2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(FileOpen2, &QAction::triggered, this, [this] {
     RunGuarded([this] {
-      if (SettleEdits() && FileOpen1->Execute(this)) FileOpen1Accept();
+      if (!SettleEdits()) return;
+      const bool accepted = FileOpen1->Execute(this);
+      KeyboardBack();
+      if (accepted) FileOpen1Accept();
     });
   });
 
@@ -270,7 +273,10 @@ void TForm1::CreateEditActions() {
                           "Go To Line|Moves the caret to a line by its number", QIcon());
   EditGoTo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(EditGoTo1, &QAction::triggered, this,
-          [this] { RunGuarded([this] { GoToLine(Memo1, this); }); });
+          [this] {
+            RunGuarded([this] { GoToLine(Memo1, this); });
+            KeyboardBack();
+          });
 
   CreateFilterActions();
 
@@ -379,10 +385,10 @@ void TForm1::CreateMenus() {
 }
 
 void TForm1::CreateToolBar() {
-  ActionToolBar1 = addToolBar(QStringLiteral("ActionToolBar1"));
+  // The title is what a screen reader calls the bar; nothing else shows it (the bar neither
+  // floats nor has a menu).
+  ActionToolBar1 = addToolBar(QStringLiteral("Панель инструментов"));
   ActionToolBar1->setObjectName("ActionToolBar1");
-  // Its title is its object's name; a screen reader calls it by this one.
-  ActionToolBar1->setAccessibleName(QStringLiteral("Панель инструментов"));
   ActionToolBar1->setMovable(false);
   ActionToolBar1->setFloatable(false);
   ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -513,7 +519,9 @@ void TForm1::OpenNamed(const QString& file_name) {
 bool TForm1::RunSaveAs() {
   bool saved = false;
   RunGuarded([this, &saved] {
-    if (!FileSaveAs1->Execute(this)) return;
+    const bool accepted = FileSaveAs1->Execute(this);
+    KeyboardBack();
+    if (!accepted) return;
     try {
       FileSaveAs1Accept();
       saved = true;
@@ -646,7 +654,20 @@ void TForm1::StopExecute() {
     load_.SetStopRequested(true);
 }
 
-void TForm1::Action2Execute() { ShowAboutDialog(this); }
+void TForm1::Action2Execute() {
+  ShowAboutDialog(this);
+  KeyboardBack();
+}
+
+// After a dialog the keyboard is the window's again, on the text area when the menu bar had it
+// for the command (Alt, then О программе): Esc then stops the load the Open dialog started.
+// Some window managers, and Wine, leave no window active once a dialog has gone.
+void TForm1::KeyboardBack() {
+  activateWindow();
+  const QWidget* focus = focusWidget();
+  if ((!focus || focus == MainMenuActionBar1) && Memo1->isVisible())
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
 
 // --- Edit commands --------------------------------------------------------------------------
 
