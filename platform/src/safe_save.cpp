@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 #include "tirview/platform/file_identity.h"
 
 #ifdef _WIN32
