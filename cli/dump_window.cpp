@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "interrupt.h"
-#include "tirview/core/record_csv.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview::cli {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "line_style.h"
 #include "progress.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/loader.h"
-#include "tirview/core/record.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/file/loader.h"
+#include "tirview/core/record/record.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/safe_save.h"
 #include "tirview/platform/saved_text.h"

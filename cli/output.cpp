@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 #include "tirview/platform/console.h"
 #include "tirview/platform/file_identity.h"
 

@@ -9,10 +9,10 @@
 
 #include "chunk_pipeline.h"
 #include "interrupt.h"
-#include "tirview/core/buffer_file.h"
-#include "tirview/core/loader.h"
-#include "tirview/core/record_csv.h"
-#include "tirview/core/system_resources.h"
+#include "tirview/core/file/buffer_file.h"
+#include "tirview/core/file/loader.h"
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/system/system_resources.h"
 #include "tirview/platform/thread_hand_over.h"
 
 namespace tirview::cli {

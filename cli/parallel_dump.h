@@ -5,7 +5,7 @@
 
 #include "line_style.h"
 #include "progress.h"
-#include "tirview/core/format_settings.h"
+#include "tirview/core/record/format_settings.h"
 #include "tirview/platform/safe_save.h"
 
 namespace tirview::cli {

@@ -31,8 +31,8 @@
 #include "expected_lines.h"
 #include "shared/WindowLook.h"
 #include "text/TextArea.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/UnMain.h"
 

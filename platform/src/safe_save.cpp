@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "tirview/core/io_error.h"
 #include "save_temporaries.h"
+#include "tirview/core/file/io_error.h"
 #include "tirview/platform/file_identity.h"
 #include "tirview/program_info.h"
 

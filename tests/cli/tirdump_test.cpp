@@ -15,8 +15,8 @@
 
 #include "expected_lines.h"
 #include "process.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 #include "tirview/platform/cp1251.h"
 #include "tirview/platform/regional_settings.h"
 

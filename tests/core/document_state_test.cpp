@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "record_files.h"
-#include "tirview/core/document.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview {
 namespace {

@@ -1,4 +1,4 @@
-#include "tirview/core/loader.h"
+#include "tirview/core/file/loader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "record_files.h"
-#include "tirview/core/buffer_file.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/io_error.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/file/buffer_file.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/file/io_error.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview {
 namespace {

@@ -5,7 +5,7 @@
 #include <QStringView>
 
 #include "text/TextCaret.h"
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 namespace tirview::ui {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "tirview/core/file_follow.h"
+#include "tirview/core/file/file_follow.h"
 #include "tirview/platform/file_identity.h"
 
 namespace tirview::ui {

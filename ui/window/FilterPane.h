@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "text/LineLayout.h"
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 class QMenu;
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "tirview/core/text_snapshot.h"
+#include "tirview/core/document/text_snapshot.h"
 
 namespace tirview::ui {
 

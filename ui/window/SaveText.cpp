@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "tirview/core/system_resources.h"
-#include "tirview/core/text.h"
+#include "tirview/core/system/system_resources.h"
+#include "tirview/core/record/text.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "tirview/core/document.h"
-#include "tirview/core/text_snapshot.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/document/text_snapshot.h"
 
 namespace tirview::ui {
 

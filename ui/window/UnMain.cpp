@@ -28,7 +28,7 @@
 #include "shared/ErrorDisplay.h"
 #include "shared/WindowLook.h"
 #include "text/TextArea.h"
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"

@@ -8,8 +8,8 @@
 #include <span>
 
 #include "placement/PlacementStore.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/loader.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/file/loader.h"
 #include "tirview/platform/settings_watch.h"
 #include "window/FileDialogs.h"
 #include "window/FileFollow.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 
 namespace tirview::platform {
 
