@@ -44,7 +44,7 @@ void WriteOutput(const std::filesystem::path& output, const std::filesystem::pat
     return produce(WriteStandardOutput);
   }
   platform::SafeSaveOptions options;
-  options.input = input;
+  options.inputs = {input};
   options.wait_for_reader = true;
   platform::SafeSave(output, produce, options);
 }
