@@ -49,9 +49,17 @@ void WriteOutput(const std::filesystem::path& output, const std::filesystem::pat
   platform::SafeSave(output, produce, options);
 }
 
-// A file that cannot be made because a folder on its way is missing is "path not found".
+// A file that cannot be made because a folder on its way is missing is "path not found". The
+// failures that are the save's own choice are told in its own words, naming the file or folder.
 std::string OutputErrorText(const platform::SaveError& error, const std::filesystem::path& name) {
-  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.what();
+  switch (error.kind()) {
+    case platform::SaveErrorKind::kSameAsInput:
+    case platform::SaveErrorKind::kNoTemporary:
+    case platform::SaveErrorKind::kUnsafeLink:
+      return error.what();
+    default:
+      break;
+  }
   return IoErrorText(platform::SaveErrorIoCode(error, name));
 }
 
