@@ -14,6 +14,7 @@
 #include "shared/WindowLook.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/process_limits.h"
+#include "tirview/platform/safe_save.h"
 #include "tirview/program_info.h"
 #include "window/CommandLine.h"
 #include "window/UnMain.h"
@@ -107,6 +108,9 @@ int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   tirview::platform::IgnoreFileSizeSignal();
+  // A logout (SIGHUP, SIGTERM) or Ctrl+C in its terminal ends the viewer as before, but not
+  // before a save under way has removed its temporary file.
+  tirview::platform::RemoveSaveTemporariesOnSignals();
   TApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
