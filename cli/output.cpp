@@ -24,16 +24,6 @@ void RefuseStandardOutputOnto(const std::vector<std::filesystem::path>& inputs) 
     if (platform::SameFile(platform::FileIdOf(input), out)) throw platform::SameAsInputError();
 }
 
-// The safe save guards one input itself, by the target it resolves; the others are compared
-// here, before anything is written.
-void RefuseOutputOnto(const std::filesystem::path& output,
-                      const std::vector<std::filesystem::path>& inputs) {
-  const std::optional<platform::FileId> out = platform::FileIdOf(output);
-  if (!out) return;
-  for (std::size_t i = 1; i < inputs.size(); ++i)
-    if (platform::SameFile(platform::FileIdOf(inputs[i]), out)) throw platform::SameAsInputError();
-}
-
 }  // namespace
 
 // Written through the descriptor itself, so errno tells exactly why a write failed.
@@ -55,9 +45,8 @@ void WriteOutput(const std::filesystem::path& output,
     RefuseStandardOutputOnto(inputs);
     return produce(WriteStandardOutput);
   }
-  RefuseOutputOnto(output, inputs);
   platform::SafeSaveOptions options;
-  options.input = inputs.front();
+  options.inputs = inputs;
   options.wait_for_reader = true;
   platform::SafeSave(output, produce, options);
 }

@@ -148,8 +148,8 @@ void TForm1::showEvent(QShowEvent* event) {
     placed_ = true;
     if (!FormStorage_->Applied()) PlaceAtStart();
     // The file named on the command line loads once the window is up.
-    if (!start_file_.isEmpty())
-      QTimer::singleShot(0, this, [this] { OpenNamed(std::exchange(start_file_, QString())); });
+    if (!start_files_.isEmpty())
+      QTimer::singleShot(0, this, [this] { OpenNamed(std::exchange(start_files_, QStringList())); });
   }
 }
 
@@ -190,8 +190,8 @@ bool TForm1::HandleFileDrag(QEvent* event) {
       event->type() != QEvent::Drop)
     return false;
   auto* drag = static_cast<QDropEvent*>(event);
-  const QString file_name = DroppedFileName(drag->mimeData());
-  if (file_name.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
+  const QStringList file_names = DroppedFileNames(drag->mimeData());
+  if (file_names.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
   // During a save, as Открыть, a file is not taken.
   if (save_ != nullptr) {
     drag->ignore();
@@ -202,7 +202,7 @@ bool TForm1::HandleFileDrag(QEvent* event) {
   // Opened once the drop is over: the program it came from waits for the drop to end, and a
   // load or the question about edits may take a while.
   if (event->type() == QEvent::Drop)
-    QTimer::singleShot(0, this, [this, file_name] { OpenNamed(file_name); });
+    QTimer::singleShot(0, this, [this, file_names] { OpenNamed(file_names); });
   return true;
 }
 

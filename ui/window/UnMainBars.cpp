@@ -44,7 +44,7 @@ void TForm1::SaveFilteredLines() {
   RunGuarded([this] {
     if (!lines_dialog_) lines_dialog_ = MakeStandardFileDialog(FileDialogKind::Save);
     if (!lines_dialog_->Execute(this)) return;
-    SaveTextLines(lines_dialog_->FileName(), Memo1->Document(), filter_pane_->Lines(), loaded_file_);
+    SaveTextLines(lines_dialog_->FileName(), Memo1->Document(), filter_pane_->Lines(), loaded_files_);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "shared/ErrorDisplay.h"
+#include "shared/WindowLook.h"
 #include "text/TextArea.h"
 #include "tirview/core/file/io_error.h"
 #include "tirview/platform/file_path.h"
@@ -25,11 +26,11 @@ constexpr std::size_t kPaintingHeadroomBytes = std::size_t{32} << 20;
 
 }  // namespace
 
-void TForm1::OpenNamed(const QString& file_name) {
+void TForm1::OpenNamed(const QStringList& file_names) {
   if (save_ != nullptr) return;
-  RunGuarded([this, &file_name] {
+  RunGuarded([this, &file_names] {
     if (!SettleEdits()) return;
-    FileOpen1->SetFileName(file_name);
+    FileOpen1->SetFileNames(file_names);
     FileOpen1Accept();
   });
 }
@@ -101,17 +102,37 @@ void TForm1::RunLoad() {
 
 std::filesystem::path TForm1::OpenFileName() { return platform::FilePath(FileOpen1->FileName()); }
 
+std::vector<std::filesystem::path> TForm1::OpenFileNames() {
+  std::vector<std::filesystem::path> paths;
+  for (const QString& name : FileOpen1->FileNames()) paths.push_back(platform::FilePath(name));
+  return paths;
+}
+
+// The file is open by now: the text holds its lines from here on.
+void TForm1::FileStarting(std::size_t, const std::filesystem::path& path) {
+  loaded_files_.push_back(path);
+  file_starts_.push_back(Memo1->Document().RecordCount());
+  ShowFileCount();
+}
+
+// Several files loaded as one text say so in the title; one file keeps the program's title.
+void TForm1::ShowFileCount() {
+  const auto files = static_cast<qsizetype>(loaded_files_.size());
+  setWindowTitle(files > 1 ? QStringLiteral("%1 — файлов: %2").arg(ApplicationTitle()).arg(files)
+                           : ApplicationTitle());
+}
+
 void TForm1::LoadEnded(const BufferFile& file) {
-  // Asked while the file is still open, so the name leads to the file just read.
-  const std::filesystem::path path = OpenFileName();
+  // Asked while the file is still open, so the name leads to the file just read: the last.
+  const std::filesystem::path path = loaded_files_.back();
   load_end_ = FollowedFile{{path, file.PositionInRecords()}, platform::FileIdOf(path)};
 }
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
 void TForm1::ClearLines() {
-  // The file is open by now: the text is its lines from here on.
-  loaded_file_ = OpenFileName();
+  loaded_files_.clear();
+  file_starts_.clear();
   Memo1->Document().Clear();
 }
 

@@ -64,7 +64,7 @@ void TForm1::FileSaveAs1Accept() {
   // while it is written stay in the text area as edits not saved yet.
   TextDocument& doc = Memo1->Document();
   const std::uint64_t revision = doc.Revision();
-  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_file_);
+  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_files_);
   WaitForSave(job);
   job.Result();
   // Edited meanwhile, the text is not the one saved.

@@ -236,6 +236,8 @@ TextSnapshot TextDocument::Snapshot(TextRange range) const {
 
 std::uint64_t TextDocument::Revision() const { return impl_->revision; }
 
+std::uint64_t TextDocument::RecordCount() const { return impl_->store->Size(); }
+
 // The lines from the range's first to its last become one new block: the head of the
 // first, the text, the tail of the last.
 TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, EditKind kind) {

@@ -143,6 +143,8 @@ class TextDocument {
   TextSnapshot Snapshot(TextRange range) const;
   /// A counter that changes with every change of the text (loads included).
   std::uint64_t Revision() const;
+  /// How many records were appended since Clear, edited away or not: record k is the k-th.
+  std::uint64_t RecordCount() const;
 
   // --- Editing -------------------------------------------------------------------------------
 
