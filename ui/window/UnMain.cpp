@@ -69,6 +69,9 @@ TForm1::~TForm1() {
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
   disconnect(Memo1, nullptr, this, nullptr);
   Memo1->viewport()->removeEventFilter(this);
+  // The filter's lines watch the text area's document: they go while it is still there.
+  delete filter_bar_;
+  delete filter_pane_;
   if (edit_menu_) disconnect(edit_menu_, nullptr, this, nullptr);
   if (text_menu_) disconnect(text_menu_, nullptr, this, nullptr);
 }

@@ -8,7 +8,6 @@
 
 #include "shared/ErrorDisplay.h"
 #include "text/TextArea.h"
-#include "window/FilterBar.h"
 
 namespace tirview::ui {
 namespace {
@@ -47,18 +46,10 @@ void TForm1::SetStripNote(const QString& note) {
   strip_note_->setVisible(!note.isEmpty());
 }
 
-// Appended records are not edits: the document keeps a text as saved so.
+// Appended records are not edits: the document keeps a text as saved so. Whatever shows the
+// text hears of them from the document.
 void TForm1::AddFollowedRecords(std::span<const RawRecord> records) {
-  TextDocument& doc = Memo1->Document();
-  const std::uint64_t before = doc.Revision();
-  std::int64_t first = -1;
-  for (const RawRecord& raw : records) {
-    const std::int64_t line = doc.AddRecordAfterRecords(raw, follow_formatter_);
-    if (first < 0) first = line;
-  }
-  const auto count = static_cast<std::int64_t>(records.size());
-  filter_bar_->LinesAdded(first, count, before);
-  Memo1->LinesInserted(first, count);
+  Memo1->Document().AddRecordsAfterRecords(records, follow_formatter_);
 }
 
 void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }

@@ -16,7 +16,6 @@
 #include "tirview/core/file/io_error.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/memory_reserve.h"
-#include "window/FilterPane.h"
 
 namespace tirview::ui {
 namespace {
@@ -91,8 +90,6 @@ void TForm1::RunLoad() {
   shown_progress_ = -1;
   follow_->LoadStarting();
   load_end_.reset();
-  // The load empties the text: the filter's lines are shown again once it has ended.
-  filter_pane_->SetLines({});
   SetStripNote({});
   LoadBufferFile(*this);
   // Following goes on from the load's last record, with the settings lines are made with now.
