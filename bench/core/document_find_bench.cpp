@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bench_document.h"
-#include "tirview/core/document.h"
-#include "tirview/core/document_find.h"
-#include "tirview/core/record.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/search/document_find.h"
+#include "tirview/core/record/record.h"
 
 namespace tirview {
 namespace {

@@ -31,8 +31,8 @@
 #include "expected_lines.h"
 #include "shared/WindowLook.h"
 #include "text/TextArea.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/UnMain.h"
 
@@ -44,7 +44,7 @@ using tirview::ui::TForm1;
 
 class FixedDialog final : public tirview::ui::FileNameDialog {
  public:
-  explicit FixedDialog(QString name) { file_name_ = std::move(name); }
+  explicit FixedDialog(const QString& name) { SetFileName(name); }
   bool Execute(QWidget*) override { return true; }
 };
 

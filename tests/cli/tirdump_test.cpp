@@ -17,8 +17,8 @@
 
 #include "expected_lines.h"
 #include "process.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 #include "tirview/platform/cp1251.h"
 #include "tirview/platform/regional_settings.h"
 
@@ -28,7 +28,9 @@ namespace {
 const std::string kTirdump = TIRDUMP_PATH;
 const std::string kTirgen = TIRGEN_PATH;
 const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
-const std::string kUsage = "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ\n";
+const std::string kUsage =
+    "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
+    "               tirdump --schema clickhouse\n";
 
 std::string Expected() { return ReadFile(std::string(CLI_FIXTURE_DIR) + "/fixture.expected.txt"); }
 
@@ -81,11 +83,14 @@ TEST(Tirdump, WrongUsageGivesTheUsageLineAndExitCode2) {
       {},
       {"-o"},
       {"-o", "out.txt"},
-      {kFixture, kFixture},
       {"-x", kFixture},
       {"--output", "out.txt", kFixture},
       {"-o", "a.txt", "-o", "b.txt", kFixture},
       {""},
+      {"--schema"},
+      {"--schema", "postgres"},
+      {"--schema", "clickhouse", kFixture},
+      {"--csv", "--schema", "clickhouse"},
   };
   for (const auto& args : cases) {
     const ProcessResult r = Tirdump(args);
@@ -106,8 +111,9 @@ TEST(Tirdump, TellsItsVersionAndHelp) {
   EXPECT_EQ(help.err, "");
   // Russian as its errors are: no English word but the options, the CSV header and RFC.
   std::string rest = help.out;
-  for (const char* kept : {"tirdump", "--csv", "--help", "--version", "-o", "CSV", "RFC", "FIFO",
-                           "code,number,start,end,duration", "CR LF"})
+  for (const char* kept : {"tirdump", "--csv", "--help", "--version", "--schema clickhouse",
+                           "-o", "CSV", "RFC", "FIFO", "code,number,start,end,duration", "CR LF",
+                           "CREATE TABLE", "ClickHouse", "INSERT INTO calls FORMAT CSVWithNames"})
     for (std::size_t at; (at = rest.find(kept)) != std::string::npos;) rest.erase(at, std::strlen(kept));
   for (const char c : rest) EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(c))) << rest;
 }

@@ -1,4 +1,4 @@
-#include "tirview/core/document_find.h"
+#include "tirview/core/search/document_find.h"
 
 #include <gtest/gtest.h>
 

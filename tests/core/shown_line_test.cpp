@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "calendar.h"
-#include "find_needle.h"
-#include "find_scan.h"
-#include "piece_table.h"
+#include "record/calendar.h"
+#include "search/find_needle.h"
+#include "search/find_scan.h"
+#include "document/piece_table.h"
 #include "record_files.h"
-#include "record_store.h"
-#include "shown_record.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "store/record_store.h"
+#include "store/shown_record.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview::detail {
 namespace {

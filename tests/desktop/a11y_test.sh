@@ -90,7 +90,7 @@ export LC_ALL=C.UTF-8
 
 echo "== help and version without a display, in Russian"
 help=$(env -u DISPLAY "$viewer" --help 2>&1)
-check "tirview --help without a display" "0 Использование: tirview [ФАЙЛ]" "$? $(head -1 <<<"$help")"
+check "tirview --help without a display" "0 Использование: tirview [ФАЙЛ]..." "$? $(head -1 <<<"$help")"
 check "tirview --version without a display" "tirview 1.0.0.0" "$(env -u DISPLAY "$viewer" --version 2>&1)"
 check "no display said in Russian" "tirview: нет дисплея (не заданы ни DISPLAY, ни WAYLAND_DISPLAY)" \
   "$(env -u DISPLAY "$viewer" 2>&1)"

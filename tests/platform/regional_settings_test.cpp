@@ -11,9 +11,9 @@
 #include <windows.h>
 #endif
 
-#include "tirview/core/datetime_format.h"
-#include "tirview/core/datetime_pattern.h"
-#include "tirview/core/record.h"
+#include "tirview/core/record/datetime_format.h"
+#include "tirview/core/record/datetime_pattern.h"
+#include "tirview/core/record/record.h"
 
 namespace tirview::platform {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "test_support.h"
 #include "text/TextArea.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "text/TextCaret.h"
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 namespace tirview::ui {
 

@@ -13,7 +13,7 @@
 
 #include "shared/WindowLook.h"
 #include "text/TextArea.h"
-#include "tirview/core/document_find.h"
+#include "tirview/core/search/document_find.h"
 
 namespace tirview::ui {
 namespace {

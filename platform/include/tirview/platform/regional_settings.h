@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "tirview/core/format_settings.h"
+#include "tirview/core/record/format_settings.h"
 
 namespace tirview::platform {
 
