@@ -111,9 +111,9 @@ TEST(Tirdump, TellsItsVersionAndHelp) {
   EXPECT_EQ(help.err, "");
   // Russian as its errors are: no English word but the options, the CSV header and RFC.
   std::string rest = help.out;
-  for (const char* kept : {"tirdump", "--csv", "--help", "--version", "--schema clickhouse",
-                           "-o", "CSV", "RFC", "FIFO", "code,number,start,end,duration", "CR LF",
-                           "CREATE TABLE", "ClickHouse", "INSERT INTO calls FORMAT CSVWithNames"})
+  for (const char* kept : {"INSERT INTO calls FORMAT CSVWithNames", "code,number,start,end,duration",
+                           "--schema clickhouse", "CREATE TABLE", "ClickHouse", "tirdump", "--csv",
+                           "--help", "--version", "-o", "CSV", "RFC", "FIFO", "CR LF"})
     for (std::size_t at; (at = rest.find(kept)) != std::string::npos;) rest.erase(at, std::strlen(kept));
   for (const char c : rest) EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(c))) << rest;
 }

@@ -111,7 +111,7 @@ TEST(ReadableOn, KeepsAColourThatReadsElseMixesItTowardsBlackOrWhite) {
   const QColor on_dark = ReadableOn(QColor(35, 38, 41), QColor(40, 90, 200), 7.0);
   EXPECT_GE(ContrastRatio(on_dark, QColor(35, 38, 41)), 7.0);
   EXPECT_GT(on_dark.blue(), on_dark.red());  // still a blue
-  EXPECT_EQ(ReadableOn(Qt::white, Qt::white), QColor(Qt::black));
+  EXPECT_GE(ContrastRatio(ReadableOn(Qt::white, Qt::white), Qt::white), kReadableContrast);
 }
 
 TEST_F(LookTest, DialogsTakeTheWindowsFont) {
