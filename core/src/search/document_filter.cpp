@@ -21,8 +21,8 @@ using detail::FindNeedle;
 using detail::LineScanner;
 using detail::PieceTable;
 
-// Lines between two calls of the progress callback: a few milliseconds of work on a few
-// threads, so the window answers throughout while the threads cost little to start.
+// Lines one thread filters between two calls of the progress callback: a few milliseconds of
+// work, so the window answers throughout while the threads cost little to start.
 constexpr std::int64_t kLinesPerBatch = 1 << 18;
 // A batch share smaller than this is not worth a thread of its own.
 constexpr std::int64_t kMinLinesPerThread = 1 << 14;
@@ -130,8 +130,12 @@ std::optional<FilterResult> FilterLines(const TextDocument& document, std::u16st
   const PieceTable& table = detail::DocumentAccess::Table(document);
   ShareRunner runner(table, pattern);
   const std::uint64_t revision = document.Revision();
-  for (std::int64_t a = first; a < last; a += kLinesPerBatch) {
-    const std::int64_t b = std::min(a + kLinesPerBatch, last);
+  // The first batch is one thread's, so the caller hears soon; each one after it is as long
+  // on every thread: threads started for a batch of one thread's share cost more than it.
+  const auto threads = static_cast<std::int64_t>(MaxThreads());
+  std::int64_t batch = kLinesPerBatch;
+  for (std::int64_t a = first; a < last; a += batch, batch = kLinesPerBatch * threads) {
+    const std::int64_t b = std::min(a + batch, last);
     runner.Run(a, b, result);
     if (b == last || !progress) continue;
     if (!progress(b - first) || document.Revision() != revision) return std::nullopt;
