@@ -14,6 +14,7 @@
 #include "shared/WindowLook.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/process_limits.h"
+#include "tirview/platform/safe_save.h"
 #include "tirview/program_info.h"
 #include "window/CommandLine.h"
 #include "window/UnMain.h"
@@ -107,6 +108,9 @@ int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   tirview::platform::IgnoreFileSizeSignal();
+  // A logout (SIGHUP, SIGTERM) or Ctrl+C in its terminal ends the viewer as before, but not
+  // before a save under way has removed its temporary file.
+  tirview::platform::RemoveSaveTemporariesOnSignals();
   TApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
@@ -123,7 +127,8 @@ int main(int argc, char* argv[]) {
       qt_texts.load(russian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_texts);
 
-  // tirview [FILE]: the file loads as soon as the window is up, as if chosen in the Open dialog.
+  // tirview [FILE]...: the files load as soon as the window is up, as if chosen in the Open
+  // dialog.
   const CommandLine line = ReadCommandLine(ArgumentsLeft(argc, argv));
   switch (line.kind) {
     case CommandLine::Kind::kHelp:
@@ -141,7 +146,9 @@ int main(int argc, char* argv[]) {
 
   tirview::ui::TForm1 form;
   // The Open dialog names the file in full; so does the window for a name given here.
-  if (!line.file.isEmpty()) form.OpenAtStart(FileArgument(argc, argv, line.file));
+  QStringList files;
+  for (const QString& file : line.files) files.append(FileArgument(argc, argv, file));
+  if (!files.isEmpty()) form.OpenAtStart(files);
   form.show();
   return EndAfterLoop(app.exec());
 }

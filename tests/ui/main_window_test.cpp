@@ -436,7 +436,9 @@ class AsNobody {
 };
 
 // The temporary file cannot be made in the folder, but the file itself may be written.
-TEST_F(MainWindowTest, SaveIntoAReadOnlyFolderWritesTheFileInPlace) {
+// Written in place, the old file would be lost to a failure or a cancel half-way: the save is
+// refused, naming the folder, and the old file stays as it was.
+TEST_F(MainWindowTest, SaveIntoAFolderClosedToNewFilesLeavesTheOldFileAsItWas) {
   QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                         QFile::ReadOther | QFile::ExeOther);
   QDir(dir.path()).mkdir("read-only");
@@ -453,8 +455,12 @@ TEST_F(MainWindowTest, SaveIntoAReadOnlyFolderWritesTheFileInPlace) {
     if (IsRoot()) nobody.emplace();
     SaveAs(target);
   }
-  EXPECT_TRUE(errors.texts.empty());
-  EXPECT_EQ(ReadFile(target), QByteArray("line\r\n"));
+  EXPECT_EQ(errors.texts,
+            std::vector<QString>{QStringLiteral("Не могу создать временный файл в папке \\\"%1\\\", файл "
+                                       "оставлен как был. В доступе к файлу отказано.")
+                            .arg(dir.filePath("read-only"))});
+  EXPECT_EQ(ReadFile(target), QByteArray("old text"));
+  EXPECT_TRUE(memo->Document().IsModified());
   EXPECT_EQ(QDir(dir.filePath("read-only")).entryList(QDir::Files), QStringList{"out.txt"});
   QFile::setPermissions(dir.filePath("read-only"),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

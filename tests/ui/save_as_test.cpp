@@ -1,6 +1,8 @@
 // Save As as long work: refused onto the loaded buffer file, cancelled half way or while a
 // FIFO's reader stopped reading, edits made meanwhile kept; and under limits of the process.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +248,44 @@ TEST_F(SaveAsTest, PastTheFileSizeLimitTheViewerSaysSoAndKeepsTheOldFile) {
   EXPECT_EQ(run.lines, (QStringList{"Ошибка записи потока.", "lines 100"}));
   EXPECT_EQ(ReadFile(target), QByteArray("old text"));
   EXPECT_EQ(Others(), QStringList{"out.txt"});
+}
+
+// A logout ends the viewer with SIGTERM or SIGHUP, maybe half-way through a long save: the
+// old file stays whole and the temporary file goes with the program.
+TEST_F(SaveAsTest, AStopSignalDuringASaveLeavesTheOldFileWholeAndNoTemporaryFile) {
+  const std::string block = MakeRecords(100000);
+  QFile file(dir.filePath("calls.buf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (int i = 0; i < 30; ++i) file.write(block.data(), static_cast<qint64>(block.size()));
+  file.close();
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const QString target = WriteFile(dir, "out.txt", "old text");
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().toLocal8Bit().constData(), IN_CREATE), 0);
+    QProcess child;
+    child.start(QStringLiteral(VIEWER_CHILD_PATH), {"term", file.fileName(), target});
+    ASSERT_TRUE(child.waitForStarted());
+    // Waits for the temporary file to be made, then ends the viewer.
+    bool made = false;
+    alignas(inotify_event) char events[4096];
+    while (!made) {
+      const ssize_t n = ::read(watch, events, sizeof events);
+      ASSERT_GT(n, 0);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && QByteArray(event->name).endsWith(".tmp")) made = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::close(watch);
+    ::kill(static_cast<pid_t>(child.processId()), sig);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "the save ended before the signal";
+    EXPECT_EQ(ReadFile(target), QByteArray("old text"));
+    EXPECT_EQ(Others(), QStringList{"out.txt"});
+  }
 }
 
 TEST_F(SaveAsTest, RunningOutOfMemoryDuringALoadIsToldAndTheLinesReadStay) {

@@ -6,6 +6,9 @@
 //                                        limit of 512 bytes
 //   viewer_child load BUFFER MEGABYTES   Open BUFFER with only MEGABYTES of address space
 //                                        left to the process beyond what it holds
+//   viewer_child term BUFFER OUTPUT      Open BUFFER, then Save As OUTPUT with a stop signal
+//                                        handled as the viewer handles it, for the test to
+//                                        send one during the save
 #include <sys/resource.h>
 
 #include <QAction>
@@ -19,13 +22,14 @@
 #include "shared/ErrorDisplay.h"
 #include "text/TextArea.h"
 #include "tirview/platform/process_limits.h"
+#include "tirview/platform/safe_save.h"
 #include "window/UnMain.h"
 
 namespace {
 
 class FixedDialog final : public tirview::ui::FileNameDialog {
  public:
-  explicit FixedDialog(QString name) { file_name_ = std::move(name); }
+  explicit FixedDialog(const QString& name) { SetFileName(name); }
   bool Execute(QWidget*) override { return true; }
 };
 
@@ -63,7 +67,11 @@ int main(int argc, char** argv) {
   form.SetSaveQuestion([](QWidget*) { return tirview::ui::SaveChoice::kDiscard; });
   form.show();
   QCoreApplication::processEvents();
-  if (mode == QLatin1String("save")) {
+  if (mode == QLatin1String("term")) {
+    tirview::platform::RemoveSaveTemporariesOnSignals();
+    form.findChild<QAction*>("FileOpen2")->trigger();
+    form.findChild<QAction*>("FileSaveAs2")->trigger();
+  } else if (mode == QLatin1String("save")) {
     form.findChild<QAction*>("FileOpen2")->trigger();
     if (!Limit(RLIMIT_FSIZE, 512)) return 3;
     form.findChild<QAction*>("FileSaveAs2")->trigger();

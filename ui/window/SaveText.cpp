@@ -24,23 +24,15 @@ constexpr std::int64_t kLinesPerPart = 16 * 1024;
 // The filter's lines go out in blocks of about this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
-// The system's text for an error, without the trailing spaces, line breaks and full stops
-// that would clash with the sentence it is put into.
-QString TrimmedSystemText(QString text) {
-  while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
-    text.chop(1);
-  return text;
-}
-
 // The texts the user knows for a failed save of `path`.
 QString SaveErrorText(const platform::SaveError& error, const QString& path) {
   if (error.kind() == platform::SaveErrorKind::kWriteFailed)
     return QStringLiteral("Ошибка записи потока");
-  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.Text();
+  if (error.kind() != platform::SaveErrorKind::kCannotCreate) return error.Text();
   const QString full = QFileInfo(path).absoluteFilePath();
   // The backslashes before the quotation marks are part of the message as users know it.
   return QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
-      .arg(QDir::toNativeSeparators(full), TrimmedSystemText(error.Text()));
+      .arg(QDir::toNativeSeparators(full), platform::TrimmedSystemText(error.Text()));
 }
 
 // Appends the saved bytes of lines [first, last) of `text` to `out`.
@@ -116,7 +108,7 @@ void SaveTextFile(const QString& path, const TextDocument& doc) {
 
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
   platform::SafeSaveOptions options;
-  options.input = control.input;
+  options.inputs = control.inputs;
   options.cancel = control.cancel;
   SafeSaveText(
       path, [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); },
@@ -124,9 +116,10 @@ void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveContr
 }
 
 void SaveTextLines(const QString& path, const TextDocument& doc,
-                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input) {
+                   const std::vector<std::int64_t>& lines,
+                   const std::vector<std::filesystem::path>& inputs) {
   platform::SafeSaveOptions options;
-  options.input = input;
+  options.inputs = inputs;
   SafeSaveText(
       path, [&](const platform::ByteWriter& write) { WriteLines(doc, lines, write); }, options);
 }

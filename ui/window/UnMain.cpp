@@ -117,6 +117,9 @@ TForm1::~TForm1() {
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
   disconnect(Memo1, nullptr, this, nullptr);
   Memo1->viewport()->removeEventFilter(this);
+  // The filter's lines watch the text area's document: they go while it is still there.
+  delete filter_bar_;
+  delete filter_pane_;
   if (edit_menu_) disconnect(edit_menu_, nullptr, this, nullptr);
   if (text_menu_) disconnect(text_menu_, nullptr, this, nullptr);
 }
@@ -404,8 +407,8 @@ void TForm1::showEvent(QShowEvent* event) {
     placed_ = true;
     if (!FormStorage_->Applied()) PlaceAtStart();
     // The file named on the command line loads once the window is up.
-    if (!start_file_.isEmpty())
-      QTimer::singleShot(0, this, [this] { OpenNamed(std::exchange(start_file_, QString())); });
+    if (!start_files_.isEmpty())
+      QTimer::singleShot(0, this, [this] { OpenNamed(std::exchange(start_files_, QStringList())); });
   }
 }
 
@@ -446,8 +449,8 @@ bool TForm1::HandleFileDrag(QEvent* event) {
       event->type() != QEvent::Drop)
     return false;
   auto* drag = static_cast<QDropEvent*>(event);
-  const QString file_name = DroppedFileName(drag->mimeData());
-  if (file_name.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
+  const QStringList file_names = DroppedFileNames(drag->mimeData());
+  if (file_names.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
   // During a save, as Открыть, a file is not taken.
   if (save_ != nullptr) {
     drag->ignore();
@@ -458,7 +461,7 @@ bool TForm1::HandleFileDrag(QEvent* event) {
   // Opened once the drop is over: the program it came from waits for the drop to end, and a
   // load or the question about edits may take a while.
   if (event->type() == QEvent::Drop)
-    QTimer::singleShot(0, this, [this, file_name] { OpenNamed(file_name); });
+    QTimer::singleShot(0, this, [this, file_names] { OpenNamed(file_names); });
   return true;
 }
 
@@ -484,11 +487,11 @@ bool TForm1::SettleEdits() {
   return false;
 }
 
-void TForm1::OpenNamed(const QString& file_name) {
+void TForm1::OpenNamed(const QStringList& file_names) {
   if (save_ != nullptr) return;
-  RunGuarded([this, &file_name] {
+  RunGuarded([this, &file_names] {
     if (!SettleEdits()) return;
-    FileOpen1->SetFileName(file_name);
+    FileOpen1->SetFileNames(file_names);
     FileOpen1Accept();
   });
 }
@@ -563,8 +566,6 @@ void TForm1::RunLoad() {
   shown_progress_ = -1;
   follow_->LoadStarting();
   load_end_.reset();
-  // The load empties the text: the filter's lines are shown again once it has ended.
-  filter_pane_->SetLines({});
   SetStripNote({});
   LoadBufferFile(*this);
   // Following goes on from the load's last record, with the settings lines are made with now.
@@ -577,7 +578,7 @@ void TForm1::FileSaveAs1Accept() {
   // while it is written stay in the text area as edits not saved yet.
   TextDocument& doc = Memo1->Document();
   const std::uint64_t revision = doc.Revision();
-  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_file_);
+  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_files_);
   WaitForSave(job);
   job.Result();
   // Edited meanwhile, the text is not the one saved.
@@ -696,7 +697,7 @@ void TForm1::SaveFilteredLines() {
   RunGuarded([this] {
     if (!lines_dialog_) lines_dialog_ = MakeStandardFileDialog(FileDialogKind::Save);
     if (!lines_dialog_->Execute(this)) return;
-    SaveTextLines(lines_dialog_->FileName(), Memo1->Document(), filter_pane_->Lines(), loaded_file_);
+    SaveTextLines(lines_dialog_->FileName(), Memo1->Document(), filter_pane_->Lines(), loaded_files_);
   });
 }
 
@@ -729,18 +730,10 @@ void TForm1::SetStripNote(const QString& note) {
   strip_note_->setVisible(!note.isEmpty());
 }
 
-// Appended records are not edits: the document keeps a text as saved so.
+// Appended records are not edits: the document keeps a text as saved so. Whatever shows the
+// text hears of them from the document.
 void TForm1::AddFollowedRecords(std::span<const RawRecord> records) {
-  TextDocument& doc = Memo1->Document();
-  const std::uint64_t before = doc.Revision();
-  std::int64_t first = -1;
-  for (const RawRecord& raw : records) {
-    const std::int64_t line = doc.AddRecordAfterRecords(raw, follow_formatter_);
-    if (first < 0) first = line;
-  }
-  const auto count = static_cast<std::int64_t>(records.size());
-  filter_bar_->LinesAdded(first, count, before);
-  Memo1->LinesInserted(first, count);
+  Memo1->Document().AddRecordsAfterRecords(records, follow_formatter_);
 }
 
 void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }
@@ -749,17 +742,37 @@ void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }
 
 std::filesystem::path TForm1::OpenFileName() { return platform::FilePath(FileOpen1->FileName()); }
 
+std::vector<std::filesystem::path> TForm1::OpenFileNames() {
+  std::vector<std::filesystem::path> paths;
+  for (const QString& name : FileOpen1->FileNames()) paths.push_back(platform::FilePath(name));
+  return paths;
+}
+
+// The file is open by now: the text holds its lines from here on.
+void TForm1::FileStarting(std::size_t, const std::filesystem::path& path) {
+  loaded_files_.push_back(path);
+  file_starts_.push_back(Memo1->Document().RecordCount());
+  ShowFileCount();
+}
+
+// Several files loaded as one text say so in the title; one file keeps the program's title.
+void TForm1::ShowFileCount() {
+  const auto files = static_cast<qsizetype>(loaded_files_.size());
+  setWindowTitle(files > 1 ? QStringLiteral("%1 — файлов: %2").arg(ApplicationTitle()).arg(files)
+                           : ApplicationTitle());
+}
+
 void TForm1::LoadEnded(const BufferFile& file) {
-  // Asked while the file is still open, so the name leads to the file just read.
-  const std::filesystem::path path = OpenFileName();
+  // Asked while the file is still open, so the name leads to the file just read: the last.
+  const std::filesystem::path path = loaded_files_.back();
   load_end_ = FollowedFile{{path, file.PositionInRecords()}, platform::FileIdOf(path)};
 }
 
 void TForm1::SetStopEnabled(bool enabled) { Action1->setEnabled(enabled); }
 
 void TForm1::ClearLines() {
-  // The file is open by now: the text is its lines from here on.
-  loaded_file_ = OpenFileName();
+  loaded_files_.clear();
+  file_starts_.clear();
   Memo1->Document().Clear();
 }
 
