@@ -168,7 +168,8 @@ core_best() {
       } END { for (name in best) print name, best[name] }'
 }
 figure() { awk -v n="$1" '$1 == n { print $2 }' <<<"$2"; }
-grep_count() { taskset -c "$one" grep -F -c "$1" "$text" > /dev/null || true; }
+# Into a file: GNU grep with its output on /dev/null stops at the first match, even with -c.
+grep_count() { taskset -c "$one" grep -F -c "$1" "$text" > "$build"/bench/grep.out || true; }
 grep_number_ms=$(best_of_3 grep_count "$number")
 grep_date_ms=$(best_of_3 grep_count "$date")
 find_pattern='Find(NearEndMatchCase|AbsentMatchCase)(10M|30M)/'
@@ -194,8 +195,7 @@ for size in 10M 30M; do
   done
 done
 
-echo "== the filter of 10,000,000 lines on 4 cores against grep -F -c over their text (one core;"
-echo "   grep -F with its lines to /dev/null stops at the first, as -q does)"
+echo "== the filter of 10,000,000 lines on 4 cores against grep -F -c over their text (one core)"
 filter_four=$(core_best "$four" 'Filter(Number|AbsentDate|AbsentWord)10M/')
 first_number=$(sed -n 1p "$text" | awk -F' [|] ' '{ gsub(/ /, "", $2); print $2 }')
 grep_filter_number=$(best_of_3 grep_count "$first_number")
