@@ -119,6 +119,9 @@ TForm1::~TForm1() {
   disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
   disconnect(Memo1, nullptr, this, nullptr);
   Memo1->viewport()->removeEventFilter(this);
+  // The filter's lines watch the text area's document: they go while it is still there.
+  delete filter_bar_;
+  delete filter_pane_;
   if (edit_menu_) disconnect(edit_menu_, nullptr, this, nullptr);
   if (text_menu_) disconnect(text_menu_, nullptr, this, nullptr);
 }
@@ -565,8 +568,6 @@ void TForm1::RunLoad() {
   shown_progress_ = -1;
   follow_->LoadStarting();
   load_end_.reset();
-  // The load empties the text: the filter's lines are shown again once it has ended.
-  filter_pane_->SetLines({});
   SetStripNote({});
   LoadBufferFile(*this);
   // Following goes on from the load's last record, with the settings lines are made with now.
@@ -739,18 +740,10 @@ void TForm1::SetStripNote(const QString& note) {
   strip_note_->setVisible(!note.isEmpty());
 }
 
-// Appended records are not edits: the document keeps a text as saved so.
+// Appended records are not edits: the document keeps a text as saved so. Whatever shows the
+// text hears of them from the document.
 void TForm1::AddFollowedRecords(std::span<const RawRecord> records) {
-  TextDocument& doc = Memo1->Document();
-  const std::uint64_t before = doc.Revision();
-  std::int64_t first = -1;
-  for (const RawRecord& raw : records) {
-    const std::int64_t line = doc.AddRecordAfterRecords(raw, follow_formatter_);
-    if (first < 0) first = line;
-  }
-  const auto count = static_cast<std::int64_t>(records.size());
-  filter_bar_->LinesAdded(first, count, before);
-  Memo1->LinesInserted(first, count);
+  Memo1->Document().AddRecordsAfterRecords(records, follow_formatter_);
 }
 
 void TForm1::FollowedFileChanged() { SetStripNote(kFollowEnded); }
