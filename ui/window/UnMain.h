@@ -106,11 +106,15 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What telling the user that memory ran out takes at most: the message box, its fonts and
+  // the repaint of the window behind it.
+  static constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
+
   void CreateActions();
   void CreateEditActions();
   void CreateZoomActions();
   void CreateTextMenu();
-  void RestoreZoom();
+  void RestoreZoom(std::unique_ptr<PlacementStore> zoom);
   void StoreZoom(int pixels);
   void CreateMenus();
   void CreateToolBar();
