@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -105,6 +106,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
+  FormStorage_->SetFirstStartFrame(FirstStartFrame());
   RestoreZoom();
   platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
@@ -309,8 +311,10 @@ void TForm1::RestoreZoom() {
     bool number = false;
     const int height = zoom_store_->ReadString(kFontHeight).value_or(QString()).toInt(&number);
     // The stored height may be anything; the nearest zoom step is taken, and a positive one is
-    // read as pixels too.
-    if (number && height != 0) Memo1->SetFontPixels(std::abs(height));
+    // read as pixels too. The least int has no magnitude as an int: it is the largest one.
+    if (!number || height == 0) return;
+    Memo1->SetFontPixels(height == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
+                                                                   : std::abs(height));
   });
   // Only the user's zooms from now on are stored.
   connect(Memo1, &TextArea::zoomed, this, &TForm1::StoreZoom);
@@ -409,14 +413,15 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
-void TForm1::PlaceAtStart() {
+QRect TForm1::FirstStartFrame() const {
   // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle and never
   // larger than the screen's usable area (a dense screen may be smaller than that).
   const QSize size(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
   const QScreen* s = screen();
-  FormStorage_->PlaceFrame(s ? CentredFrame(size, s->availableGeometry())
-                             : QRect(frameGeometry().topLeft(), size));
+  return s ? CentredFrame(size, s->availableGeometry()) : QRect(frameGeometry().topLeft(), size);
 }
+
+void TForm1::PlaceAtStart() { FormStorage_->PlaceFrame(FirstStartFrame()); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing during a save waits for it, so that what it writes is not lost.
