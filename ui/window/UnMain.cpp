@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,8 +67,24 @@ constexpr qint64 kSaveMomentMs = 200;
 // What telling the user that memory ran out takes at most: the message box, its fonts and
 // the repaint of the window behind it.
 constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
+// The threads Qt may paint on, and the stack each needs: filling spans of pixels takes little.
+constexpr int kPaintingThreads = 4;
+constexpr uint kPaintingStackBytes = 256 * 1024;
+// What a message box takes at most, its window's image and fonts included.
+constexpr std::size_t kMessageBoxBytes = std::size_t{16} << 20;
 // Address space left free during a load for the threads painting may start.
 constexpr std::size_t kPaintingHeadroomBytes = std::size_t{32} << 20;
+
+// Qt's raster engine fills large areas on the global thread pool and waits for every part;
+// a part whose thread cannot start, for want of address space for its stack, is never run,
+// and the window waits for ever. The pool's threads are therefore few, with small stacks, and
+// once started they stay, so that painting needs no new thread when memory is short.
+void KeepPaintingThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setStackSize(kPaintingStackBytes);
+  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kPaintingThreads));
+  pool->setExpiryTimeout(-1);
+}
 
 QAction* MakeCommand(QObject* owner, const char* name, const QString& caption,
                      const QString& category, const QString& hint, const QIcon& icon) {
@@ -108,6 +126,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   FormStorage_ = new FormStorage(this, std::move(placement));
   FormStorage_->SetFirstStartFrame(FirstStartFrame());
   RestoreZoom();
+  KeepPaintingThreads();
   platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
 }
@@ -548,16 +567,19 @@ void TForm1::RunLoadReported() {
 }
 
 void TForm1::ReportOutOfMemory() noexcept {
+  const QString text = QString::fromStdString(IoErrorText(io_code::kOutOfMemory));
+  // A message box needs room of its own (its window, its icon, its fonts), and a part of it
+  // that finds none may not fail cleanly; short of that room, the bottom strip says it.
   try {
-    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
-    return;
+    if (platform::AddressSpaceLeft(kMessageBoxBytes)) {
+      ShowErrorMessage(text);
+      return;
+    }
   } catch (...) {
-    // Not even the message fits: the lines go, so that it can be shown.
+    // Not even the message box fits.
   }
   try {
-    Memo1->Document().Clear();
-    SetLinesVisible(true);
-    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
+    SetStripNote(text);
   } catch (...) {
     // Nothing sensible is left to do; the window stays as it is.
   }
