@@ -127,7 +127,8 @@ int main(int argc, char* argv[]) {
       qt_texts.load(russian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_texts);
 
-  // tirview [FILE]: the file loads as soon as the window is up, as if chosen in the Open dialog.
+  // tirview [FILE]...: the files load as soon as the window is up, as if chosen in the Open
+  // dialog.
   const CommandLine line = ReadCommandLine(ArgumentsLeft(argc, argv));
   switch (line.kind) {
     case CommandLine::Kind::kHelp:
@@ -145,7 +146,9 @@ int main(int argc, char* argv[]) {
 
   tirview::ui::TForm1 form;
   // The Open dialog names the file in full; so does the window for a name given here.
-  if (!line.file.isEmpty()) form.OpenAtStart(FileArgument(argc, argv, line.file));
+  QStringList files;
+  for (const QString& file : line.files) files.append(FileArgument(argc, argv, file));
+  if (!files.isEmpty()) form.OpenAtStart(files);
   form.show();
   return EndAfterLoop(app.exec());
 }

@@ -125,11 +125,14 @@ unsigned ParallelWorkers(const std::filesystem::path& input) {
 // anew, with no chunk left in flight, so records appended before the last lines are written
 // are still read; or with a chunk that came short because the file was cut.
 void DumpInParallel(const std::filesystem::path& input, const platform::ByteWriter& output,
-                    const FormatSettings& settings, LineStyle style, unsigned workers,
-                    TerminalProgress& progress) {
+                    const FormatSettings& settings, LineStyle style, bool& header_due,
+                    unsigned workers, TerminalProgress& progress) {
   BufferFile file(input);
   // Opened: the header may go out now, never before.
-  if (style == LineStyle::kCsv) output(kCsvHeader);
+  if (style == LineStyle::kCsv && header_due) {
+    output(kCsvHeader);
+    header_due = false;
+  }
   WriteChunks(file, output, settings, style, workers, progress);
   if (!interrupted.load(std::memory_order_relaxed)) file.Close();
 }

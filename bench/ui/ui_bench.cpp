@@ -44,7 +44,7 @@ using tirview::ui::TForm1;
 
 class FixedDialog final : public tirview::ui::FileNameDialog {
  public:
-  explicit FixedDialog(QString name) { file_name_ = std::move(name); }
+  explicit FixedDialog(const QString& name) { SetFileName(name); }
   bool Execute(QWidget*) override { return true; }
 };
 

@@ -248,8 +248,9 @@ void Replace(const fs::path& name, bool old,
 // system's reason.
 void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& produce,
             const SafeSaveOptions& options) {
-  if (!options.input.empty()) {
-    const std::optional<FileId> input = FileIdOf(options.input);
+  for (const fs::path& name : options.inputs) {
+    if (name.empty()) continue;
+    const std::optional<FileId> input = FileIdOf(name);
     if (input && SameFile(FileIdOf(path), input)) FailSameAsInput();
   }
   Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
@@ -506,7 +507,8 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
     return Replace(target.name, nullptr, produce, options);
   }
   if (S_ISDIR(st.st_mode)) Fail(SaveErrorKind::kCannotCreate, EISDIR);
-  if (SameFile(st, options.input)) FailSameAsInput();
+  for (const fs::path& input : options.inputs)
+    if (SameFile(st, input)) FailSameAsInput();
   if (target.descriptor || !S_ISREG(st.st_mode))
     return WriteThrough(OpenThrough(path, target.descriptor, options), produce, options);
   // Replacing a file the writer may not write would undo its protection.

@@ -308,10 +308,13 @@ TEST(TirdumpOutput, StandardOutputAppendingToTheInputIsRefused) {
   ProcessOptions onto_input;
   onto_input.stdout_path = input;
   onto_input.stdout_append = true;
-  const ProcessResult r = Tirdump({input}, onto_input);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "tirdump: stdout: " + kSameAsInput + "\n");
-  ExpectInputUntouched(dir);
+  for (const std::vector<std::string>& inputs :
+       {std::vector<std::string>{input}, std::vector<std::string>{kFixture, input}}) {
+    const ProcessResult r = Tirdump(inputs, onto_input);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "tirdump: stdout: " + kSameAsInput + "\n");
+    ExpectInputUntouched(dir);
+  }
 }
 
 // Root may write any file: it keeps the file as it was, read-only and someone else's. Anyone

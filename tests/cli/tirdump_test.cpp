@@ -26,7 +26,7 @@ namespace {
 const std::string kTirdump = TIRDUMP_PATH;
 const std::string kTirgen = TIRGEN_PATH;
 const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
-const std::string kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE\n";
+const std::string kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE...\n";
 
 std::string Expected() { return ReadFile(std::string(CLI_FIXTURE_DIR) + "/fixture.expected.txt"); }
 
@@ -79,7 +79,6 @@ TEST(Tirdump, WrongUsageGivesTheUsageLineAndExitCode2) {
       {},
       {"-o"},
       {"-o", "out.txt"},
-      {kFixture, kFixture},
       {"-x", kFixture},
       {"--output", "out.txt", kFixture},
       {"-o", "a.txt", "-o", "b.txt", kFixture},

@@ -183,7 +183,7 @@ class DifferentialRun {
     if (kind == 0) return text;
     if (kind == 1 && OneIn(8)) {
       // Longer than a chunk, with a pair across the chunk's end.
-      text.assign(kChunkBound - 1, u'x');
+      text = std::u16string(kChunkBound - 1, u'x');
       text.append(kPhone);
       text.append(Below(3 * kChunkBound), u'y');
       text.append(u"\nend");

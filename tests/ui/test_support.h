@@ -62,7 +62,7 @@ class ScriptedDialog final : public FileNameDialog {
     answers_.pop_front();
     if (answer.during) answer.during();
     if (answer.name.isEmpty()) return false;
-    file_name_ = answer.name;
+    SetFileName(answer.name);
     return true;
   }
   int executed = 0;

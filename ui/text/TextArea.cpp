@@ -60,11 +60,14 @@ void TextArea::setVisible(bool visible) {
 }
 
 // A load empties the document once and then adds a line for each record, up to millions in
-// a moment: the view follows the emptying at once, but the added lines only once, when it is
-// shown again or when the event loop next runs. Edits made here are followed by Finish,
-// which comes first.
-void TextArea::DocumentChanged(DocumentChange change) {
-  if (change == DocumentChange::kReset) return ResetView();
+// a moment, while the text area is hidden: the view follows the emptying at once, but the
+// added lines only once, when it is shown again or when the event loop next runs. Lines added
+// while it is shown (a followed file's) are followed at once, the caret moving with the text.
+// Edits made here are followed by Finish, which comes first.
+void TextArea::DocumentChanged(const DocumentChange& change) {
+  if (change.kind == ChangeKind::kReset) return ResetView();
+  if (change.kind == ChangeKind::kAppended && !isHidden())
+    return LinesInserted(change.first_line, change.lines_added);
   if (behind_) return;
   behind_ = true;
   if (!isHidden())

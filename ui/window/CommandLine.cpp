@@ -18,19 +18,17 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     } else if (!options_end && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
       return {CommandLine::Kind::kWrong, {},
               QStringLiteral("Неизвестный параметр «%1»").arg(argument)};
-    } else if (!line.file.isEmpty()) {
-      return {CommandLine::Kind::kWrong, {}, QStringLiteral("Можно открыть только один файл")};
     } else if (argument.isEmpty()) {
       return {CommandLine::Kind::kWrong, {}, QStringLiteral("Пустое имя файла")};
     } else {
-      line.file = argument;
+      line.files.append(argument);
     }
   }
   return line;
 }
 
 QString UsageLine() {
-  return QStringLiteral("Использование: %1 [ФАЙЛ]").arg(QLatin1String(info::kProgramName));
+  return QStringLiteral("Использование: %1 [ФАЙЛ]...").arg(QLatin1String(info::kProgramName));
 }
 
 QString HelpText() {
@@ -39,7 +37,8 @@ QString HelpText() {
                            "Просмотр буферных файлов записей о телефонных вызовах.\n"
                            "\n"
                            "ФАЙЛ открывается сразу после запуска, как если бы он был выбран\n"
-                           "в окне «Открыть».\n"
+                           "в окне «Открыть». Несколько файлов загружаются один за другим\n"
+                           "в один текст, в том порядке, в каком они названы.\n"
                            "\n"
                            "Параметры:\n"
                            "  -h, --help     показать эту справку и выйти\n"

@@ -6,17 +6,17 @@
 
 namespace tirview::ui {
 
-SaveJob::SaveJob(QString path, TextSnapshot text, std::filesystem::path input)
-    : text_(std::move(text)), thread_(&SaveJob::Run, this, std::move(path), std::move(input)) {}
+SaveJob::SaveJob(QString path, TextSnapshot text, std::vector<std::filesystem::path> inputs)
+    : text_(std::move(text)), thread_(&SaveJob::Run, this, std::move(path), std::move(inputs)) {}
 
 SaveJob::~SaveJob() {
   Cancel();
   thread_.join();
 }
 
-void SaveJob::Run(const QString& path, std::filesystem::path input) {
+void SaveJob::Run(const QString& path, std::vector<std::filesystem::path> inputs) {
   try {
-    SaveSnapshot(path, text_, {std::move(input), &cancel_, &lines_written_});
+    SaveSnapshot(path, text_, {std::move(inputs), &cancel_, &lines_written_});
   } catch (...) {
     error_ = std::current_exception();
   }

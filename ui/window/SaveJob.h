@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "tirview/core/document/text_snapshot.h"
 
@@ -15,8 +16,8 @@ namespace tirview::ui {
 /// Writes a snapshot of the text on threads of its own, from construction on.
 class SaveJob {
  public:
-  /// Starts saving `text` to `path`, refusing to replace `input` (the loaded buffer file).
-  SaveJob(QString path, TextSnapshot text, std::filesystem::path input);
+  /// Starts saving `text` to `path`, refusing to replace `inputs` (the loaded buffer files).
+  SaveJob(QString path, TextSnapshot text, std::vector<std::filesystem::path> inputs);
   /// Cancels the save if it still runs and waits for it to end.
   ~SaveJob();
   SaveJob(const SaveJob&) = delete;
@@ -33,7 +34,7 @@ class SaveJob {
   void Result() const;
 
  private:
-  void Run(const QString& path, std::filesystem::path input);
+  void Run(const QString& path, std::vector<std::filesystem::path> inputs);
 
   const TextSnapshot text_;
   std::atomic<bool> cancel_{false};

@@ -108,7 +108,7 @@ void SaveTextFile(const QString& path, const TextDocument& doc) {
 
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
   platform::SafeSaveOptions options;
-  options.input = control.input;
+  options.inputs = control.inputs;
   options.cancel = control.cancel;
   SafeSaveText(
       path, [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); },
@@ -116,9 +116,10 @@ void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveContr
 }
 
 void SaveTextLines(const QString& path, const TextDocument& doc,
-                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input) {
+                   const std::vector<std::int64_t>& lines,
+                   const std::vector<std::filesystem::path>& inputs) {
   platform::SafeSaveOptions options;
-  options.input = input;
+  options.inputs = inputs;
   SafeSaveText(
       path, [&](const platform::ByteWriter& write) { WriteLines(doc, lines, write); }, options);
 }

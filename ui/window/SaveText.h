@@ -21,8 +21,8 @@ class SaveCancelled : public std::exception {
 
 /// What a save of a snapshot is given besides the text; every part may be left out.
 struct SaveControl {
-  /// The buffer file the text was loaded from: the save refuses to replace it.
-  std::filesystem::path input;
+  /// The buffer files the text was loaded from: the save refuses to replace them.
+  std::vector<std::filesystem::path> inputs;
   /// Turned true by another thread, it ends the save with SaveCancelled.
   const std::atomic<bool>* cancel = nullptr;
   /// Counted up, line by line as they are written, for another thread to show.
@@ -41,8 +41,9 @@ void SaveTextFile(const QString& path, const TextDocument& doc);
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control);
 
 /// Writes lines `lines` of `doc`, each followed by a line break, with SaveTextFile's bytes and
-/// safety; `input`, the buffer file the text was loaded from, is never replaced.
+/// safety; `inputs`, the buffer files the text was loaded from, are never replaced.
 void SaveTextLines(const QString& path, const TextDocument& doc,
-                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input);
+                   const std::vector<std::int64_t>& lines,
+                   const std::vector<std::filesystem::path>& inputs);
 
 }  // namespace tirview::ui

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "placement/PlacementStore.h"
 #include "tirview/core/record/format_settings.h"
@@ -54,8 +55,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   /// Whether the text differs from the one last loaded or saved (edits undone make no
   /// difference).
   bool IsModified() const;
-  /// Loads `file_name` once the window has been shown, as if accepted in the Open dialog.
-  void OpenAtStart(const QString& file_name) { start_file_ = file_name; }
+  /// Loads `file_names` once the window has been shown, as if accepted in the Open dialog.
+  void OpenAtStart(const QStringList& file_names) { start_files_ = file_names; }
   /// Replaces the question asked before edits would be lost (tests answer it themselves).
   void SetSaveQuestion(SaveQuestion question) { ask_save_ = std::move(question); }
   /// Replaces the dialog that names the file the filter's lines are saved to (tests answer it).
@@ -65,6 +66,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   // LoadWindow
   std::filesystem::path OpenFileName() override;
+  std::vector<std::filesystem::path> OpenFileNames() override;
+  void FileStarting(std::size_t index, const std::filesystem::path& path) override;
   void SetStopEnabled(bool enabled) override;
   void ClearLines() override;
   void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) override;
@@ -102,11 +105,15 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What telling the user that memory ran out takes at most: the message box, its fonts and
+  // the repaint of the window behind it.
+  static constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
+
   void CreateActions();
   void CreateEditActions();
   void CreateZoomActions();
   void CreateTextMenu();
-  void RestoreZoom();
+  void RestoreZoom(std::unique_ptr<PlacementStore> zoom);
   void StoreZoom(int pixels);
   void CreateMenus();
   void CreateToolBar();
@@ -115,7 +122,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void RunLoad();
   void RunLoadReported();
   void ReportOutOfMemory() noexcept;
-  void OpenNamed(const QString& file_name);
+  void OpenNamed(const QStringList& file_names);
+  void ShowFileCount();
   bool HandleFileDrag(QEvent* event);
   bool RunSaveAs();
   void WaitForSave(SaveJob& job);
@@ -185,8 +193,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
   LoadState load_;
   SaveJob* save_ = nullptr;            // the running save, if any
   bool close_after_save_ = false;      // the window was asked to close during the save
-  std::filesystem::path loaded_file_;  // the buffer file the text was loaded from
-  QString start_file_;                 // loaded once the window is shown
+  std::vector<std::filesystem::path> loaded_files_;  // the buffer files the text was loaded from
+  std::vector<std::uint64_t> file_starts_;  // the document's record count as each began
+  QStringList start_files_;                 // loaded once the window is shown
   int shown_progress_ = -1;
   bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
   bool placed_ = false;

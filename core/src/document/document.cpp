@@ -33,9 +33,14 @@ struct TextDocument::Impl {
   std::uint64_t revision = 0;
   std::vector<DocumentObserver*> observers;
 
-  void Tell(DocumentChange change) const {
+  void Tell(const DocumentChange& change) const {
     for (DocumentObserver* observer : observers) observer->DocumentChanged(change);
   }
+
+  // Puts the record's line after the last record's line (AddRecordAfterRecords); returns
+  // where the lines it added begin and how many there are.
+  DocumentChange AddAfterRecords(const RawRecord& raw, const SharedLineFormatter& formatter,
+                                 const TextDocument& document);
 
   TextRange Ordered(TextRange range, const TextDocument& document) const {
     range = {document.Clamp(range.begin), document.Clamp(range.end)};
@@ -52,13 +57,20 @@ struct TextDocument::Impl {
   }
 
   // Undo and Redo alike: the lines of the stash go back in, the lines they replace become
-  // the stash, and the step now leads the other way.
-  TextRange SwapBack(UndoStep& step, const TextDocument& document) {
+  // the stash, and the step now leads the other way. Returns the change, to be told once the
+  // step is back among the others.
+  DocumentChange SwapBack(UndoStep& step) {
     const std::int64_t count = detail::LineCountOf(step.stash);
+    const DocumentChange change{ChangeKind::kEdited, step.first_line, step.line_count, count};
     step.stash = table.Swap(step.first_line, step.line_count, std::move(step.stash));
     step.line_count = count;
     std::swap(step.removed, step.inserted);
     ++revision;
+    return change;
+  }
+
+  // The range of text a step undone or redone put back.
+  static TextRange PutBack(const UndoStep& step, const TextDocument& document) {
     return {document.PositionOf(step.begin), document.PositionOf(step.begin + step.inserted)};
   }
 };
@@ -67,6 +79,7 @@ TextDocument::TextDocument() : impl_(std::make_unique<Impl>()) {}
 TextDocument::~TextDocument() = default;
 
 void TextDocument::Clear() {
+  const DocumentChange change{ChangeKind::kReset, 0, LineCount(), 1};
   impl_->table.Reset();
   // A snapshot still reading the records keeps them; the document takes a store of its own.
   if (impl_->store.use_count() > 1) {
@@ -78,17 +91,18 @@ void TextDocument::Clear() {
   impl_->history.Clear();
   impl_->history.MarkSavePoint();
   ++impl_->revision;
-  impl_->Tell(DocumentChange::kReset);
+  impl_->Tell(change);
 }
 
 // The line itself is never made here: the record and its length are enough to render it
 // when asked for, and the formatter tells the length mostly without rendering.
 void TextDocument::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
+  const DocumentChange change{ChangeKind::kAppended, LineCount() - 1, 0, 1};
   const std::int64_t length = impl_->store->Append(raw, formatter);
   impl_->table.AppendRecordLine(static_cast<std::int64_t>(impl_->store->Size() - 1), length);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
-  impl_->Tell(DocumentChange::kAppended);
+  impl_->Tell(change);
 }
 
 void TextDocument::MarkSaved() { impl_->history.MarkSavePoint(); }
@@ -103,11 +117,11 @@ void TextDocument::Unsubscribe(DocumentObserver* observer) {
 
 // The line of the last stored record is looked for among the pieces from the end: records
 // that followed a load sit near it, so this stays short however the text was edited.
-std::int64_t TextDocument::AddRecordAfterRecords(const RawRecord& raw,
-                                                 const SharedLineFormatter& formatter) {
-  detail::PieceTable& table = impl_->table;
+DocumentChange TextDocument::Impl::AddAfterRecords(const RawRecord& raw,
+                                                   const SharedLineFormatter& formatter,
+                                                   const TextDocument& document) {
   std::optional<std::int64_t> after;
-  if (const std::uint64_t size = impl_->store->Size(); size > 0) {
+  if (const std::uint64_t size = store->Size(); size > 0) {
     const auto last = static_cast<std::int64_t>(size - 1);
     for (std::size_t k = table.PieceCount(); k-- > 0;) {
       const detail::Piece& piece = table.PieceAt(k);
@@ -117,37 +131,57 @@ std::int64_t TextDocument::AddRecordAfterRecords(const RawRecord& raw,
       }
     }
   }
-  const bool at_end = !after || *after == LineCount() - 1;
-  if (at_end && LineLength(LineCount() - 1) != 0) {
-    // Typed text on the last line stays a line of its own, before the record.
-    table.Swap(LineCount(), 0, {detail::TextPiece(detail::TextBlock::Make(u"\n"))});
-  }
-  const std::int64_t line = at_end ? LineCount() - 1 : *after;
+  const std::int64_t last_line = document.LineCount() - 1;
+  const bool at_end = !after || *after == last_line;
+  // Typed text on the last line stays a line of its own, before the record: the empty line
+  // after it is a line added too.
+  const bool break_typed = at_end && document.LineLength(last_line) != 0;
+  if (break_typed) table.Swap(last_line + 1, 0, {detail::TextPiece(detail::TextBlock::Make(u"\n"))});
+  const std::int64_t line = at_end ? document.LineCount() - 1 : *after;
   const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
-  impl_->store->Append(raw, length, formatter);
-  const auto record = static_cast<std::int64_t>(impl_->store->Size() - 1);
+  store->Append(raw, length, formatter);
+  const auto record = static_cast<std::int64_t>(store->Size() - 1);
   if (at_end) {
     table.AppendRecordLine(record, length);
   } else {
-    table.Swap(line, 0, {detail::RecordPiece(*impl_->store, record, 1)});
+    table.Swap(line, 0, {detail::RecordPiece(*store, record, 1)});
   }
   // The empty line put after typed text above moves no step: every step lies before it.
-  if (!impl_->history.MakeRoom(line, 1, length + 1)) impl_->history.Clear();
+  if (!history.MakeRoom(line, 1, length + 1)) history.Clear();
+  return {ChangeKind::kAppended, line, 0, break_typed ? 2 : 1};
+}
+
+std::int64_t TextDocument::AddRecordAfterRecords(const RawRecord& raw,
+                                                 const SharedLineFormatter& formatter) {
+  const DocumentChange change = impl_->AddAfterRecords(raw, formatter, *this);
   ++impl_->revision;
-  impl_->Tell(DocumentChange::kAppended);
-  return line;
+  impl_->Tell(change);
+  return change.first_line;
+}
+
+// Each record goes right after the one before it, so together they are one run of lines.
+void TextDocument::AddRecordsAfterRecords(std::span<const RawRecord> records,
+                                          const SharedLineFormatter& formatter) {
+  if (records.empty()) return;
+  DocumentChange change = impl_->AddAfterRecords(records.front(), formatter, *this);
+  for (const RawRecord& raw : records.subspan(1))
+    change.lines_added += impl_->AddAfterRecords(raw, formatter, *this).lines_added;
+  ++impl_->revision;
+  impl_->Tell(change);
 }
 
 // A batch of a load: the lines' pieces and sums move once for all of them.
 void TextDocument::AppendRecords(std::span<const RawRecord> records,
                                  const SharedLineFormatter& formatter) {
   if (records.empty()) return;
+  const auto count = static_cast<std::int64_t>(records.size());
+  const DocumentChange change{ChangeKind::kAppended, LineCount() - 1, 0, count};
   const auto first = static_cast<std::int64_t>(impl_->store->Size());
   const std::int64_t chars = impl_->store->Append(records, formatter);
-  impl_->table.AppendRecordLines(first, static_cast<std::int64_t>(records.size()), chars);
+  impl_->table.AppendRecordLines(first, count, chars);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
-  impl_->Tell(DocumentChange::kAppended);
+  impl_->Tell(change);
 }
 
 std::int64_t TextDocument::LineCount() const { return impl_->table.LineCount(); }
@@ -236,6 +270,8 @@ TextSnapshot TextDocument::Snapshot(TextRange range) const {
 
 std::uint64_t TextDocument::Revision() const { return impl_->revision; }
 
+std::uint64_t TextDocument::RecordCount() const { return impl_->store->Size(); }
+
 // The lines from the range's first to its last become one new block: the head of the
 // first, the text, the tail of the last.
 TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, EditKind kind) {
@@ -255,12 +291,13 @@ TextPosition TextDocument::Replace(TextRange range, std::u16string_view text, Ed
   auto block = detail::TextBlock::Make(std::move(joined), text_begin, text_begin + text.size());
   const std::int64_t lines = block->LineCount();
   const TextPosition after{range.begin.line + lines - 1, block->LineLength(lines - 1) - tail};
-  PieceList stash = impl_->table.Swap(range.begin.line, range.end.line - range.begin.line + 1,
+  const std::int64_t replaced = range.end.line - range.begin.line + 1;
+  PieceList stash = impl_->table.Swap(range.begin.line, replaced,
                                       {detail::TextPiece(std::move(block))});
   impl_->history.Record(*impl_->store, {range.begin.line, lines, std::move(stash), begin,
                                         end - begin, static_cast<std::int64_t>(text.size()), kind});
   ++impl_->revision;
-  impl_->Tell(DocumentChange::kEdited);
+  impl_->Tell({ChangeKind::kEdited, range.begin.line, replaced, lines});
   return after;
 }
 
@@ -272,18 +309,20 @@ bool TextDocument::CanRedo() const { return impl_->history.CanRedo(); }
 std::optional<TextRange> TextDocument::Undo() {
   std::optional<UndoStep> step = impl_->history.TakeUndo();
   if (!step) return std::nullopt;
-  const TextRange put_back = impl_->SwapBack(*step, *this);
+  const DocumentChange change = impl_->SwapBack(*step);
+  const TextRange put_back = Impl::PutBack(*step, *this);
   impl_->history.PushRedo(std::move(*step));
-  impl_->Tell(DocumentChange::kEdited);
+  impl_->Tell(change);
   return put_back;
 }
 
 std::optional<TextRange> TextDocument::Redo() {
   std::optional<UndoStep> step = impl_->history.TakeRedo();
   if (!step) return std::nullopt;
-  const TextRange put_back = impl_->SwapBack(*step, *this);
+  const DocumentChange change = impl_->SwapBack(*step);
+  const TextRange put_back = Impl::PutBack(*step, *this);
   impl_->history.PushUndo(std::move(*step));
-  impl_->Tell(DocumentChange::kEdited);
+  impl_->Tell(change);
   return put_back;
 }
 

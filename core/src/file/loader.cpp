@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "tirview/core/file/io_error.h"
 #include "tirview/core/record/record.h"
@@ -18,12 +22,6 @@ void ShowIdle(LoadWindow& window) {
   window.SetStopEnabled(false);
   window.SetProgressVisible(false);
   window.SetLinesVisible(true);
-}
-
-void FinishLoading(LoadWindow& window, BufferFile& file) {
-  window.LoadEnded(file);
-  file.Close();
-  ShowIdle(window);
 }
 
 // The end test: records appended by another program meanwhile are still found, and a file
@@ -98,22 +96,30 @@ void StartLoading(LoadWindow& window) {
   window.SetLinesVisible(false);
 }
 
+// Where one file's records stand in the one progress of a load of several: the records read
+// from the files before it, and those of the files after it as long as they were at the start.
+struct Share {
+  std::uint64_t before = 0;
+  std::uint64_t after = 0;
+};
+
 // The records go to the window as they stand: a window that shows them later (the text
 // area) needs only their lengths now, and rendering every line to learn it would cost more
-// than the rest of the load together.
-void ReadLines(LoadWindow& window, BufferFile& file) {
-  // Shared, so a window may render its records again with the settings of this load.
-  const auto formatter = std::make_shared<const RecordLineFormatter>(window.Settings());
-  StartLoading(window);
+// than the rest of the load together. True when Stop ended it.
+bool ReadLines(LoadWindow& window, BufferFile& file, const SharedLineFormatter& formatter,
+               LoadProgress& progress, Share share) {
   RawRecord raw;
-  LoadProgress progress;
+  const auto percent = [&](RecordCount position) {
+    return progress.Percent(RecordCount{share.before + position.value},
+                            RecordCount{share.before + file.KnownSizeInRecords().value + share.after});
+  };
   while (HasNextRecord(file)) {
     const RecordCount position = file.PositionInRecords();
     const std::uint64_t left = file.LengthFrom(position).value - position.value;
     const std::size_t most = static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max<std::size_t>(window.RecordsBeforeEvents(), 1), left));
     if (most == 1) {
-      window.SetProgress(progress.Percent(position, file.KnownSizeInRecords()));
+      window.SetProgress(percent(position));
       if (!ReadNextRecord(file, raw)) break;
       window.AppendRecord(raw, formatter);
     } else {
@@ -121,14 +127,67 @@ void ReadLines(LoadWindow& window, BufferFile& file) {
       // is what the window would show at the hand-over after it.
       std::span<const RawRecord> records;
       if (!ReadNextRecords(file, most, records)) break;
-      window.SetProgress(progress.Percent(RecordCount{position.value + records.size() - 1},
-                                          file.KnownSizeInRecords()));
+      window.SetProgress(percent(RecordCount{position.value + records.size() - 1}));
       window.AppendRecords(records, formatter);
     }
     window.ProcessEvents();
-    if (window.StopRequested()) break;
+    if (window.StopRequested()) return true;
   }
-  FinishLoading(window, file);
+  return false;
+}
+
+// The records of each file as the system tells its length now; a file it cannot tell of
+// counts none (its load fails in its turn).
+std::vector<std::uint64_t> SizesInRecords(const std::vector<std::filesystem::path>& names) {
+  std::vector<std::uint64_t> sizes;
+  for (const std::filesystem::path& name : names) {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(name, error);
+    sizes.push_back(error ? 0 : bytes / kRecordSize);
+  }
+  return sizes;
+}
+
+std::string NameOf(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return std::string(name.begin(), name.end());
+}
+
+// One text of all files: the first that opens empties it, each adds its lines, Stop ends
+// them all. Of several files, a failed one is told by name at the end.
+void LoadFiles(LoadWindow& window) {
+  const std::vector<std::filesystem::path> names = window.OpenFileNames();
+  const bool several = names.size() > 1;
+  const std::vector<std::uint64_t> sizes =
+      several ? SizesInRecords(names) : std::vector<std::uint64_t>(names.size(), 0);
+  // Shared, so a window may render its records again with the settings of this load.
+  const auto formatter = std::make_shared<const RecordLineFormatter>(window.Settings());
+  LoadProgress progress;
+  Share share;
+  bool started = false;
+  int failed_code = 0;
+  std::string failures;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    try {
+      BufferFile file(names[i]);
+      if (!std::exchange(started, true)) StartLoading(window);
+      window.FileStarting(i, names[i]);
+      share.after = 0;
+      for (std::size_t later = i + 1; later < names.size(); ++later) share.after += sizes[later];
+      const bool stopped = ReadLines(window, file, formatter, progress, share);
+      share.before += file.PositionInRecords().value;
+      // Following goes on from the last file alone, and only when it was reached.
+      if (i + 1 == names.size()) window.LoadEnded(file);
+      file.Close();
+      if (stopped) break;
+    } catch (const IoError& error) {
+      if (!several || error.code() == io_code::kOutOfMemory) throw;
+      if (failures.empty()) failed_code = error.code();
+      failures += (failures.empty() ? "" : "\n") + NameOf(names[i]) + ": " + error.what();
+    }
+  }
+  if (!failures.empty()) throw IoError(failed_code, failures);
+  ShowIdle(window);
 }
 
 }  // namespace
@@ -143,17 +202,13 @@ int LoadProgressPercent(RecordCount position, RecordCount size) {
 // (silently, by the destructor) before the error goes on to the caller.
 void LoadBufferFile(LoadWindow& window) {
   window.SetStopEnabled(true);
-  std::unique_ptr<BufferFile> file;
   try {
-    file = std::make_unique<BufferFile>(window.OpenFileName());
-    ReadLines(window, *file);
+    LoadFiles(window);
   } catch (const std::bad_alloc&) {
     // Memory ran out: the lines read so far stay, and the error says so in the user's words.
-    file.reset();
     ShowIdle(window);
     throw IoError(io_code::kOutOfMemory);
   } catch (...) {
-    file.reset();
     ShowIdle(window);
     throw;
   }

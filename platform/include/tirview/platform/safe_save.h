@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <string_view>
 
 #include "tirview/core/file/io_error.h"
@@ -17,9 +18,9 @@ using ByteWriter = std::function<void(std::string_view bytes)>;
 
 /// What a save is to guard against, beyond the bytes themselves.
 struct SafeSaveOptions {
-  /// A file the target must not be (the input being read), by whatever name or link; empty
-  /// for none.
-  std::filesystem::path input;
+  /// Files the target must not be (the inputs being read), by whatever name or link; empty
+  /// names are skipped.
+  std::vector<std::filesystem::path> inputs;
   /// Whether a FIFO with no reader yet is waited for rather than refused; a signal whose
   /// handler does not restart calls ends the wait with a kCannotCreate error of EINTR.
   bool wait_for_reader = false;
@@ -80,8 +81,8 @@ int SaveErrorIoCode(const SaveError& error, const std::filesystem::path& path);
 /// is followed as the kernel's protected-symlinks rule would follow it: in a sticky folder
 /// anyone may write in, only the user's own or the folder owner's (else kUnsafeLink).
 /// Anything else that exists (a device, a FIFO, a name of an open descriptor such as
-/// /dev/stdout) is written directly, never replaced. The target being `options.input` is
-/// refused before anything is written. Failures throw SaveError.
+/// /dev/stdout) is written directly, never replaced. The target being one of `options.inputs`
+/// is refused before anything is written. Failures throw SaveError.
 void SafeSave(const std::filesystem::path& path,
               const std::function<void(const ByteWriter&)>& produce,
               const SafeSaveOptions& options = {});

@@ -45,18 +45,30 @@ enum class EditKind {
   kDelete,     ///< one character erased forwards: joins a run of Del
 };
 
-/// What changed in a document, as the views showing it need to hear.
-enum class DocumentChange {
+/// What kind of change a document went through, as the views showing it need to hear.
+enum class ChangeKind {
   kReset,     ///< emptied (Clear): nothing of the old text is left
-  kAppended,  ///< record lines added at the end (AppendRecord) or after the last record line
+  kAppended,  ///< record lines put in, none taken out: a load's at the end, a followed file's
   kEdited,    ///< text replaced, undone or redone
+};
+
+/// A change of a document and where it lies: the lines [first_line, first_line + lines_removed)
+/// of the text before it became the lines [first_line, first_line + lines_added) of the text
+/// after it. The lines before them are as they were, and so are those after them, moved by
+/// lines_added - lines_removed.
+struct DocumentChange {
+  ChangeKind kind = ChangeKind::kEdited;
+  std::int64_t first_line = 0;
+  std::int64_t lines_removed = 0;
+  std::int64_t lines_added = 0;
+  friend bool operator==(const DocumentChange&, const DocumentChange&) = default;
 };
 
 /// Hears of the changes of the documents it subscribes to.
 class DocumentObserver {
  public:
   /// Called after each change of a document, once it is consistent again.
-  virtual void DocumentChanged(DocumentChange change) = 0;
+  virtual void DocumentChanged(const DocumentChange& change) = 0;
 
  protected:
   ~DocumentObserver() = default;
@@ -89,6 +101,10 @@ class TextDocument {
   /// (forgotten only when one spans the place), a saved text stays saved, and views hear of
   /// it as of appended lines.
   std::int64_t AddRecordAfterRecords(const RawRecord& raw, const SharedLineFormatter& formatter);
+  /// AddRecordAfterRecords of each of `records`, in order (they become lines one after
+  /// another), told to the views as one change.
+  void AddRecordsAfterRecords(std::span<const RawRecord> records,
+                              const SharedLineFormatter& formatter);
   /// AppendRecord of each of `records`, in order.
   void AppendRecords(std::span<const RawRecord> records, const SharedLineFormatter& formatter);
 
@@ -143,6 +159,8 @@ class TextDocument {
   TextSnapshot Snapshot(TextRange range) const;
   /// A counter that changes with every change of the text (loads included).
   std::uint64_t Revision() const;
+  /// How many records were appended since Clear, edited away or not: record k is the k-th.
+  std::uint64_t RecordCount() const;
 
   // --- Editing -------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "tirview/core/file/buffer_file.h"
 #include "tirview/core/record/format_settings.h"
@@ -17,6 +18,15 @@ class LoadWindow {
   virtual ~LoadWindow() = default;
   /// The file name the Open dialog returned.
   virtual std::filesystem::path OpenFileName() = 0;
+  /// The files to load one after another into one text, in order: the one of OpenFileName
+  /// unless the window was given several.
+  virtual std::vector<std::filesystem::path> OpenFileNames() { return {OpenFileName()}; }
+  /// The records from here on come from `path`, file `index` of OpenFileNames (called once
+  /// the file is open, after ClearLines for the first file that opened).
+  virtual void FileStarting(std::size_t index, const std::filesystem::path& path) {
+    static_cast<void>(index);
+    static_cast<void>(path);
+  }
   /// Enables or disables the Stop command.
   virtual void SetStopEnabled(bool enabled) = 0;
   /// Removes all lines from the text area.
@@ -46,8 +56,9 @@ class LoadWindow {
   virtual bool StopRequested() const = 0;
   /// Handles all waiting user-interface events.
   virtual void ProcessEvents() = 0;
-  /// The load reached its end or was stopped; `file` is still open, its read position just
-  /// past the last record taken. A window that follows the file notes where to go on from.
+  /// The load of the last of OpenFileNames reached its end or was stopped; `file` is still
+  /// open, its read position just past the last record taken. A window that follows the file
+  /// notes where to go on from. Not called when the load ended before that file.
   virtual void LoadEnded(const BufferFile& file) { static_cast<void>(file); }
   /// The regional settings lines are formatted with.
   virtual const FormatSettings& Settings() const = 0;
@@ -57,9 +68,12 @@ class LoadWindow {
 /// the product taken in 64 bits; 0 for an empty size, 100 at or past the end.
 int LoadProgressPercent(RecordCount position, RecordCount size);
 
-/// Reads the file named by the window record by record into its text area, with progress and
-/// stop. On any failure the window is left idle (file closed, Stop disabled, progress hidden,
-/// text area shown) and the IoError is rethrown.
+/// Reads the files named by the window record by record into its text area, one after
+/// another, with one progress over all of them and one stop for all. On any failure the window
+/// is left idle (file closed, Stop disabled, progress hidden, text area shown). A single file's
+/// IoError is rethrown; of several, a file that fails is left with the lines read so far and
+/// the next one loads, and at the end one IoError names each that failed ("name: text" a
+/// line). Running out of memory, or a failure that is not the files', ends the whole load.
 void LoadBufferFile(LoadWindow& window);
 
 }  // namespace tirview
