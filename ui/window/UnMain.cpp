@@ -33,9 +33,8 @@
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
-#include "window/FilterBar.h"
 #include "window/FilterPane.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 #include "window/GoToLine.h"
 #include "window/SaveJob.h"
 #include "window/SaveText.h"
@@ -142,10 +141,10 @@ void TForm1::CreateCentralArea() {
   // The filter's lines show between the text area and the bars, a third of the room.
   filter_pane_ = new FilterPane(Memo1->Document(), central);
   layout->addWidget(filter_pane_, 1);
-  filter_bar_ = new FilterBar(Memo1, filter_pane_, central);
+  filter_bar_ = new SearchBar(SearchBar::Mode::kFilter, Memo1, filter_pane_, central);
   layout->addWidget(filter_bar_);
 
-  find_bar_ = new FindBar(Memo1, central);
+  find_bar_ = new SearchBar(SearchBar::Mode::kFind, Memo1, nullptr, central);
   layout->addWidget(find_bar_);
 
   Panel = new QFrame(central);
@@ -261,7 +260,7 @@ void TForm1::CreateEditActions() {
   EditFind1 = MakeCommand(this, "EditFind1", QStringLiteral("Найти…"), edit,
                           "Find|Finds text in the document", QIcon());
   EditFind1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  connect(EditFind1, &QAction::triggered, find_bar_, &FindBar::Open);
+  connect(EditFind1, &QAction::triggered, find_bar_, &SearchBar::Open);
 
   EditGoTo1 = MakeCommand(this, "EditGoTo1", QStringLiteral("Перейти к строке…"), edit,
                           "Go To Line|Moves the caret to a line by its number", QIcon());
@@ -673,7 +672,7 @@ void TForm1::CreateFilterActions() {
   EditFilter1 = MakeCommand(this, "EditFilter1", QStringLiteral("Фильтр…"), QStringLiteral("Правка"),
                             "Filter|Lists the lines that contain a text", QIcon());
   EditFilter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-  connect(EditFilter1, &QAction::triggered, filter_bar_, &FilterBar::Open);
+  connect(EditFilter1, &QAction::triggered, filter_bar_, &SearchBar::Open);
 
   FilterSave1 = new QAction(QStringLiteral("Сохранить строки…"), this);
   FilterSave1->setObjectName("FilterSave1");
@@ -689,7 +688,7 @@ void TForm1::CreateFilterActions() {
   // Records that grow the followed file wait while a search or a filter reads the document,
   // and while a save's threads read its records.
   follow_->SetBusyTest([this] {
-    return find_bar_->IsSearching() || filter_bar_->IsFiltering() || IsSaving();
+    return find_bar_->IsRunning() || filter_bar_->IsRunning() || IsSaving();
   });
 }
 
