@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "clickhouse_schema.h"
 #include "dump_window.h"
 #include "interrupt.h"
 #include "line_style.h"
@@ -29,7 +30,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE...\n";
+constexpr const char* kUsage =
+    "usage: tirdump [--csv] [-o OUTPUT] FILE...\n"
+    "       tirdump --schema clickhouse\n";
 constexpr const char* kHelpText =
     "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
     "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
@@ -40,6 +43,9 @@ constexpr const char* kHelpText =
     "              code,number,start,end,duration, then a row a record, times as\n"
     "              YYYY-MM-DD HH:MM:SS of the instant the lines show; one header\n"
     "              for all the files\n"
+    "  --schema clickhouse\n"
+    "              show the CREATE TABLE of ClickHouse the CSV loads into as it\n"
+    "              stands (INSERT INTO calls FORMAT CSVWithNames)\n"
     "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
     "              replaced only when all went well (with several files: when one\n"
     "              was read whole), a device or a FIFO written as the lines come;\n"
@@ -72,7 +78,7 @@ struct Arguments {
   std::filesystem::path OutputPath() const { return PathOf(output); }
 };
 
-enum class Parsed { kRun, kHelp, kVersion, kWrong };
+enum class Parsed { kRun, kHelp, kVersion, kSchema, kWrong };
 
 Parsed ParseArguments(const std::vector<std::string>& argv, Arguments& args) {
   const std::size_t argc = argv.size();
@@ -81,6 +87,11 @@ Parsed ParseArguments(const std::vector<std::string>& argv, Arguments& args) {
     const std::string_view arg = argv[i];
     if (!options_done && arg == "--help") return Parsed::kHelp;
     if (!options_done && arg == "--version") return Parsed::kVersion;
+    if (!options_done && arg == "--schema") {
+      // A question of its own, with nothing else beside it.
+      const bool alone = argc == 3 && i == 1 && argv[2] == "clickhouse";
+      return alone ? Parsed::kSchema : Parsed::kWrong;
+    }
     if (!options_done && arg == "--csv") {
       args.style = tirview::cli::LineStyle::kCsv;
       continue;
@@ -250,6 +261,10 @@ int main(int argc, char** argv) {
       return 0;
     case Parsed::kVersion:
       std::puts(tirview::info::kVersion);
+      return 0;
+    case Parsed::kSchema:
+      std::fwrite(tirview::cli::kClickHouseSchema.data(), 1, tirview::cli::kClickHouseSchema.size(),
+                  stdout);
       return 0;
     case Parsed::kWrong:
       std::fputs(kUsage, stderr);

@@ -26,7 +26,9 @@ namespace {
 const std::string kTirdump = TIRDUMP_PATH;
 const std::string kTirgen = TIRGEN_PATH;
 const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
-const std::string kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE...\n";
+const std::string kUsage =
+    "usage: tirdump [--csv] [-o OUTPUT] FILE...\n"
+    "       tirdump --schema clickhouse\n";
 
 std::string Expected() { return ReadFile(std::string(CLI_FIXTURE_DIR) + "/fixture.expected.txt"); }
 
@@ -83,6 +85,10 @@ TEST(Tirdump, WrongUsageGivesTheUsageLineAndExitCode2) {
       {"--output", "out.txt", kFixture},
       {"-o", "a.txt", "-o", "b.txt", kFixture},
       {""},
+      {"--schema"},
+      {"--schema", "postgres"},
+      {"--schema", "clickhouse", kFixture},
+      {"--csv", "--schema", "clickhouse"},
   };
   for (const auto& args : cases) {
     const ProcessResult r = Tirdump(args);

@@ -16,6 +16,7 @@
 
 #include "main_window_fixture.h"
 #include "window/SaveText.h"
+#include "tirview/core/record/record_csv.h"
 #include "tirview/platform/cp1251.h"
 
 namespace tirview::ui::testing {
@@ -78,6 +79,43 @@ TEST_F(SaveAsTest, TheLoadedBufferFileIsRefusedByWhateverNameLeadsToIt) {
   SaveAs(copy);
   EXPECT_TRUE(errors.texts.empty());
   EXPECT_EQ(ReadFile(copy), SavedBytes(PlainText(*memo)));
+}
+
+// The CSV rows tirdump --csv writes for `records`, after its header.
+QByteArray CsvOf(const std::vector<std::string>& records) {
+  std::string csv(kCsvHeader);
+  for (const std::string& bytes : records) {
+    RawRecord raw;
+    std::copy(bytes.begin(), bytes.end(), raw.bytes.begin());
+    AppendCsvRow(DecodeRecord(raw), csv);
+  }
+  return QByteArray::fromStdString(csv);
+}
+
+TEST_F(SaveAsTest, CsvHoldsTheRowsOfTheLinesInRecordFormEditsIncludedAndTellsHowManyWereLeftOut) {
+  const std::vector<std::string> records = {
+      MakeRecord("12345", "111", 1700000000, 1700000060),
+      MakeRecord("8123456", "112", 1700003600, 1700003500),  // a negative duration
+      MakeRecord("54321", "113", 1700010000, 1700010001),
+  };
+  Open(WriteFile(dir, "calls.buf", records[0] + records[1] + records[2]));
+  const QString csv = dir.filePath("calls.csv");
+  SaveAs(csv);
+  EXPECT_EQ(ReadFile(csv), CsvOf(records));
+  EXPECT_TRUE(form->StripNote().isEmpty());
+  EXPECT_FALSE(form->IsModified());
+
+  // Every line typed anew: the second's number changed, a note between them.
+  QStringList lines = PlainText(*memo).split(QLatin1Char('\n'));
+  lines[1].replace(QStringLiteral("112"), QStringLiteral("999"));
+  lines.insert(2, QStringLiteral("заметка | не запись"));
+  SetText(*memo, lines.join(QLatin1Char('\n')));
+  SaveAs(csv);
+  EXPECT_EQ(ReadFile(csv), CsvOf({records[0], MakeRecord("8123456", "999", 1700003600, 1700003500),
+                                  records[2]}));
+  EXPECT_EQ(form->StripNote(), QStringLiteral("В CSV не вошло строк не в виде записи: 1"));
+  // The rows are not the text: its edits are still to be saved.
+  EXPECT_TRUE(form->IsModified());
 }
 
 TEST_F(SaveAsTest, CancelledHalfWayItLeavesTheOldFileWholeAndNoTemporaryFile) {

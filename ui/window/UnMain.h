@@ -89,8 +89,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Loads the file last accepted in the Open dialog.
   void FileOpen1Accept();
-  /// Saves the text area to the file last accepted in the Save dialog.
-  void FileSaveAs1Accept();
+  /// Saves the text area to the file last accepted in the Save dialog, or CSV rows of its
+  /// lines in record form when that file type was chosen; true when the text was saved.
+  bool FileSaveAs1Accept();
   /// Cancels the running save, or else asks the running load to stop after its current
   /// record.
   void StopExecute();
@@ -104,11 +105,15 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What telling the user that memory ran out takes at most: the message box, its fonts and
+  // the repaint of the window behind it.
+  static constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
+
   void CreateActions();
   void CreateEditActions();
   void CreateZoomActions();
   void CreateTextMenu();
-  void RestoreZoom();
+  void RestoreZoom(std::unique_ptr<PlacementStore> zoom);
   void StoreZoom(int pixels);
   void CreateMenus();
   void CreateToolBar();
