@@ -14,7 +14,8 @@
 namespace tirview::ui {
 namespace {
 
-// The names and the caption of the bar's parts in each mode.
+// The names of the bar's parts in each mode, its caption and what a screen reader calls the
+// bar and its close button.
 struct Names {
   const char* bar;
   const char* caption;
@@ -22,18 +23,23 @@ struct Names {
   const char* case_box;
   const char* note;
   const char* close;
+  const char* spoken;
+  const char* spoken_close;
 };
 
-constexpr Names kFindNames{"FindBar", "Найти:", "FindText", "FindCase", "FindNote", "FindClose"};
-constexpr Names kFilterNames{"FilterBar", "Фильтр:", "FilterText", "FilterCase", "FilterNote",
-                             "FilterClose"};
+constexpr Names kFindNames{"FindBar",  "Найти:",   "FindText", "FindCase",
+                           "FindNote", "FindClose", "Поиск",   "Закрыть поиск"};
+constexpr Names kFilterNames{"FilterBar",  "Фильтр:",     "FilterText", "FilterCase",
+                             "FilterNote", "FilterClose", "Фильтр",     "Закрыть фильтр"};
 
 // The field never narrows below this many characters; the case box goes first.
 constexpr int kFieldMinChars = 14;
 
-QToolButton* MakeButton(QWidget* parent, const char* name) {
+// A button of pictures only: a screen reader tells it by `spoken`.
+QToolButton* MakeButton(QWidget* parent, const char* name, const char* spoken) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
+  button->setAccessibleName(QString::fromUtf8(spoken));
   button->setAutoRaise(true);
   // The focus stays in the field while the buttons are clicked.
   button->setFocusPolicy(Qt::NoFocus);
@@ -46,6 +52,7 @@ SearchBar::SearchBar(Mode mode, TextArea* area, FilterPane* pane, QWidget* paren
     : QWidget(parent), area_(area) {
   const Names& names = mode == Mode::kFind ? kFindNames : kFilterNames;
   setObjectName(QLatin1String(names.bar));
+  setAccessibleName(QString::fromUtf8(names.spoken));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
 
@@ -67,15 +74,15 @@ SearchBar::SearchBar(Mode mode, TextArea* area, FilterPane* pane, QWidget* paren
   // The note shows whole where there is room and gives it up before the field does: it never
   // holds the window wider either.
   note_->setMinimumWidth(1);
-  QToolButton* close = MakeButton(this, names.close);
+  QToolButton* close = MakeButton(this, names.close, names.spoken_close);
   close->setIcon(CloseIcon());
 
   layout->addWidget(label);
   layout->addWidget(field_, 1);
   if (mode == Mode::kFind) {
-    QToolButton* previous = MakeButton(this, "FindPrevious");
+    QToolButton* previous = MakeButton(this, "FindPrevious", "Найти предыдущее");
     previous->setArrowType(Qt::UpArrow);
-    QToolButton* next = MakeButton(this, "FindNext");
+    QToolButton* next = MakeButton(this, "FindNext", "Найти следующее");
     next->setArrowType(Qt::DownArrow);
     layout->addWidget(previous);
     layout->addWidget(next);
