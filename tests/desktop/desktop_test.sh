@@ -98,18 +98,15 @@ export LC_ALL=C.UTF-8
 Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || cannot_run "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+poll "$patience" test -s "$work/display" ||
+  cannot_run "Xvfb did not start within $patience s: $(tail -3 "$work/xvfb.log")"
 export DISPLAY=:$(head -1 "$work/display")
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-  cannot_run "openbox did not start: $(tail -3 "$work/openbox.log")"
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+poll "$patience" wm_running ||
+  cannot_run "openbox did not start within $patience s: $(tail -3 "$work/openbox.log")"
 echo "X server $DISPLAY with openbox"
 
 viewer_pid=""
@@ -255,7 +252,9 @@ outer_rect() {
   echo "$((cx - l)),$((cy - t)) $((cw + l + r))x$((ch + t + b))"
 }
 
-maximised() { xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_VERT && echo yes || echo no; }
+maximised() {
+  xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_VERT && echo yes || echo no
+}
 is_maximised() { [ "$(maximised)" = "$1" ]; }
 
 # A double click on the title bar maximises a window under openbox and restores it again; this
@@ -280,8 +279,8 @@ client_is() {  # client_is X Y W H
 # The settings file, where the window keeps what the next start takes up.
 stored() { cat "$XDG_CONFIG_HOME/tirview.ini" 2>/dev/null; }
 follow_stored() {  # follow_stored 0|1: whether following is stored as off or on
-  stored | awk -v want="Enabled=$1" '/^\[/ {group = $0} group == "[FileFollow]" && $0 == want {found = 1}
-    END {exit !found}'
+  stored | awk -v want="Enabled=$1" '/^\[/ {group = $0}
+    group == "[FileFollow]" && $0 == want {found = 1} END {exit !found}'
 }
 
 scale2_within() {
@@ -470,11 +469,11 @@ followed_all() {
   tries=$((tries + 1))
   followed=$work/followed-$tries.txt
   save_as "$followed"
-  [ "$(md5sum <"$followed" 2>/dev/null)" = "$expected" ]
+  [ "$(md5sum 2>/dev/null <"$followed")" = "$expected" ]
 }
 poll "$patience" followed_all
 shot following
-check "every appended record shown, in order" "$expected" "$(md5sum <"$followed" 2>/dev/null)"
+check "every appended record shown, in order" "$expected" "$(md5sum 2>/dev/null <"$followed")"
 focus_main
 xdotool key ctrl+l  # off again, kept so for the next start
 wait_until "following to be stored as off" follow_stored 0
