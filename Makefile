@@ -1,14 +1,21 @@
 # Thin wrapper over CMake; the scripts install what is missing first.
-.PHONY: all build run test bench screenshot clean windows test-windows bench-windows
+.PHONY: all build viewer run test bench screenshot clean windows test-windows bench-windows
 
 all: build
 
+configure = scripts/deps.sh && cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+
+# Everything: the programs, their tests and benchmarks.
 build:
-	scripts/deps.sh
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	$(configure)
 	cmake --build build -j$$(nproc)
 
-run: build
+# The viewer and what it links, nothing else: a first `make run` compiles no test.
+viewer:
+	$(configure)
+	cmake --build build -j$$(nproc) --target tirview
+
+run: viewer
 	scripts/run.sh
 
 test:
@@ -17,7 +24,7 @@ test:
 bench:
 	scripts/bench.sh
 
-screenshot: build
+screenshot: viewer
 	scripts/screenshot.sh
 
 # The Windows programs, cross-built with MinGW-w64 and a static Qt, with their zip and installer.

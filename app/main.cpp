@@ -14,6 +14,7 @@
 #include "shared/WindowLook.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/process_limits.h"
+#include "tirview/platform/safe_save.h"
 #include "tirview/program_info.h"
 #include "window/CommandLine.h"
 #include "window/UnMain.h"
@@ -94,11 +95,29 @@ QString FileArgument(int argc, char* argv[], const QString& parsed) {
   return QFileInfo(parsed).absoluteFilePath();
 }
 
+// The help and the version need no window: they are answered before a display is looked for.
+bool AnsweredWithoutWindow(int argc, char* argv[]) {
+  switch (tirview::ui::HelpOrVersionAsked(ArgumentsLeft(argc, argv))) {
+    case CommandLine::Kind::kHelp:
+      std::fputs(tirview::ui::HelpText().toLocal8Bit().constData(), stdout);
+      return true;
+    case CommandLine::Kind::kVersion:
+      std::printf("%s\n", tirview::ui::VersionText().toLocal8Bit().constData());
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (AnsweredWithoutWindow(argc, argv)) return EXIT_SUCCESS;
   if (!HasDisplay()) {
-    std::fprintf(stderr, "tirview: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    std::fputs(QStringLiteral("tirview: нет дисплея (не заданы ни DISPLAY, ни WAYLAND_DISPLAY)\n")
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
     return EXIT_FAILURE;
   }
 #ifndef _WIN32
@@ -107,6 +126,9 @@ int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   tirview::platform::IgnoreFileSizeSignal();
+  // A logout (SIGHUP, SIGTERM) or Ctrl+C in its terminal ends the viewer as before, but not
+  // before a save under way has removed its temporary file.
+  tirview::platform::RemoveSaveTemporariesOnSignals();
   TApplication app(argc, argv);
   QApplication::setApplicationName(QLatin1String(tirview::info::kProgramName));
   QApplication::setApplicationVersion(QLatin1String(tirview::info::kVersion));
@@ -123,25 +145,20 @@ int main(int argc, char* argv[]) {
       qt_texts.load(russian, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qt_texts);
 
-  // tirview [FILE]: the file loads as soon as the window is up, as if chosen in the Open dialog.
+  // tirview [FILE]...: the files load as soon as the window is up, as if chosen in the Open
+  // dialog.
   const CommandLine line = ReadCommandLine(ArgumentsLeft(argc, argv));
-  switch (line.kind) {
-    case CommandLine::Kind::kHelp:
-      std::fputs(tirview::ui::HelpText().toLocal8Bit().constData(), stdout);
-      return EXIT_SUCCESS;
-    case CommandLine::Kind::kVersion:
-      std::printf("%s\n", tirview::ui::VersionText().toLocal8Bit().constData());
-      return EXIT_SUCCESS;
-    case CommandLine::Kind::kWrong:
-      ReportWrongUsage(line.problem);
-      return 2;
-    case CommandLine::Kind::kRun:
-      break;
+  // Help and version were answered above; what is left is a run or wrong usage.
+  if (line.kind == CommandLine::Kind::kWrong) {
+    ReportWrongUsage(line.problem);
+    return 2;
   }
 
   tirview::ui::TForm1 form;
   // The Open dialog names the file in full; so does the window for a name given here.
-  if (!line.file.isEmpty()) form.OpenAtStart(FileArgument(argc, argv, line.file));
+  QStringList files;
+  for (const QString& file : line.files) files.append(FileArgument(argc, argv, file));
+  if (!files.isEmpty()) form.OpenAtStart(files);
   form.show();
   return EndAfterLoop(app.exec());
 }

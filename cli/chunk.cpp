@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "tirview/core/record_csv.h"
+#include "tirview/core/record/record_csv.h"
 
 namespace tirview::cli {
 namespace {

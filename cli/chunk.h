@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "line_style.h"
-#include "tirview/core/buffer_file.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/file/buffer_file.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/saved_text.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "chunk.h"
-#include "tirview/core/buffer_file.h"
-#include "tirview/core/format_settings.h"
+#include "tirview/core/file/buffer_file.h"
+#include "tirview/core/record/format_settings.h"
 
 namespace tirview::cli {
 

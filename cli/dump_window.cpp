@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "interrupt.h"
-#include "tirview/core/record_csv.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview::cli {
 namespace {
@@ -16,11 +16,13 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 }  // namespace
 
 DumpWindow::DumpWindow(std::filesystem::path input, const platform::ByteWriter& output,
-                       FormatSettings settings, LineStyle style, TerminalProgress& progress)
+                       FormatSettings settings, LineStyle style, bool& header_due,
+                       TerminalProgress& progress)
     : input_(std::move(input)),
       output_(output),
       settings_(std::move(settings)),
       style_(style),
+      header_due_(header_due),
       progress_(progress),
       encoder_(RecordLinesAreAscii(settings_)) {
   chunk_.Reserve(kChunkSize + 4096);
@@ -36,7 +38,10 @@ void DumpWindow::Flush() {
 // input that cannot be opened leaves the output without a byte.
 void DumpWindow::ClearLines() {
   chunk_.Clear();
-  if (style_ == LineStyle::kCsv) chunk_.Append(kCsvHeader);
+  if (style_ == LineStyle::kCsv && header_due_) {
+    chunk_.Append(kCsvHeader);
+    header_due_ = false;
+  }
 }
 
 void DumpWindow::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {

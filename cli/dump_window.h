@@ -6,9 +6,9 @@
 
 #include "line_style.h"
 #include "progress.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/loader.h"
-#include "tirview/core/record.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/file/loader.h"
+#include "tirview/core/record/record.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/safe_save.h"
 #include "tirview/platform/saved_text.h"
@@ -19,9 +19,11 @@ namespace tirview::cli {
 /// terminal; the way tirdump takes small files, one record after another.
 class DumpWindow : public LoadWindow {
  public:
-  /// A window loading `input` into `output` in `style` with `settings`, showing `progress`.
+  /// A window loading `input` into `output` in `style` with `settings`, showing `progress`;
+  /// a CSV header goes first while `header_due`, which it then clears.
   DumpWindow(std::filesystem::path input, const platform::ByteWriter& output,
-             FormatSettings settings, LineStyle style, TerminalProgress& progress);
+             FormatSettings settings, LineStyle style, bool& header_due,
+             TerminalProgress& progress);
 
   /// Writes what is left in the chunk.
   void Flush();
@@ -45,6 +47,7 @@ class DumpWindow : public LoadWindow {
   const platform::ByteWriter& output_;
   FormatSettings settings_;
   LineStyle style_;
+  bool& header_due_;
   TerminalProgress& progress_;
   platform::SavedTextEncoder encoder_;
   platform::ByteBuffer chunk_;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "clickhouse_schema.h"
 #include "dump_window.h"
 #include "interrupt.h"
 #include "line_style.h"
@@ -19,9 +20,9 @@
 #include "parallel_dump.h"
 #include "progress.h"
 #include "stdin_dump.h"
-#include "tirview/core/io_error.h"
-#include "tirview/core/loader.h"
-#include "tirview/core/record_csv.h"
+#include "tirview/core/file/io_error.h"
+#include "tirview/core/file/loader.h"
+#include "tirview/core/record/record_csv.h"
 #include "tirview/platform/console.h"
 #include "tirview/platform/process_limits.h"
 #include "tirview/platform/regional_settings.h"
@@ -29,47 +30,69 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE\n";
+constexpr const char* kUsage =
+    "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
+    "               tirdump --schema clickhouse\n";
 constexpr const char* kHelpText =
-    "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
-    "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
-    "FILE - reads the records from standard input.\n"
+    "Пишет строки, которые просмотрщик показывает для буферного файла ФАЙЛ, так, как их\n"
+    "пишет его «Сохранить как»: кодовая страница 1251, переводы строк CR LF, даты и время\n"
+    "по региональным настройкам пользователя. ФАЙЛ - читает записи со стандартного ввода.\n"
+    "Несколько файлов дают то, что дал бы каждый, один за другим; о файле, который не\n"
+    "прочитан, сообщается, а остальные всё равно пишутся.\n"
     "\n"
-    "  --csv       write CSV instead (RFC 4180, the same in every locale): a header\n"
-    "              code,number,start,end,duration, then a row a record, times as\n"
-    "              YYYY-MM-DD HH:MM:SS of the instant the lines show\n"
-    "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
-    "              replaced only when all went well, a device or a FIFO written as\n"
-    "              the lines come; OUTPUT may not be FILE itself\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n";
+    "  --csv       писать CSV (RFC 4180, одинаковый при любых настройках): заголовок\n"
+    "              code,number,start,end,duration, затем строка на запись, время как\n"
+    "              ГГГГ-ММ-ДД ЧЧ:ММ:СС того момента, что показывают строки; один\n"
+    "              заголовок на все файлы\n"
+    "  --schema clickhouse\n"
+    "              показать CREATE TABLE для ClickHouse, в которую CSV загружается\n"
+    "              как есть (INSERT INTO calls FORMAT CSVWithNames)\n"
+    "  -o ВЫВОД    писать в ВЫВОД вместо стандартного вывода; существующий файл\n"
+    "              заменяется, только если всё прошло успешно (для нескольких файлов:\n"
+    "              если хотя бы один прочитан целиком), в устройство или FIFO строки\n"
+    "              пишутся по мере готовности; ВЫВОД не может быть ни одним из ФАЙЛОВ\n"
+    "  --help      показать эту справку\n"
+    "  --version   показать версию\n";
 
 // A name in UTF-8 as a path: a plain string would be read in the ANSI code page on Windows.
 std::filesystem::path PathOf(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// One FILE of the command line, in UTF-8; "-": standard input.
+struct Input {
+  std::string name;
+  bool FromStandardInput() const { return name == "-"; }
+  // The name errors of the input are told under.
+  std::string ErrorName() const { return FromStandardInput() ? "stdin" : name; }
+  std::filesystem::path Path() const { return PathOf(name); }
+  // The file the output may not be: standard input is guarded as what it was opened onto.
+  std::filesystem::path Guarded() const {
+    return FromStandardInput() ? std::filesystem::path("/dev/stdin") : Path();
+  }
+};
+
 struct Arguments {
-  std::string input;   // UTF-8; "-": standard input
+  std::vector<Input> inputs;
   std::string output;  // UTF-8; empty: standard output
   tirview::cli::LineStyle style = tirview::cli::LineStyle::kText;
-  bool FromStandardInput() const { return input == "-"; }
-  // The name errors of the input are told under.
-  std::string InputName() const { return FromStandardInput() ? "stdin" : input; }
-  std::filesystem::path InputPath() const { return PathOf(input); }
   std::filesystem::path OutputPath() const { return PathOf(output); }
 };
 
-enum class Parsed { kRun, kHelp, kVersion, kWrong };
+enum class Parsed { kRun, kHelp, kVersion, kSchema, kWrong };
 
 Parsed ParseArguments(const std::vector<std::string>& argv, Arguments& args) {
   const std::size_t argc = argv.size();
-  std::optional<std::string> input;
   bool options_done = false;
   for (std::size_t i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!options_done && arg == "--help") return Parsed::kHelp;
     if (!options_done && arg == "--version") return Parsed::kVersion;
+    if (!options_done && arg == "--schema") {
+      // A question of its own, with nothing else beside it.
+      const bool alone = argc == 3 && i == 1 && argv[2] == "clickhouse";
+      return alone ? Parsed::kSchema : Parsed::kWrong;
+    }
     if (!options_done && arg == "--csv") {
       args.style = tirview::cli::LineStyle::kCsv;
       continue;
@@ -82,13 +105,11 @@ Parsed ParseArguments(const std::vector<std::string>& argv, Arguments& args) {
     } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
       return Parsed::kWrong;
     } else {
-      if (input || arg.empty()) return Parsed::kWrong;
-      input = std::string(arg);
+      if (arg.empty()) return Parsed::kWrong;
+      args.inputs.push_back(Input{std::string(arg)});
     }
   }
-  if (!input) return Parsed::kWrong;
-  args.input = *input;
-  return Parsed::kRun;
+  return args.inputs.empty() ? Parsed::kWrong : Parsed::kRun;
 }
 
 volatile std::sig_atomic_t caught_signal = 0;
@@ -124,21 +145,26 @@ int ReportError(const std::string& name, const std::string& text) {
 // in place.
 struct Interrupted {};
 
+// Thrown out of the output's producer when no input was read whole, each failure told
+// already: an existing output file then stays as it was.
+struct NothingRead {};
+
 // Small files take the loader's way, record after record as the viewer reads them; large
 // ones are formatted on several threads, to the very same bytes. The lines read before a
-// failure of the input are written before it is raised.
-void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& output,
-               tirview::cli::TerminalProgress& progress) {
+// failure of the input are written before it is raised. The CSV header goes out once the
+// first input to open has opened, each way below on its own, and never again.
+void DumpLines(const Input& input, tirview::cli::LineStyle style,
+               const tirview::platform::ByteWriter& output, tirview::cli::TerminalProgress& progress,
+               bool& header_due) {
   const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
-  // A CSV header goes out once the input has opened, each way below on its own.
-  const std::filesystem::path input = args.InputPath();
-  const unsigned workers = args.FromStandardInput() ? 0 : tirview::cli::ParallelWorkers(input);
+  const std::filesystem::path path = input.Path();
+  const unsigned workers = input.FromStandardInput() ? 0 : tirview::cli::ParallelWorkers(path);
   if (workers > 0) {
-    tirview::cli::DumpInParallel(input, output, settings, args.style, workers, progress);
+    tirview::cli::DumpInParallel(path, output, settings, style, header_due, workers, progress);
   } else {
-    tirview::cli::DumpWindow window(input, output, settings, args.style, progress);
+    tirview::cli::DumpWindow window(path, output, settings, style, header_due, progress);
     try {
-      if (args.FromStandardInput())
+      if (input.FromStandardInput())
         tirview::cli::DumpStandardInput(window);
       else
         tirview::LoadBufferFile(window);
@@ -154,49 +180,73 @@ void DumpLines(const Arguments& args, const tirview::platform::ByteWriter& outpu
   progress.Clear();
 }
 
-int ReportOutOfMemory(const Arguments& args, tirview::cli::TerminalProgress& progress) {
-  progress.Clear();
-  const std::string text = tirview::IoErrorText(tirview::io_code::kOutOfMemory);
-  return ReportError(args.InputName(), text.c_str());
-}
-
-// Errors of the input are IoError, those of the output SaveError: each is told under its
-// own file's name.
-int Dump(const Arguments& args) {
-  // Standard input has no size to show progress against; a file redirected into it is still
-  // guarded against being the output.
-  tirview::cli::TerminalProgress progress(args.FromStandardInput() ? "" : args.InputPath());
-  const std::filesystem::path guarded =
-      args.FromStandardInput() ? std::filesystem::path("/dev/stdin") : args.InputPath();
-  const std::string output_name = args.output.empty() ? "stdout" : args.output;
+// Tells a failure of `input` that leaves the output sound, so the next input may go on; false
+// for anything else, which is raised on.
+bool ReportInputError(const Input& input) {
   try {
-    tirview::cli::WriteOutput(
-        args.OutputPath(), guarded,
-        [&](const tirview::platform::ByteWriter& output) { DumpLines(args, output, progress); });
-  } catch (const Interrupted&) {
-    DieOfSignal();
-  } catch (const tirview::platform::SaveError& e) {
-    if (tirview::cli::interrupted) DieOfSignal();  // a FIFO's reader no longer waited for
-    progress.Clear();
-    return ReportError(output_name, tirview::cli::OutputErrorText(e, args.OutputPath()));
+    throw;
+  } catch (const tirview::platform::SaveError&) {
+    return false;  // the output failed: nothing more can be written to it
   } catch (const tirview::IoError& e) {
-    progress.Clear();
-    return ReportError(args.InputName(), e.what());
+    ReportError(input.ErrorName(), e.what());
   } catch (const std::bad_alloc&) {
-    return ReportOutOfMemory(args, progress);
+    ReportError(input.ErrorName(), tirview::IoErrorText(tirview::io_code::kOutOfMemory));
   } catch (const std::system_error& e) {
     // A thread whose stack finds no room is memory run out too.
-    if (e.code() == std::errc::resource_unavailable_try_again)
-      return ReportOutOfMemory(args, progress);
-    progress.Clear();
-    tirview::platform::WriteStandardError(std::string("tirdump: ") + e.what() + "\n");
+    if (e.code() != std::errc::resource_unavailable_try_again) return false;
+    ReportError(input.ErrorName(), tirview::IoErrorText(tirview::io_code::kOutOfMemory));
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// The inputs one after another into `output`, each whole before the next begins; returns
+// whether any failed.
+bool DumpInputs(const Arguments& args, const tirview::platform::ByteWriter& output) {
+  bool header_due = args.style == tirview::cli::LineStyle::kCsv;
+  bool failed = false;
+  bool any_whole = false;
+  for (const Input& input : args.inputs) {
+    // Standard input has no size to show progress against.
+    tirview::cli::TerminalProgress progress(input.FromStandardInput() ? "" : input.Path());
+    try {
+      DumpLines(input, args.style, output, progress, header_due);
+      any_whole = true;
+    } catch (...) {
+      progress.Clear();
+      if (!ReportInputError(input)) throw;
+      failed = true;
+    }
+  }
+  if (!any_whole) throw NothingRead{};
+  return failed;
+}
+
+// Errors of an input are told under its name and the next one goes on; those of the output
+// (SaveError) end the dump, told under the output's name.
+int Dump(const Arguments& args) {
+  std::vector<std::filesystem::path> guarded;
+  for (const Input& input : args.inputs) guarded.push_back(input.Guarded());
+  const std::string output_name = args.output.empty() ? "stdout" : args.output;
+  bool failed = false;
+  try {
+    tirview::cli::WriteOutput(args.OutputPath(), guarded,
+                              [&](const tirview::platform::ByteWriter& output) {
+                                failed = DumpInputs(args, output);
+                              });
+  } catch (const Interrupted&) {
+    DieOfSignal();
+  } catch (const NothingRead&) {
     return 1;
+  } catch (const tirview::platform::SaveError& e) {
+    if (tirview::cli::interrupted) DieOfSignal();  // a FIFO's reader no longer waited for
+    return ReportError(output_name, tirview::cli::OutputErrorText(e, args.OutputPath()));
   } catch (const std::exception& e) {
-    progress.Clear();
     tirview::platform::WriteStandardError(std::string("tirdump: ") + e.what() + "\n");
     return 1;
   }
-  return 0;
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -207,14 +257,17 @@ int main(int argc, char** argv) {
   Arguments args;
   switch (ParseArguments(tirview::platform::Utf8Arguments(argc, argv), args)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelpText, stdout);
+      tirview::platform::WriteStandardOutputText(std::string(kUsage) + kHelpText);
       return 0;
     case Parsed::kVersion:
       std::puts(tirview::info::kVersion);
       return 0;
+    case Parsed::kSchema:
+      std::fwrite(tirview::cli::kClickHouseSchema.data(), 1, tirview::cli::kClickHouseSchema.size(),
+                  stdout);
+      return 0;
     case Parsed::kWrong:
-      std::fputs(kUsage, stderr);
+      tirview::platform::WriteStandardError(kUsage);
       return 2;
     case Parsed::kRun:
       break;

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 #include "tirview/platform/console.h"
 #include "tirview/platform/file_identity.h"
 
@@ -15,12 +15,13 @@ namespace {
   throw platform::SaveError(kind, err, qt_error_string(err));
 }
 
-// Standard output opened onto the input by the shell (tirdump FILE >>FILE) would feed the
+// Standard output opened onto an input by the shell (tirdump FILE >>FILE) would feed the
 // dump its own lines as records, without end.
-void RefuseStandardOutputOnto(const std::filesystem::path& input) {
+void RefuseStandardOutputOnto(const std::vector<std::filesystem::path>& inputs) {
   const std::optional<platform::FileId> out = platform::StandardOutputFileId();
-  if (out && platform::SameFile(platform::FileIdOf(input), out))
-    throw platform::SameAsInputError();
+  if (!out) return;
+  for (const std::filesystem::path& input : inputs)
+    if (platform::SameFile(platform::FileIdOf(input), out)) throw platform::SameAsInputError();
 }
 
 }  // namespace
@@ -37,21 +38,30 @@ void WriteStandardOutput(std::string_view bytes) {
 
 // A FIFO named as the output is waited for until its reader comes, as the shell's own
 // redirection waits; Ctrl+C ends the wait.
-void WriteOutput(const std::filesystem::path& output, const std::filesystem::path& input,
+void WriteOutput(const std::filesystem::path& output,
+                 const std::vector<std::filesystem::path>& inputs,
                  const std::function<void(const platform::ByteWriter&)>& produce) {
   if (output.empty()) {
-    RefuseStandardOutputOnto(input);
+    RefuseStandardOutputOnto(inputs);
     return produce(WriteStandardOutput);
   }
   platform::SafeSaveOptions options;
-  options.input = input;
+  options.inputs = inputs;
   options.wait_for_reader = true;
   platform::SafeSave(output, produce, options);
 }
 
-// A file that cannot be made because a folder on its way is missing is "path not found".
+// A file that cannot be made because a folder on its way is missing is "path not found". The
+// failures that are the save's own choice are told in its own words, naming the file or folder.
 std::string OutputErrorText(const platform::SaveError& error, const std::filesystem::path& name) {
-  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.what();
+  switch (error.kind()) {
+    case platform::SaveErrorKind::kSameAsInput:
+    case platform::SaveErrorKind::kNoTemporary:
+    case platform::SaveErrorKind::kUnsafeLink:
+      return error.what();
+    default:
+      break;
+  }
   return IoErrorText(platform::SaveErrorIoCode(error, name));
 }
 

@@ -9,10 +9,10 @@
 
 #include "chunk_pipeline.h"
 #include "interrupt.h"
-#include "tirview/core/buffer_file.h"
-#include "tirview/core/loader.h"
-#include "tirview/core/record_csv.h"
-#include "tirview/core/system_resources.h"
+#include "tirview/core/file/buffer_file.h"
+#include "tirview/core/file/loader.h"
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/system/system_resources.h"
 #include "tirview/platform/thread_hand_over.h"
 
 namespace tirview::cli {
@@ -125,11 +125,14 @@ unsigned ParallelWorkers(const std::filesystem::path& input) {
 // anew, with no chunk left in flight, so records appended before the last lines are written
 // are still read; or with a chunk that came short because the file was cut.
 void DumpInParallel(const std::filesystem::path& input, const platform::ByteWriter& output,
-                    const FormatSettings& settings, LineStyle style, unsigned workers,
-                    TerminalProgress& progress) {
+                    const FormatSettings& settings, LineStyle style, bool& header_due,
+                    unsigned workers, TerminalProgress& progress) {
   BufferFile file(input);
   // Opened: the header may go out now, never before.
-  if (style == LineStyle::kCsv) output(kCsvHeader);
+  if (style == LineStyle::kCsv && header_due) {
+    output(kCsvHeader);
+    header_due = false;
+  }
   WriteChunks(file, output, settings, style, workers, progress);
   if (!interrupted.load(std::memory_order_relaxed)) file.Close();
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "tirview/core/record.h"
+#include "tirview/core/record/record.h"
 #include "tirview/platform/console.h"
 
 namespace tirview::cli {

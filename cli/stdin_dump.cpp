@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "interrupt.h"
-#include "tirview/core/io_error.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/file/io_error.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 #include "tirview/platform/console.h"
 
 namespace tirview::cli {

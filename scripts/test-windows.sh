@@ -4,18 +4,19 @@
 # the viewer driven through its window, and the installer in and out again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/stage.sh
 scripts/windows.sh
 
 # The Linux programs the Windows ones are held against.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target tirdump tirgen
+stage "Linux tirdump and tirgen" cmake --build build -j"$(nproc)" --target tirdump tirgen
 
 source tests/windows/session.sh
 passed=0
 failed=0
 tier() {  # tier NAME COMMAND...: runs one tier and counts it
   echo "== $1"
-  if "${@:2}"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
+  if stage "Windows: $1" "${@:2}"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
 }
 
 export LC_ALL=C.UTF-8

@@ -3,7 +3,8 @@
 # tirdump's and the core's tests once more with ThreadSanitizer, for their threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+source scripts/stage.sh
+stage "packages" scripts/deps.sh test
 
 jobs=$(nproc)
 werror=OFF
@@ -13,21 +14,21 @@ export QT_QPA_PLATFORM=offscreen
 # Tests pin their own regional settings; this keeps anything unpinned off the machine's locale.
 export LC_ALL=C.UTF-8
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTIRVIEW_WERROR=$werror
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTIRVIEW_WERROR=$werror >/dev/null
+stage "Release: build" cmake --build build -j"$jobs"
+stage "Release: tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRVIEW_SANITIZE=ON -DTIRVIEW_BENCH=OFF \
-  -DTIRVIEW_WERROR=$werror
-cmake --build build-asan -j"$jobs"
+  -DTIRVIEW_WERROR=$werror >/dev/null
+stage "ASan+UBSan: build" cmake --build build-asan -j"$jobs"
 # Qt's own libraries are not instrumented; leaks inside them are not ours to chase.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  stage "ASan+UBSan: tests" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # tirdump's and the core's tests (the core packs loaded records and shares large searches
 # on threads of its own): Qt is not instrumented, the viewer is not built.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRVIEW_TSAN=ON -DTIRVIEW_GUI=OFF \
-  -DTIRVIEW_BENCH=OFF -DTIRVIEW_WERROR=$werror
-cmake --build build-tsan -j"$jobs" --target cli_tests core_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L cli --output-on-failure -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1 build-tsan/bin/core_tests
+  -DTIRVIEW_BENCH=OFF -DTIRVIEW_WERROR=$werror >/dev/null
+stage "TSan: build" cmake --build build-tsan -j"$jobs" --target cli_tests core_tests
+TSAN_OPTIONS=halt_on_error=1 stage "TSan: tirdump tests" ctest --test-dir build-tsan -L cli --output-on-failure -j"$jobs"
+TSAN_OPTIONS=halt_on_error=1 stage "TSan: core tests" build-tsan/bin/core_tests

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tirview/core/record.h"
+#include "tirview/core/record/record.h"
 
 namespace {
 

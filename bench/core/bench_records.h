@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record.h"
 
 namespace tirview::bench {
 

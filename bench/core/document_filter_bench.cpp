@@ -9,8 +9,8 @@
 #include <string>
 
 #include "bench_document.h"
-#include "tirview/core/document.h"
-#include "tirview/core/document_filter.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/search/document_filter.h"
 
 namespace tirview {
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "bench_records.h"
-#include "tirview/core/document.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
-#include "tirview/core/text.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
+#include "tirview/core/record/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tirview/core/text.h"
+#include "tirview/core/record/text.h"
 
 namespace tirview::platform {
 namespace {

@@ -102,7 +102,8 @@ QString AbsoluteFileName(const std::filesystem::path& argument) {
 
 // file:///path and file://localhost/path name local files; the path's percent escapes are
 // the name's bytes, whatever their encoding.
-QString FileNameFromUriList(QByteArrayView uri_list) {
+QStringList FileNamesFromUriList(QByteArrayView uri_list) {
+  QStringList names;
   for (const QByteArray& raw : QByteArray(uri_list.data(), uri_list.size()).split('\n')) {
     const QByteArray uri = raw.trimmed();
     if (uri.isEmpty() || uri.startsWith('#')) continue;
@@ -117,12 +118,12 @@ QString FileNameFromUriList(QByteArrayView uri_list) {
     }
     if (!rest.startsWith('/')) continue;
 #ifdef _WIN32
-    return QUrl::fromEncoded(uri).toLocalFile();
+    names.append(QUrl::fromEncoded(uri).toLocalFile());
 #else
-    return FileNameFromBytes(QByteArray::fromPercentEncoding(rest));
+    names.append(FileNameFromBytes(QByteArray::fromPercentEncoding(rest)));
 #endif
   }
-  return {};
+  return names;
 }
 
 }  // namespace tirview::platform

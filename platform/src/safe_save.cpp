@@ -10,12 +10,15 @@
 #include <string>
 #include <utility>
 
+#include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <optional>
 
-#include "tirview/core/io_error.h"
+#include "save_temporaries.h"
+#include "tirview/core/file/io_error.h"
 #include "tirview/platform/file_identity.h"
+#include "tirview/program_info.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -59,6 +62,12 @@ SaveError::SaveError(SaveErrorKind kind, int system_error, const QString& text)
       system_error_(system_error),
       text_(text) {}
 
+QString TrimmedSystemText(QString text) {
+  while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
+    text.chop(1);
+  return text;
+}
+
 SaveError SameAsInputError() {
   return SaveError(SaveErrorKind::kSameAsInput, 0,
                    QStringLiteral("Файл вывода совпадает с входным файлом"));
@@ -76,6 +85,29 @@ namespace fs = std::filesystem;
 
 bool Cancelled(const SafeSaveOptions& options) {
   return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+}
+
+// The text of a save refused because `folder` takes no temporary file, for the system's
+// error `system_error`, told by the program's own text for it, in Russian as the rest. The
+// quotation marks are preceded by backslashes, as in the texts of the other failures to
+// create a file.
+QString NoTemporaryText(const QString& folder, int system_error) {
+  return QStringLiteral("Не могу создать временный файл в папке \\\"%1\\\", файл оставлен как "
+                        "был. %2")
+      .arg(QDir::toNativeSeparators(folder),
+           QString::fromStdString(IoErrorText(CodeOf(SaveErrorKind::kNoTemporary, system_error))));
+}
+
+// The name of a temporary file for `leaf` that tells a user what it is and whose it is, even
+// when the program had no chance to remove it: "report.txt.tirview-1k3x9a.tmp". The leaf is
+// cut short so that the whole stays within the systems' limit of 255 characters.
+template <typename String>
+String TemporaryName(String leaf, quint32 random) {
+  leaf.resize(std::min<std::size_t>(leaf.size(), 200));
+  const std::string tail = std::string(".") + info::kProgramName + "-" +
+                           QString::number(random, 36).toStdString() + ".tmp";
+  leaf.append(tail.begin(), tail.end());
+  return leaf;
 }
 
 #ifdef _WIN32
@@ -152,13 +184,11 @@ fs::path FolderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
 
-// A name no other file has, beside `name`: its own name, cut short, with a random ending.
+// A name no other file has, beside `name`, that tells what it is (see TemporaryName).
 HANDLE CreateTemporary(const fs::path& name, fs::path& temporary, DWORD& err) {
-  const std::wstring base = name.filename().wstring().substr(0, 200) + L".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary =
-        FolderOf(name) /
-        (base + QString::number(QRandomGenerator::global()->generate64(), 36).toStdWString());
+    temporary = FolderOf(name) / TemporaryName(name.filename().wstring(),
+                                               QRandomGenerator::global()->generate());
     const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
@@ -179,6 +209,15 @@ void PutInPlace(const fs::path& temporary, const fs::path& name, bool old) {
     FailLast(SaveErrorKind::kCannotCreate);
 }
 
+// An old file is never written in place, even where the folder refuses the temporary file but
+// the file itself could be written: a failure or a cancel half-way would leave neither the old
+// text nor the new one.
+[[noreturn]] void FailNoTemporary(const fs::path& name, DWORD err) {
+  const fs::path folder = fs::absolute(FolderOf(name)).lexically_normal();
+  throw SaveError(SaveErrorKind::kNoTemporary, static_cast<int>(err),
+                  NoTemporaryText(QString::fromStdWString(folder.wstring()), static_cast<int>(err)));
+}
+
 void Replace(const fs::path& name, bool old,
              const std::function<void(const ByteWriter&)>& produce,
              const SafeSaveOptions& options) {
@@ -186,13 +225,8 @@ void Replace(const fs::path& name, bool old,
   DWORD err = 0;
   Handle file(CreateTemporary(name, temporary, err));
   if (!file.IsOpen()) {
-    // A folder closed to new files may still hold a file open to writing: it is written in
-    // place, though an old file is then lost if the writing fails.
-    if (!old || err != ERROR_ACCESS_DENIED) Fail(SaveErrorKind::kCannotCreate, err);
-    Handle direct(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!direct.IsOpen()) FailLast(SaveErrorKind::kCannotCreate);
-    return WriteThrough(direct, produce, options);
+    if (old) FailNoTemporary(name, err);
+    Fail(SaveErrorKind::kCannotCreate, err);
   }
   try {
     Produce(file.get(), produce, options);
@@ -214,8 +248,9 @@ void Replace(const fs::path& name, bool old,
 // system's reason.
 void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& produce,
             const SafeSaveOptions& options) {
-  if (!options.input.empty()) {
-    const std::optional<FileId> input = FileIdOf(options.input);
+  for (const fs::path& name : options.inputs) {
+    if (name.empty()) continue;
+    const std::optional<FileId> input = FileIdOf(name);
     if (input && SameFile(FileIdOf(path), input)) FailSameAsInput();
   }
   Handle existing(CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
@@ -304,6 +339,23 @@ struct Target {
   bool descriptor = false;  // a name of an open descriptor: its file is written, never replaced
 };
 
+// The kernel's rule for links in shared folders (fs.protected_symlinks), which it cannot
+// apply to links the save follows itself: in a sticky folder that anyone may write in, a link
+// is followed only when it belongs to the user or to the folder's owner. Another user's link
+// there may lead to any file of the user's.
+void RefuseSharedFoldersLink(const fs::path& link, const struct stat& link_st,
+                             const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return;  // the open that follows tells why
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  if (!shared || link_st.st_uid == ::geteuid() || link_st.st_uid == st.st_uid) return;
+  throw SaveError(
+      SaveErrorKind::kUnsafeLink, EACCES,
+      QStringLiteral("Не могу сохранить по ссылке \\\"%1\\\": её оставил другой пользователь "
+                     "в общей папке")
+          .arg(QString::fromStdString(fs::absolute(link).lexically_normal().string())));
+}
+
 // Follows the links of the last part one by one, so that a link is kept and the file it leads
 // to replaced, and a link to a file not there yet makes that file. Folders on the way are
 // left to the system: the temporary file goes into the same folder by the same road.
@@ -318,6 +370,7 @@ Target Resolve(const fs::path& path) {
       target.descriptor = true;
       return target;
     }
+    RefuseSharedFoldersLink(target.name, st, folder);
     std::error_code error;
     const fs::path link = fs::read_symlink(target.name, error);
     if (error) return target;
@@ -359,17 +412,31 @@ void WriteThrough(int fd, const std::function<void(const ByteWriter&)>& produce,
   if (const int err = file.Close(); err != 0) Fail(SaveErrorKind::kWriteFailed, err);
 }
 
-// A name no other file has, beside `name`: its own name (cut short so that the whole stays
-// within the system's limit of 255 bytes) with a random ending. Only this process writes it:
-// an existing file is given the old file's permissions before any byte goes in.
-int CreateTemporary(const fs::path& name, bool private_mode, fs::path& temporary, int& err) {
-  const std::string base = name.filename().string().substr(0, 200) + ".";
+// The folder held open: the temporary file is made, put in place and removed through it, so a
+// folder renamed meanwhile takes the file with it and nothing is left under its old name.
+// O_PATH: a folder the user may search and write but not list opens too.
+int OpenFolder(const fs::path& name) {
+#ifdef O_PATH
+  constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+  constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+  const int fd = ::open(FolderOf(name).c_str(), kFolderFlags);
+  if (fd < 0) Fail(SaveErrorKind::kCannotCreate, errno);
+  return fd;
+}
+
+// A name no other file has, beside `leaf`, that tells what it is: the target's own name (cut
+// short so that the whole stays within the system's limit of 255 bytes), the program's name
+// with a random part, and ".tmp". Only this process writes it: an existing file is given the
+// old file's permissions before any byte goes in.
+int CreateTemporary(int folder, const std::string& leaf, bool private_mode,
+                    std::string& temporary, int& err) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary =
-        FolderOf(name) /
-        (base + QString::number(QRandomGenerator::global()->generate64(), 36).toStdString());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                          private_mode ? 0600 : 0666);
+    temporary = TemporaryName(leaf, QRandomGenerator::global()->generate());
+    const int fd = ::openat(folder, temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                            private_mode ? 0600 : 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -392,22 +459,28 @@ void SyncToDisk(int fd) {
     Fail(SaveErrorKind::kWriteFailed, errno);
 }
 
+// An old file is never written in place, even where the folder refuses the temporary file but
+// the file itself could be written: a failure or a cancel half-way (a full disk, a lost
+// connection, the program ended) would leave neither the old text nor the new one.
+[[noreturn]] void FailNoTemporary(const fs::path& name, int err) {
+  const fs::path folder = fs::absolute(FolderOf(name)).lexically_normal();
+  throw SaveError(SaveErrorKind::kNoTemporary, err,
+                  NoTemporaryText(QString::fromStdString(folder.string()), err));
+}
+
 void Replace(const fs::path& name, const struct stat* old,
              const std::function<void(const ByteWriter&)>& produce,
              const SafeSaveOptions& options) {
-  fs::path temporary;
+  const Descriptor folder(OpenFolder(name));
+  const std::string leaf = name.filename().string();
+  std::string temporary;
   int err = 0;
-  const int fd = CreateTemporary(name, old != nullptr, temporary, err);
+  const int fd = CreateTemporary(folder.get(), leaf, old != nullptr, temporary, err);
   if (fd < 0) {
-    // A folder closed to new files may still hold a file open to writing: it is written in
-    // place, as a plain write would, though an old file is then lost if the writing fails.
-    if (old != nullptr && (err == EACCES || err == EPERM)) {
-      const int direct = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-      if (direct < 0) Fail(SaveErrorKind::kCannotCreate, errno);
-      return WriteThrough(direct, produce, options);
-    }
+    if (old != nullptr) FailNoTemporary(name, err);
     Fail(SaveErrorKind::kCannotCreate, err);
   }
+  const detail::KnownTemporary known(folder.get(), temporary);
   Descriptor file(fd);
   try {
     if (old != nullptr) KeepOwnerAndMode(file.get(), *old);
@@ -416,10 +489,11 @@ void Replace(const fs::path& name, const struct stat* old,
     if (const int closed = file.Close(); closed != 0) Fail(SaveErrorKind::kWriteFailed, closed);
     // The flush may take long; a cancel meanwhile still keeps the old file.
     if (Cancelled(options)) FailCancelled();
-    if (::rename(temporary.c_str(), name.c_str()) != 0) Fail(SaveErrorKind::kCannotCreate, errno);
+    if (::renameat(folder.get(), temporary.c_str(), folder.get(), leaf.c_str()) != 0)
+      Fail(SaveErrorKind::kCannotCreate, errno);
   } catch (...) {
     if (file.get() >= 0) static_cast<void>(file.Close());
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder.get(), temporary.c_str(), 0);
     throw;
   }
 }
@@ -433,7 +507,8 @@ void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& 
     return Replace(target.name, nullptr, produce, options);
   }
   if (S_ISDIR(st.st_mode)) Fail(SaveErrorKind::kCannotCreate, EISDIR);
-  if (SameFile(st, options.input)) FailSameAsInput();
+  for (const fs::path& input : options.inputs)
+    if (SameFile(st, input)) FailSameAsInput();
   if (target.descriptor || !S_ISREG(st.st_mode))
     return WriteThrough(OpenThrough(path, target.descriptor, options), produce, options);
   // Replacing a file the writer may not write would undo its protection.

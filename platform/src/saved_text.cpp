@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "tirview/core/text.h"
+#include "tirview/core/record/text.h"
 #include "tirview/platform/cp1251.h"
 
 namespace tirview::platform {

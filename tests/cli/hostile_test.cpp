@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,7 +23,7 @@
 #include <vector>
 
 #include "process.h"
-#include "tirview/core/record.h"
+#include "tirview/core/record/record.h"
 
 namespace tirview::testing {
 namespace {
@@ -52,6 +53,15 @@ struct stat StatOf(const std::string& path) {
 }
 
 bool IsRoot() { return ::geteuid() == 0; }
+
+// The names in `folder`, sorted.
+std::vector<std::string> TempDirNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // --- Inputs ---------------------------------------------------------------------------------
 
@@ -298,10 +308,13 @@ TEST(TirdumpOutput, StandardOutputAppendingToTheInputIsRefused) {
   ProcessOptions onto_input;
   onto_input.stdout_path = input;
   onto_input.stdout_append = true;
-  const ProcessResult r = Tirdump({input}, onto_input);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "tirdump: stdout: " + kSameAsInput + "\n");
-  ExpectInputUntouched(dir);
+  for (const std::vector<std::string>& inputs :
+       {std::vector<std::string>{input}, std::vector<std::string>{kFixture, input}}) {
+    const ProcessResult r = Tirdump(inputs, onto_input);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "tirdump: stdout: " + kSameAsInput + "\n");
+    ExpectInputUntouched(dir);
+  }
 }
 
 // Root may write any file: it keeps the file as it was, read-only and someone else's. Anyone
@@ -341,7 +354,9 @@ std::optional<std::vector<std::string>> AsOrdinaryUser() {
   return std::nullopt;
 }
 
-TEST(TirdumpOutput, AFileInAReadOnlyFolderIsWrittenInPlace) {
+// Written in place, the old file would be lost to any failure half-way; it is left as it was
+// and the folder named instead.
+TEST(TirdumpOutput, AFileInAFolderClosedToNewFilesIsLeftAsItWas) {
   const auto as_user = AsOrdinaryUser();
   if (!as_user) GTEST_SKIP() << "no setpriv to run tirdump as nobody";
   auto run = [&](std::vector<std::string> args) {
@@ -361,15 +376,62 @@ TEST(TirdumpOutput, AFileInAReadOnlyFolderIsWrittenInPlace) {
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
 
   const ProcessResult r = run({"-o", folder + "/out.txt", input});
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ReadFile(folder + "/out.txt"), Expected());
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tirdump: " + folder + "/out.txt: Не могу создать временный файл в папке \\\"" +
+                       folder + "\\\", файл оставлен как был. В доступе к файлу отказано\n");
+  EXPECT_EQ(ReadFile(folder + "/out.txt"), "old text");
 
   const ProcessResult fresh = run({"-o", folder + "/new.txt", input});
   EXPECT_EQ(fresh.exit_code, 1);
   EXPECT_EQ(fresh.err, "tirdump: " + folder + "/new.txt: В доступе к файлу отказано\n");
-  EXPECT_EQ(std::filesystem::exists(folder + "/new.txt"), false);
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);  // so that the folder can be removed
+  EXPECT_EQ(TempDirNames(folder), std::vector<std::string>{"out.txt"});
+}
+
+// A link another user left in a shared sticky folder (/tmp, say) may lead to any file of the
+// user's: it is not followed, as the kernel's protected-symlinks rule would not follow it.
+TEST(TirdumpOutput, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  const auto as_user = AsOrdinaryUser();
+  if (!IsRoot() || !as_user) GTEST_SKIP() << "planting a link as another user needs root";
+  TempDir dir;
+  const std::string input = CopyOfFixture(dir);
+  WriteFile(dir / "profile", "the victim's own text");
+  const std::string shared = dir / "shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  std::vector<std::string> plant = *as_user;
+  plant.insert(plant.end(), {"/bin/ln", "-s", dir / "profile", shared + "/report.txt"});
+  ASSERT_EQ(RunProcess(plant).exit_code, 0);
+  ASSERT_EQ(StatOf(shared + "/report.txt").st_uid, 65534u);
+
+  const ProcessResult r = Tirdump({"-o", shared + "/report.txt", input});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tirdump: " + shared + "/report.txt: Не могу сохранить по ссылке \\\"" + shared +
+                       "/report.txt\\\": её оставил другой пользователь в общей папке\n");
+  EXPECT_EQ(ReadFile(dir / "profile"), "the victim's own text");
+  EXPECT_TRUE(S_ISLNK(StatOf(shared + "/report.txt").st_mode));
+  EXPECT_EQ(TempDirNames(shared), std::vector<std::string>{"report.txt"});
+}
+
+// A full disk: a tmpfs of 1 MB, far less than the lines. The old file stays whole and the
+// temporary file goes.
+TEST(TirdumpOutput, AFullDiskKeepsTheOldFileWholeAndLeavesNoTemporaryFile) {
+  if (!IsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+  TempDir dir;
+  ASSERT_EQ(RunProcess({kTirgen, "100000", dir / "calls.buf"}).exit_code, 0);
+  const std::string disk = dir / "disk";
+  ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+  if (RunProcess({"/bin/mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", disk}).exit_code != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  WriteFile(disk + "/old.txt", "old text");
+  const ProcessResult r = Tirdump({"-o", disk + "/old.txt", dir / "calls.buf"});
+  const std::string old_text = ReadFile(disk + "/old.txt");
+  const std::vector<std::string> names = TempDirNames(disk);
+  RunProcess({"/bin/umount", disk});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "tirdump: " + disk + "/old.txt: Диск полон\n");
+  EXPECT_EQ(old_text, "old text");
+  EXPECT_EQ(names, std::vector<std::string>{"old.txt"});
 }
 
 // A file size limit makes the system refuse writes past it with EFBIG, even for root.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "process.h"
-#include "tirview/core/record.h"
+#include "tirview/core/record/record.h"
 
 namespace tirview::testing {
 namespace {

@@ -45,6 +45,17 @@ TEST(TirdumpStandardInput, ReadsAPipeToItsEndAndIgnoresAShortTail) {
   EXPECT_EQ(empty.out, "");
 }
 
+// Standard input among files is read in its turn, once, under the one header.
+TEST(TirdumpStandardInput, APipeAmongFilesIsReadInItsTurn) {
+  const std::string csv = FixtureFile("/fixture.expected.csv");
+  const std::string rows = csv.substr(csv.find("\r\n") + 2);
+  const ProcessResult r = Shell("cat " + Quoted(kFixture) + " | " + Quoted(kTirdump) + " --csv " +
+                                Quoted(kFixture) + " - " + Quoted(kFixture));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, csv + rows + rows);
+}
+
 // An empty pipe is an input that opened: the CSV header alone.
 TEST(TirdumpStandardInput, AnEmptyPipeGivesTheCsvHeaderAlone) {
   const ProcessResult pipe = Shell("printf '' | " + Quoted(kTirdump) + " --csv -");

@@ -1,5 +1,5 @@
 // The buffer file: whole records only, sizes asked afresh, positional reads, 64-bit offsets.
-#include "tirview/core/buffer_file.h"
+#include "tirview/core/file/buffer_file.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "record_files.h"
-#include "tirview/core/io_error.h"
-#include "tirview/core/record.h"
+#include "tirview/core/file/io_error.h"
+#include "tirview/core/record/record.h"
 
 namespace tirview {
 namespace {

@@ -1,5 +1,5 @@
-#include "tirview/core/datetime_format.h"
-#include "tirview/core/datetime_pattern.h"
+#include "tirview/core/record/datetime_format.h"
+#include "tirview/core/record/datetime_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record.h"
 
 namespace tirview {
 namespace {

@@ -1,4 +1,4 @@
-#include "tirview/core/document_filter.h"
+#include "tirview/core/search/document_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "plain_document.h"
 #include "record_files.h"
-#include "tirview/core/record.h"
-#include "tirview/core/text.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/text.h"
 
 namespace tirview {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "plain_document.h"
 #include "record_files.h"
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 namespace tirview {
 namespace {

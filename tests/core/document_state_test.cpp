@@ -1,13 +1,15 @@
 // The document's save point and the changes it tells its views of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "record_files.h"
-#include "tirview/core/document.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview {
 namespace {
@@ -92,30 +94,98 @@ TEST_F(SavePointTest, AppendedLinesAreNoEditAndClearStartsSaved) {
   Run({{'t', true}, {'c', false}, {'a', false}});
 }
 
+// Hears every change with the whole text before and after it, to check that the change says
+// truly where it lies.
 class Recorder : public DocumentObserver {
  public:
-  void DocumentChanged(DocumentChange change) override { changes.push_back(change); }
+  explicit Recorder(TextDocument& document) : document_(document), lines_(Lines()) {
+    document_.Subscribe(this);
+  }
+  ~Recorder() { Stop(); }
+  void Stop() { document_.Unsubscribe(this); }
+
+  void DocumentChanged(const DocumentChange& change) override {
+    changes.push_back(change);
+    const std::vector<std::u16string> now = Lines();
+    // The lines before the change and those after it are as they were.
+    const auto first = static_cast<std::size_t>(change.first_line);
+    const auto removed = static_cast<std::size_t>(change.lines_removed);
+    const auto added = static_cast<std::size_t>(change.lines_added);
+    ASSERT_LE(first + removed, lines_.size());
+    ASSERT_EQ(now.size(), lines_.size() - removed + added);
+    EXPECT_TRUE(std::equal(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(first),
+                           now.begin()));
+    EXPECT_TRUE(std::equal(lines_.begin() + static_cast<std::ptrdiff_t>(first + removed),
+                           lines_.end(), now.begin() + static_cast<std::ptrdiff_t>(first + added)));
+    lines_ = now;
+  }
+
   std::vector<DocumentChange> changes;
+
+ private:
+  std::vector<std::u16string> Lines() const {
+    std::vector<std::u16string> lines;
+    for (std::int64_t i = 0; i < document_.LineCount(); ++i) lines.push_back(document_.Line(i));
+    return lines;
+  }
+
+  TextDocument& document_;
+  std::vector<std::u16string> lines_;
 };
 
-TEST(DocumentObserverTest, HearsEachChangeOnceUntilItUnsubscribes) {
+TEST(DocumentObserverTest, HearsEachChangeOnceWithWhereItLiesUntilItUnsubscribes) {
   TextDocument document;
-  Recorder recorder;
-  document.Subscribe(&recorder);
   const auto formatter = std::make_shared<const RecordLineFormatter>(FormatSettings{});
-  document.Clear();
-  document.AppendRecord(MakeRecord(0), formatter);
-  document.Replace({{0, 0}, {0, 1}}, u"x");
-  document.Undo();
-  document.Redo();
+  const std::vector<RawRecord> two = {MakeRecord(1), MakeRecord(2)};
+  using enum ChangeKind;
+  struct Case {
+    const char* name;
+    void (*change)(TextDocument&, const SharedLineFormatter&, std::span<const RawRecord>);
+    DocumentChange expected;  // nothing when no change is told
+  };
+  const Case cases[] = {
+      {"clear", [](TextDocument& d, auto&, auto) { d.Clear(); }, {kReset, 0, 1, 1}},
+      {"a load's record",
+       [](TextDocument& d, auto& f, auto) { d.AppendRecord(MakeRecord(0), f); },
+       {kAppended, 0, 0, 1}},
+      {"a load's batch", [](TextDocument& d, auto& f, auto r) { d.AppendRecords(r, f); },
+       {kAppended, 1, 0, 2}},
+      {"typing in a line", [](TextDocument& d, auto&, auto) { d.Replace({{0, 0}, {0, 1}}, u"x"); },
+       {kEdited, 0, 1, 1}},
+      {"three lines become two",
+       [](TextDocument& d, auto&, auto) { d.Replace({{0, 2}, {2, 1}}, u"a\nb"); },
+       {kEdited, 0, 3, 2}},
+      {"undone", [](TextDocument& d, auto&, auto) { d.Undo(); }, {kEdited, 0, 2, 3}},
+      {"redone", [](TextDocument& d, auto&, auto) { d.Redo(); }, {kEdited, 0, 3, 2}},
+      {"typed on the last line", [](TextDocument& d, auto&, auto) { d.Replace({d.End(), d.End()}, u"tail"); },
+       {kEdited, 2, 1, 1}},
+      {"followed records after it: the typed line keeps its own",
+       [](TextDocument& d, auto& f, auto r) { d.AddRecordsAfterRecords(r, f); },
+       {kAppended, 3, 0, 3}},
+      {"a followed record between the records and what was typed",
+       [](TextDocument& d, auto& f, auto) {
+         d.Replace({d.End(), d.End()}, u"note\n");
+         d.Clear();
+         d.AppendRecord(MakeRecord(3), f);
+         d.Replace({d.End(), d.End()}, u"note\n");
+         d.AddRecordAfterRecords(MakeRecord(4), f);
+       },
+       {kAppended, 1, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    Recorder recorder(document);
+    c.change(document, formatter, two);
+    ASSERT_FALSE(recorder.changes.empty()) << c.name;
+    EXPECT_EQ(recorder.changes.back(), c.expected) << c.name;
+  }
+  Recorder recorder(document);
   document.Redo();  // nothing to redo: no change
   document.MarkSaved();
-  using enum DocumentChange;
-  EXPECT_EQ(recorder.changes,
-            (std::vector<DocumentChange>{kReset, kAppended, kEdited, kEdited, kEdited}));
-  document.Unsubscribe(&recorder);
-  document.Replace({{0, 0}, {0, 1}}, u"y");
-  EXPECT_EQ(recorder.changes.size(), 5u);
+  document.AddRecordsAfterRecords({}, formatter);
+  EXPECT_TRUE(recorder.changes.empty());
+  recorder.Stop();
+  document.Replace({}, u"y");
+  EXPECT_TRUE(recorder.changes.empty());
 }
 
 }  // namespace

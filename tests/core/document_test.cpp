@@ -1,4 +1,4 @@
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "plain_document.h"
 #include "record_files.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record_line.h"
-#include "tirview/core/text.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record_line.h"
+#include "tirview/core/record/text.h"
 
 namespace tirview {
 namespace {
@@ -183,7 +183,7 @@ class DifferentialRun {
     if (kind == 0) return text;
     if (kind == 1 && OneIn(8)) {
       // Longer than a chunk, with a pair across the chunk's end.
-      text.assign(kChunkBound - 1, u'x');
+      text = std::u16string(kChunkBound - 1, u'x');
       text.append(kPhone);
       text.append(Below(3 * kChunkBound), u'y');
       text.append(u"\nend");

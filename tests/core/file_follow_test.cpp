@@ -1,4 +1,4 @@
-#include "tirview/core/file_follow.h"
+#include "tirview/core/file/file_follow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "record_files.h"
-#include "tirview/core/buffer_file.h"
+#include "tirview/core/file/buffer_file.h"
 
 namespace tirview {
 namespace {

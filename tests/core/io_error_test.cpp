@@ -1,4 +1,4 @@
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tirview/core/loader.h"
+#include "tirview/core/file/loader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "record_files.h"
-#include "tirview/core/buffer_file.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/io_error.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/file/buffer_file.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/file/io_error.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview {
 namespace {
@@ -398,6 +398,91 @@ TEST_F(LoaderTest, RunningOutOfMemoryKeepsTheLinesReadAndSaysSo) {
   }
   EXPECT_EQ(window_.lines, std::vector<std::string>(all.begin(), all.begin() + 3));
   ExpectIdle(window_);
+}
+
+// --- Several files as one text -----------------------------------------------------------
+
+// A window given several files; it notes which file each record came from and where the
+// load ended for following.
+class SeveralFilesWindow : public FakeWindow {
+ public:
+  std::vector<fs::path> files;
+  std::vector<std::size_t> started;  // the index of each file as it started
+  std::vector<std::size_t> ended;    // the records read of the file LoadEnded was told of
+
+  std::vector<fs::path> OpenFileNames() override { return files; }
+  void FileStarting(std::size_t index, const fs::path& path) override {
+    EXPECT_EQ(path, files[index]);
+    started.push_back(index);
+  }
+  void LoadEnded(const BufferFile& last) override {
+    ended.push_back(static_cast<std::size_t>(last.PositionInRecords().value));
+  }
+};
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+TEST_F(LoaderTest, SeveralFilesLoadInOrderIntoOneTextAndAFailedOneIsNamed) {
+  const auto a = MakeRecords(3);
+  const auto c = MakeRecords(4, 100);
+  SeveralFilesWindow window;
+  window.lines = {"previous line"};
+  const fs::path missing = dir_.path() / "b.buf";
+  // A short tail in the first file is skipped, as for one file.
+  window.files = {dir_.File("a.buf", BytesOf(a) + "tail"), missing, dir_.File("c.buf", BytesOf(c))};
+  try {
+    LoadBufferFile(window);
+    ADD_FAILURE() << "the missing file was not reported";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), io_code::kFileNotFound);
+    EXPECT_EQ(std::string(error.what()), missing.string() + ": Файл не найден");
+  }
+  EXPECT_EQ(window.lines, Joined({LinesOf(a), LinesOf(c)}));
+  EXPECT_EQ(window.started, (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(window.ended, std::vector<std::size_t>{4}) << "following goes on from the last file";
+  EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "ClearLines"), 1);
+  // One progress over all seven records, rising and never reaching 100.
+  EXPECT_TRUE(std::is_sorted(window.progress.begin(), window.progress.end()));
+  EXPECT_EQ(window.progress.back(), 6 * 100 / 7);
+  ExpectIdle(window);
+}
+
+TEST_F(LoaderTest, StopEndsTheLoadOfEveryFile) {
+  const auto a = MakeRecords(3);
+  const auto b = MakeRecords(3, 50);
+  SeveralFilesWindow window;
+  window.files = {dir_.File("a.buf", BytesOf(a)), dir_.File("b.buf", BytesOf(b)),
+                  dir_.File("c.buf", BytesOf(MakeRecords(2, 90)))};
+  window.on_events = [](FakeWindow& w) {
+    if (w.lines.size() == 4) w.stop_requested = true;
+  };
+  LoadBufferFile(window);
+  EXPECT_EQ(window.lines, Joined({LinesOf(a), {LinesOf(b)[0]}}));
+  EXPECT_EQ(window.started, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(window.ended.empty()) << "the last file was never reached, so it is not followed";
+  ExpectIdle(window);
+}
+
+TEST_F(LoaderTest, SeveralFilesThatAllFailKeepThePreviousLinesAndAreAllNamed) {
+  SeveralFilesWindow window;
+  window.lines = {"previous line"};
+  fs::create_directory(dir_.path() / "folder.buf");
+  window.files = {dir_.path() / "missing.buf", dir_.path() / "folder.buf"};
+  try {
+    LoadBufferFile(window);
+    ADD_FAILURE() << "the load did not fail";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.code(), io_code::kFileNotFound);
+    EXPECT_EQ(std::string(error.what()),
+              window.files[0].string() + ": Файл не найден\n" + window.files[1].string() +
+                  ": В доступе к файлу отказано");
+  }
+  EXPECT_EQ(window.lines, std::vector<std::string>{"previous line"});
+  ExpectIdle(window);
 }
 
 // --- Progress arithmetic -----------------------------------------------------------------

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tirview/core/document.h"
-#include "tirview/core/text.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/record/text.h"
 
 namespace tirview {
 

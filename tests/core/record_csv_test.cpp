@@ -1,4 +1,4 @@
-#include "tirview/core/record_csv.h"
+#include "tirview/core/record/record_csv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tirview/core/datetime_format.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record.h"
-#include "tirview/core/text.h"
+#include "tirview/core/record/datetime_format.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/text.h"
 
 namespace tirview {
 namespace {

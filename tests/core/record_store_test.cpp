@@ -1,7 +1,7 @@
 // The packed store gives back, for every record, a record with the very same line, and the
 // very lengths and starts it was given.
 
-#include "record_store.h"
+#include "store/record_store.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "shown_record.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "store/shown_record.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview::detail {
 namespace {

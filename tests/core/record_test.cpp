@@ -1,4 +1,4 @@
-#include "tirview/core/record.h"
+#include "tirview/core/record/record.h"
 
 #include <gtest/gtest.h>
 

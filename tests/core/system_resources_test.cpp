@@ -1,4 +1,4 @@
-#include "tirview/core/system_resources.h"
+#include "tirview/core/system/system_resources.h"
 
 #include <gtest/gtest.h>
 

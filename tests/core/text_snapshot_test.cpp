@@ -1,4 +1,4 @@
-#include "tirview/core/text_snapshot.h"
+#include "tirview/core/document/text_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "plain_document.h"
 #include "record_files.h"
-#include "tirview/core/document.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview {
 namespace {

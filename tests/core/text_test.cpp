@@ -1,4 +1,4 @@
-#include "tirview/core/text.h"
+#include "tirview/core/record/text.h"
 
 #include <gtest/gtest.h>
 

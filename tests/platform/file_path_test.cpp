@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 namespace tirview::platform {
@@ -56,27 +58,24 @@ TEST(FilePathTest, ADropNamesTheBytesItsUriSpells) {
   struct Case {
     const char* name;
     QByteArray uri_list;
-    std::string path;  // empty: no local file
+    std::vector<std::string> paths;  // the local files, in order
   };
   const Case cases[] = {
-      {"percent escapes", "file:///tmp/bad_%FF.buf\r\n", "/tmp/bad_\xff.buf"},
-      {"localhost", "file://localhost/tmp/%CF%F0.buf\r\n", "/tmp/\xcf\xf0.buf"},
-      {"one slash", "file:/tmp/a%20b\n", "/tmp/a b"},
-      {"comments and the first of several", "# from a file manager\r\nfile:///a\r\nfile:///b\r\n",
-       "/a"},
-      {"UTF-8 escapes", "file:///%D0%97", "/\xd0\x97"},
-      {"another host", "file://server/share/x\r\n", ""},
-      {"not a file", "https://example.org/x\r\n", ""},
-      {"a file after a web address", "https://example.org/x\r\nfile:///y\r\n", "/y"},
+      {"percent escapes", "file:///tmp/bad_%FF.buf\r\n", {"/tmp/bad_\xff.buf"}},
+      {"localhost", "file://localhost/tmp/%CF%F0.buf\r\n", {"/tmp/\xcf\xf0.buf"}},
+      {"one slash", "file:/tmp/a%20b\n", {"/tmp/a b"}},
+      {"comments and several in their order",
+       "# from a file manager\r\nfile:///b\r\nfile:///a\r\nfile:///c", {"/b", "/a", "/c"}},
+      {"UTF-8 escapes", "file:///%D0%97", {"/\xd0\x97"}},
+      {"another host", "file://server/share/x\r\n", {}},
+      {"not a file", "https://example.org/x\r\n", {}},
+      {"a file after a web address", "https://example.org/x\r\nfile:///y\r\n", {"/y"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QString name = FileNameFromUriList(c.uri_list);
-    if (c.path.empty()) {
-      EXPECT_TRUE(name.isEmpty());
-    } else {
-      EXPECT_EQ(FilePath(name).native(), c.path);
-    }
+    std::vector<std::string> paths;
+    for (const QString& name : FileNamesFromUriList(c.uri_list)) paths.push_back(FilePath(name).native());
+    EXPECT_EQ(paths, c.paths);
   }
 }
 

@@ -103,7 +103,7 @@ TEST_F(SafeSaveTest, TheInputIsRefusedBeforeAnythingIsProduced) {
   Write(input, "records");
   fs::create_hard_link(input, Path("other-name.txt"));
   SafeSaveOptions options;
-  options.input = input;
+  options.inputs = {Path("another.buf"), input};
   bool produced = false;
   try {
     SafeSave(

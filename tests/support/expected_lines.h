@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tirview/core/format_settings.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 
 namespace tirview::testing {
 

@@ -71,7 +71,7 @@ TEST_F(FileNamesTest, ANameThatIsNotUtf8OpensFromTheCommandLine) {
     // As the program's entry point takes the argument: relative to the working folder.
     const fs::path was = fs::current_path();
     fs::current_path(Folder());
-    started.OpenAtStart(platform::AbsoluteFileName(fs::path(name)));
+    started.OpenAtStart({platform::AbsoluteFileName(fs::path(name))});
     fs::current_path(was);
     started.show();
     Settle();

@@ -14,7 +14,7 @@
 #include "main_window_fixture.h"
 #include "window/FilterBar.h"
 #include "window/FilterPane.h"
-#include "tirview/core/document_filter.h"
+#include "tirview/core/search/document_filter.h"
 
 namespace tirview::ui::testing {
 namespace {

@@ -11,15 +11,18 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
-#include "memory_placement_store.h"
-#include "test_support.h"
+#include "main_window_fixture.h"
 #include "text/TextArea.h"
 #include "window/FilterBar.h"
 #include "window/FilterPane.h"
+#include "window/FileFollow.h"
 #include "window/UnMain.h"
+#include "tirview/platform/file_path.h"
 
 namespace tirview::ui::testing {
 namespace {
@@ -34,34 +37,25 @@ void Append(const QString& path, const std::string& bytes) {
             static_cast<qint64>(bytes.size()));
 }
 
-class FollowTest : public ::testing::Test {
+class FollowTest : public MainWindowTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    Make();
+    MainWindowTest::SetUp();
+    Prepare();
   }
 
-  void Make() {
-    form.reset();
-    auto open_dialog = std::make_unique<ScriptedDialog>();
-    auto save_dialog = std::make_unique<ScriptedDialog>();
-    open = open_dialog.get();
-    save = save_dialog.get();
-    form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog),
-                                    std::make_unique<MemoryStore>(placement),
-                                    std::make_unique<MemoryStore>(zoom),
-                                    std::make_unique<MemoryStore>(follow_log));
+  // The window of the next run of the program.
+  void Remake() {
+    Make();
+    Prepare();
+  }
+
+  // The window in a size of its own; edits are let go without a question.
+  void Prepare() {
     form->SetSaveQuestion([](QWidget*) { return SaveChoice::kDiscard; });
     form->resize(600, 300);
-    form->show();
-    memo = form->findChild<TextArea*>("Memo1");
-    follow = form->findChild<QAction*>("FileFollow1");
+    follow = Command("FileFollow1");
     ASSERT_NE(follow, nullptr);
-  }
-
-  void Open(const QString& path) {
-    open->Answer(path);
-    form->findChild<QAction*>("FileOpen2")->trigger();
   }
 
   QString Text() const { return PlainText(*memo); }
@@ -71,14 +65,6 @@ class FollowTest : public ::testing::Test {
     return QTest::qWaitFor([&] { return Text() == text; }, ms);
   }
 
-  QTemporaryDir dir;
-  std::shared_ptr<StoreLog> placement = std::make_shared<StoreLog>();
-  std::shared_ptr<StoreLog> zoom = std::make_shared<StoreLog>();
-  std::shared_ptr<StoreLog> follow_log = std::make_shared<StoreLog>();
-  ScriptedDialog* open = nullptr;
-  ScriptedDialog* save = nullptr;
-  std::unique_ptr<TForm1> form;
-  TextArea* memo = nullptr;
   QAction* follow = nullptr;
 };
 
@@ -326,11 +312,11 @@ TEST_F(FollowTest, TheChoiceIsKeptBetweenRunsInAGroupOfItsOwn) {
   EXPECT_EQ(follow_log->Value("Enabled"), "1");
   EXPECT_TRUE(placement->values.empty());
   EXPECT_TRUE(zoom->values.empty());
-  Make();
+  Remake();
   EXPECT_TRUE(follow->isChecked());
   follow->setChecked(false);
   EXPECT_EQ(follow_log->Value("Enabled"), "0");
-  Make();
+  Remake();
   EXPECT_FALSE(follow->isChecked());
 }
 
@@ -350,6 +336,27 @@ TEST_F(FollowTest, AStoppedLoadIsFollowedOnlyWhenAskedAgain) {
   EXPECT_TRUE(ShowsWithin(ExpectedText(records)));
   EXPECT_FALSE(shown == Text());
 }
+
+#ifndef _WIN32
+// A name in code page 1251 is no UTF-8, which Qt's watcher would spell as another name: the
+// system's notifications reach the file all the same, with no poll.
+TEST_F(FollowTest, AFileNamedInCodePage1251IsWatchedByTheSystem) {
+  const std::string records = MakeRecords(5);
+  const std::filesystem::path path =
+      std::filesystem::path(dir.path().toStdString()) / "\xcf\xf0\xe8\xec\xe5\xf0.buf";
+  std::ofstream(path, std::ios::binary) << records.substr(0, 2 * kRecordSize);
+  follow->setChecked(true);
+  Open(platform::FileNameOf(path));
+  ASSERT_TRUE(form->IsFollowing());
+  const auto* file_follow = form->findChild<FileFollow*>();
+  ASSERT_NE(file_follow, nullptr);
+  EXPECT_FALSE(file_follow->IsPolling());
+  std::ofstream(path, std::ios::binary | std::ios::app) << records.substr(2 * kRecordSize);
+  EXPECT_TRUE(ShowsWithin(ExpectedText(records)));
+  // Qt's own removal of the folder skips names it cannot decode.
+  std::filesystem::remove(path);
+}
+#endif
 
 }  // namespace
 }  // namespace tirview::ui::testing

@@ -22,6 +22,12 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
+    Make();
+  }
+
+  // A new window over the same stores, as a new run of the program would make.
+  void Make() {
+    form.reset();
     auto open_dialog = std::make_unique<ScriptedDialog>();
     auto save_dialog = std::make_unique<ScriptedDialog>();
     open = open_dialog.get();
@@ -29,7 +35,7 @@ class MainWindowTest : public ::testing::Test {
     form = std::make_unique<TForm1>(nullptr, std::move(open_dialog), std::move(save_dialog),
                                     std::make_unique<MemoryStore>(placement),
                                     std::make_unique<MemoryStore>(zoom),
-                                    std::make_unique<MemoryStore>(follow));
+                                    std::make_unique<MemoryStore>(follow_log));
     form->SetSaveQuestion([this](QWidget*) { return Answer(); });
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -84,7 +90,7 @@ class MainWindowTest : public ::testing::Test {
   QTemporaryDir dir;
   std::shared_ptr<StoreLog> placement = std::make_shared<StoreLog>();
   std::shared_ptr<StoreLog> zoom = std::make_shared<StoreLog>();
-  std::shared_ptr<StoreLog> follow = std::make_shared<StoreLog>();
+  std::shared_ptr<StoreLog> follow_log = std::make_shared<StoreLog>();
   ScriptedDialog* open = nullptr;
   ScriptedDialog* save = nullptr;
   std::unique_ptr<TForm1> form;

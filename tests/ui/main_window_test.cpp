@@ -436,7 +436,9 @@ class AsNobody {
 };
 
 // The temporary file cannot be made in the folder, but the file itself may be written.
-TEST_F(MainWindowTest, SaveIntoAReadOnlyFolderWritesTheFileInPlace) {
+// Written in place, the old file would be lost to a failure or a cancel half-way: the save is
+// refused, naming the folder, and the old file stays as it was.
+TEST_F(MainWindowTest, SaveIntoAFolderClosedToNewFilesLeavesTheOldFileAsItWas) {
   QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                         QFile::ReadOther | QFile::ExeOther);
   QDir(dir.path()).mkdir("read-only");
@@ -453,8 +455,12 @@ TEST_F(MainWindowTest, SaveIntoAReadOnlyFolderWritesTheFileInPlace) {
     if (IsRoot()) nobody.emplace();
     SaveAs(target);
   }
-  EXPECT_TRUE(errors.texts.empty());
-  EXPECT_EQ(ReadFile(target), QByteArray("line\r\n"));
+  EXPECT_EQ(errors.texts,
+            std::vector<QString>{QStringLiteral("Не могу создать временный файл в папке \\\"%1\\\", файл "
+                                       "оставлен как был. В доступе к файлу отказано.")
+                            .arg(dir.filePath("read-only"))});
+  EXPECT_EQ(ReadFile(target), QByteArray("old text"));
+  EXPECT_TRUE(memo->Document().IsModified());
   EXPECT_EQ(QDir(dir.filePath("read-only")).entryList(QDir::Files), QStringList{"out.txt"});
   QFile::setPermissions(dir.filePath("read-only"),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -590,6 +596,40 @@ TEST_F(EditCommandsTest, TheEditMenuOpenedFromTheKeyboardActsOnTheTextArea) {
   Command("EditCopy2")->trigger();
   menu->close();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "hel");
+}
+
+// Alt alone and F10 put the keyboard on the menu bar, Esc gives it back to the text; Alt
+// highlights "Файл", F10 opens it, and Down then reaches its first command.
+TEST_F(EditCommandsTest, AltAloneAndF10PutTheKeyboardOnTheMenuBar) {
+  QMenuBar* bar = form->findChild<QMenuBar*>("MainMenuActionBar1");
+  QAction* open_command = Command("FileOpen2");
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int escapes;  // Esc presses back to the text: F10's open menu closes first
+  } keys[] = {{"alt", Qt::Key_Alt, Qt::AltModifier, 1}, {"f10", Qt::Key_F10, Qt::NoModifier, 2}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    memo->setFocus();
+    QTest::keyClick(memo, k.key, k.modifiers);
+    EXPECT_TRUE(QApplication::focusWidget() == bar || QApplication::activePopupWidget());
+    for (int i = 0; i < k.escapes; ++i) {
+      QWidget* popup = QApplication::activePopupWidget();
+      QTest::keyClick(popup ? popup : QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(memo, k.key, k.modifiers);
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : QApplication::focusWidget(), Qt::Key_Down);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "FileMenu");
+    EXPECT_EQ(menu->activeAction(), open_command);
+    menu->close();
+    QTest::keyClick(bar, Qt::Key_Escape);
+  }
 }
 
 TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {

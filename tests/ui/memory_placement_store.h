@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "placement/PlacementStore.h"
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 
 namespace tirview::ui::testing {
 

@@ -98,6 +98,69 @@ TEST_F(OpenTest, AFileDroppedDuringALoadStopsItAndLoadsInstead) {
   ExpectIdle();
 }
 
+// Three files: a short tail on one, distinct records in each, so the order shows.
+struct ThreeFiles {
+  std::string a = testing::MakeRecord("12345", "111", 1700000000, 1700000060) +
+                  testing::MakeRecord("12345", "112", 1700000100, 1700000190) + "tail";
+  std::string b = testing::MakeRecord("8123456", "221", 1700086400, 1700086401);
+  std::string c = testing::MakeRecord("54321", "331", 1700172800, 1700172700) +
+                  testing::MakeRecord("54321", "332", 1700172900, 1700173000);
+};
+
+TEST_F(OpenTest, SeveralFilesDroppedLoadInTheOrderOfTheirNamesAndSaveAsTheirTextsInTurn) {
+  const ThreeFiles files;
+  const QString a = WriteFile(dir, "calls-a.buf", files.a);
+  const QString b = WriteFile(dir, "calls-b.buf", files.b);
+  const QString c = WriteFile(dir, "calls-c.buf", files.c);
+  // What Save As writes after each file alone.
+  QByteArray each;
+  for (const QString& path : {a, b, c}) {
+    Open(path);
+    SaveAs(dir.filePath("alone.txt"));
+    each += ReadFile(dir.filePath("alone.txt"));
+  }
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({QUrl::fromLocalFile(c), QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+  EXPECT_EQ(DragAndDrop(form.get(), QPoint(30, 30), *data), Qt::CopyAction);
+  Settle();
+  ExpectIdle();
+  EXPECT_EQ(testing::PlainText(*memo), ExpectedText(files.a) + ExpectedText(files.b) + ExpectedText(files.c));
+  EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("файлов: 3"))) << form->windowTitle().toStdString();
+  EXPECT_EQ(open->FileNames(), (QStringList{a, b, c}));
+  SaveAs(dir.filePath("all.txt"));
+  EXPECT_EQ(ReadFile(dir.filePath("all.txt")), each);
+  // Saving over any of them is refused.
+  testing::CapturedErrors errors;
+  SaveAs(b);
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(ReadFile(b), QByteArray::fromStdString(files.b));
+}
+
+TEST_F(OpenTest, AMissingFileAmongSeveralOnTheCommandLineIsNamedAndTheOthersLoad) {
+  const ThreeFiles files;
+  const QString a = WriteFile(dir, "a.buf", files.a);
+  const QString missing = dir.filePath("b.buf");
+  const QString c = WriteFile(dir, "c.buf", files.c);
+  testing::CapturedErrors errors;
+  auto dialog = std::make_unique<testing::ScriptedDialog>();
+  testing::ScriptedDialog* started_open = dialog.get();
+  TForm1 started(nullptr, std::move(dialog), nullptr,
+                 std::make_unique<testing::MemoryStore>(placement));
+  started.OpenAtStart({a, missing, c});
+  started.show();
+  Settle();
+  auto* text = started.findChild<TextArea*>("Memo1");
+  EXPECT_EQ(testing::PlainText(*text), ExpectedText(files.a) + ExpectedText(files.c));
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts.front(), missing + QStringLiteral(": Файл не найден."));
+  EXPECT_TRUE(started.windowTitle().endsWith(QStringLiteral("файлов: 2")));
+  // One file again: the program's own title.
+  started_open->Answer(a);
+  started.findChild<QAction*>("FileOpen2")->trigger();
+  EXPECT_EQ(testing::PlainText(*text), ExpectedText(files.a));
+  EXPECT_FALSE(started.windowTitle().contains(QStringLiteral("файлов")));
+}
+
 TEST_F(OpenTest, TextDroppedOnTheTextAreaGoesInWhereItIsDropped) {
   struct Case {
     const char* name;
@@ -137,7 +200,7 @@ TEST_F(OpenTest, TheFileNamedOnTheCommandLineLoadsOnceTheWindowIsShown) {
   testing::ScriptedDialog* started_open = dialog.get();
   TForm1 started(nullptr, std::move(dialog), nullptr,
                  std::make_unique<testing::MemoryStore>(placement));
-  started.OpenAtStart(path);
+  started.OpenAtStart({path});
   auto* text = started.findChild<TextArea*>("Memo1");
   Settle();
   EXPECT_TRUE(text->Document().IsEmpty());  // nothing before the window is up

@@ -6,8 +6,8 @@
 #include "shared/ErrorDisplay.h"
 #include "text/TextArea.h"
 #include "expected_lines.h"
-#include "tirview/core/record.h"
-#include "tirview/core/record_line.h"
+#include "tirview/core/record/record.h"
+#include "tirview/core/record/record_line.h"
 #include "tirview/platform/regional_settings.h"
 
 namespace tirview::ui::testing {

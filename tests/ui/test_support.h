@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "window/FileDialogs.h"
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 /// Shows a text in test failures as its UTF-8 characters rather than its code units.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -62,7 +62,7 @@ class ScriptedDialog final : public FileNameDialog {
     answers_.pop_front();
     if (answer.during) answer.during();
     if (answer.name.isEmpty()) return false;
-    file_name_ = answer.name;
+    SetFileName(answer.name);
     return true;
   }
   int executed = 0;

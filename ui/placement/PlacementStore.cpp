@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "tirview/core/io_error.h"
+#include "tirview/core/file/io_error.h"
 
 namespace tirview::ui {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QMimeData>
 
-#include "tirview/core/text_snapshot.h"
+#include "tirview/core/document/text_snapshot.h"
 
 namespace tirview::ui {
 

@@ -30,18 +30,15 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   explicit TextArea(QWidget* parent = nullptr);
   ~TextArea() override;
 
-  /// The text. Emptied, the view starts again at the top; lines added to it show once the
-  /// text area is shown, or from the event loop while it is.
+  /// The text. Emptied, the view starts again at the top; lines added to it while the text
+  /// area is hidden show once it is shown, lines added while it is shown at once (see
+  /// LinesInserted), and edits made elsewhere from the event loop.
   TextDocument& Document() { return editor_.Document(); }
   /// The text.
   const TextDocument& Document() const { return editor_.Document(); }
   /// Shows or hides the text area; shown, it has caught up with its document, hidden, it has
   /// no keyboard focus.
   void setVisible(bool visible) override;
-  /// Follows `count` lines put into the document directly from line `line` on: the caret and
-  /// the selection stay with the text they were at, and the view stays at the end when it was
-  /// there, else on the lines it showed.
-  void LinesInserted(std::int64_t line, std::int64_t count);
   /// Whether the view shows the last line at its bottom (or the whole text).
   bool IsViewAtEnd() const;
 
@@ -59,6 +56,13 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   std::int64_t FirstVisibleLine() const;
   /// The caret's rectangle in the viewport's coordinates.
   QRect CaretRect() const;
+  /// The rectangle of the character at `at` (of the line break past a line's end), in the
+  /// viewport's coordinates.
+  QRect CharacterRect(TextPosition at) const;
+  /// The caret place nearest `viewport_point`.
+  TextPosition PositionAt(QPoint viewport_point) const;
+  /// Replaces `range` by `text` ('\n' breaks lines) as an edit of its own, the caret after it.
+  void Replace(TextRange range, QStringView text);
 
   /// Copies the selection to the clipboard and deletes it.
   void Cut();
@@ -141,7 +145,11 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   enum class DragUnit { kCharacter, kWord, kLine };
 
   Before Snapshot() const { return {editor_.CaretState(), Document().Revision()}; }
-  void DocumentChanged(DocumentChange change) override;
+  void DocumentChanged(const DocumentChange& change) override;
+  // Follows `count` lines put into the document from line `line` on: the caret and the
+  // selection stay with the text they were at, and the view stays at the end when it was
+  // there, else on the lines it showed.
+  void LinesInserted(std::int64_t line, std::int64_t count);
   void ResetView();
   void CatchUp();
   void CatchUpIfBehind();
@@ -159,7 +167,6 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   // Calls `use` with the text of line `line`, copied only when it is a record's.
   void WithLine(std::int64_t line, const std::function<void(QStringView)>& use) const;
   double LineX(std::int64_t line, std::int64_t column) const;
-  TextPosition PositionAt(QPoint viewport_point) const;
   void UpdateScrollRanges();
   void EnsureCaretVisible();
   void RestartBlink();

@@ -1,7 +1,7 @@
 #pragma once
 // The text area's caret and selection, and where the caret goes by characters, words and lines.
 
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 namespace tirview::ui {
 

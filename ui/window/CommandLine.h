@@ -1,5 +1,5 @@
 #pragma once
-// The viewer's command line: at most one file to open, help and version.
+// The viewer's command line: the files to open, help and version.
 
 #include <QString>
 #include <QStringList>
@@ -8,18 +8,23 @@ namespace tirview::ui {
 
 /// What the command line asks for.
 struct CommandLine {
-  /// Run the viewer (opening `file` when it is not empty), print help or the version, or say
-  /// what is wrong with the arguments.
+  /// Run the viewer (opening `files`, one after another into one text), print help or the
+  /// version, or say what is wrong with the arguments.
   enum class Kind { kRun, kHelp, kVersion, kWrong };
   Kind kind = Kind::kRun;
-  QString file;     ///< the file to open, as given
+  QStringList files;  ///< the files to open, as given, in order
   QString problem;  ///< for kWrong: what is wrong, a short sentence without a full stop
 };
 
 /// Reads the arguments after the program's name (Qt's own already taken out).
 CommandLine ReadCommandLine(const QStringList& arguments);
 
-/// The one-line synopsis: "Использование: tirview [ФАЙЛ]".
+/// kHelp or kVersion when the arguments after the program's name (Qt's own still among them)
+/// ask for the help or the version before any "--", else kRun: what is answered before a
+/// display is opened.
+CommandLine::Kind HelpOrVersionAsked(const QStringList& arguments);
+
+/// The one-line synopsis: "Использование: tirview [ФАЙЛ]...".
 QString UsageLine();
 
 /// The whole help text, lines ending in '\n'.

@@ -1,5 +1,6 @@
 #include "window/FileDialogs.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -63,21 +64,27 @@ class StandardFileDialog final : public FileNameDialog {
     dialog.setWindowTitle(kind_ == FileDialogKind::Open ? QStringLiteral("Открыть")
                                                         : QStringLiteral("Сохранить как"));
     if (kind_ == FileDialogKind::Open) {
-      // AnyFile rather than ExistingFile: a missing name is reported by the load itself.
+      // Several files load one after another into one text; a file that has gone meanwhile is
+      // reported by the load itself.
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
-      dialog.setFileMode(QFileDialog::AnyFile);
+      dialog.setFileMode(QFileDialog::ExistingFiles);
     } else {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setOption(QFileDialog::DontConfirmOverwrite);
+      dialog.setNameFilters(kSaveFilters);
+      if (!selected_filter_.isEmpty()) dialog.selectNameFilter(selected_filter_);
     }
     dialog.setSizeGripEnabled(true);
     dialog.setIconProvider(&icons);
     FitColumns(dialog);
     SizeDialog(dialog, parent);
     // Each dialog starts empty and afterwards offers the name last chosen in it.
-    if (!file_name_.isEmpty()) dialog.selectFile(file_name_);
+    if (!file_names_.isEmpty()) dialog.selectFile(file_names_.constFirst());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    file_name_ = dialog.selectedFiles().constFirst();
+    file_names_ = dialog.selectedFiles();
+    // Files chosen together load in the order of their names, as the dialog lists them.
+    SortFileNames(file_names_);
+    if (kind_ == FileDialogKind::Save) selected_filter_ = dialog.selectedNameFilter();
     return true;
   }
 
@@ -86,6 +93,21 @@ class StandardFileDialog final : public FileNameDialog {
 };
 
 }  // namespace
+
+// The order a file manager lists names in, rather than the order they were clicked.
+void SortFileNames(QStringList& names) {
+  QCollator collator;
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(names.begin(), names.end(),
+                   [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+}
+
+bool SavesCsv(const QString& name, const QString& filter) {
+  if (filter == kSaveFilters[1]) return true;
+  if (!filter.isEmpty() && filter != kSaveFilters[2]) return false;
+  return name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+}
 
 std::unique_ptr<FileNameDialog> MakeStandardFileDialog(FileDialogKind kind) {
   return std::make_unique<StandardFileDialog>(kind);

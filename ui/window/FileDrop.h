@@ -2,12 +2,14 @@
 // What a drag and drop carries: a file to open, or text to insert.
 
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 
 namespace tirview::ui {
 
-/// The first local file among the addresses `data` carries, or an empty string.
-QString DroppedFileName(const QMimeData* data);
+/// The local files among the addresses `data` carries, in the order of their names (as
+/// files chosen together in the Open dialog load); empty when there is none.
+QStringList DroppedFileNames(const QMimeData* data);
 
 }  // namespace tirview::ui

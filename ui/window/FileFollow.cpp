@@ -1,6 +1,5 @@
 #include "window/FileFollow.h"
 
-#include <QFile>
 #include <utility>
 #include <vector>
 
@@ -17,15 +16,6 @@ constexpr int kBusyRetryMs = 50;
 // Records taken in one look; more wait for the next turn of the event loop, so a file that
 // grew by far more stays a stream of short steps the window answers between.
 constexpr std::size_t kRecordsPerLook = 1 << 16;
-
-// The name Qt knows the file by: platform::FilePath the other way round.
-QString NameOf(const std::filesystem::path& path) {
-#ifdef _WIN32
-  return QString::fromStdWString(path.native());
-#else
-  return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
 
 }  // namespace
 
@@ -62,7 +52,8 @@ void FileFollow::Start() {
   // A watcher of its own each time: the system drops a watch on a file that was replaced.
   watcher_ = new QFileSystemWatcher(this);
   connect(watcher_, &QFileSystemWatcher::fileChanged, this, &FileFollow::LookNow);
-  if (!watcher_->addPath(NameOf(file_->start.path))) poll_.start();
+  watched_name_ = std::make_unique<platform::WatchedName>(file_->start.path);
+  if (watched_name_->Name().isEmpty() || !watcher_->addPath(watched_name_->Name())) poll_.start();
   // Records appended between the load's end and now.
   LookNow();
 }
@@ -72,6 +63,7 @@ void FileFollow::Stop() {
   follower_.reset();
   poll_.stop();
   delete std::exchange(watcher_, nullptr);
+  watched_name_.reset();
 }
 
 // The system may say so many times for one write; one look answers them all.

@@ -9,8 +9,9 @@
 #include <optional>
 #include <span>
 
-#include "tirview/core/file_follow.h"
+#include "tirview/core/file/file_follow.h"
 #include "tirview/platform/file_identity.h"
+#include "tirview/platform/watched_name.h"
 
 namespace tirview::ui {
 
@@ -45,6 +46,8 @@ class FileFollow : public QObject {
   void LoadEnded(std::optional<FollowedFile> file, bool stopped);
   /// Whether the file is being followed now.
   bool IsFollowing() const { return follower_ != nullptr; }
+  /// Whether the file is looked at every 300 ms, the system telling nothing of its changes.
+  bool IsPolling() const { return poll_.isActive(); }
   /// Looks at the file now rather than when the system next says it changed.
   void LookNow();
   /// While `busy` says so (a search or a filter reads the document, handing the event loop
@@ -62,6 +65,7 @@ class FileFollow : public QObject {
   std::optional<FollowedFile> file_;  // where following would go on from
   std::unique_ptr<FileFollower> follower_;
   QFileSystemWatcher* watcher_ = nullptr;
+  std::unique_ptr<platform::WatchedName> watched_name_;  // what the watcher watches the file by
   QTimer poll_;  // only where the system cannot watch the file
   bool look_queued_ = false;
   std::function<bool()> busy_;

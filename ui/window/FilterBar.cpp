@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +13,7 @@
 
 #include "text/TextArea.h"
 #include "window/FilterPane.h"
-#include "tirview/core/document_filter.h"
+#include "tirview/core/search/document_filter.h"
 
 namespace tirview::ui {
 namespace {
@@ -30,6 +29,7 @@ std::u16string_view View(const QString& text) {
 FilterBar::FilterBar(TextArea* area, FilterPane* pane, QWidget* parent)
     : QWidget(parent), area_(area), pane_(pane) {
   setObjectName("FilterBar");
+  setAccessibleName(QStringLiteral("Фильтр"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
   auto* label = new QLabel(QStringLiteral("Фильтр:"), this);
@@ -44,6 +44,7 @@ FilterBar::FilterBar(TextArea* area, FilterPane* pane, QWidget* parent)
   note_->setObjectName("FilterNote");
   auto* close = new QToolButton(this);
   close->setObjectName("FilterClose");
+  close->setAccessibleName(QStringLiteral("Закрыть фильтр"));
   close->setAutoRaise(true);
   close->setFocusPolicy(Qt::NoFocus);
   close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -57,6 +58,7 @@ FilterBar::FilterBar(TextArea* area, FilterPane* pane, QWidget* parent)
   connect(close, &QToolButton::clicked, this, &FilterBar::Close);
   connect(area_, &TextArea::textChanged, this, &FilterBar::TextChanged);
   connect(pane_, &FilterPane::closeRequested, this, &FilterBar::Close);
+  connect(pane_, &FilterPane::linesChanged, this, &FilterBar::ShowSummary);
   // The pane shows the lines as the text area does, zoomed with it.
   connect(area_, &TextArea::zoomed, pane_, &FilterPane::SetFontPixels);
   connect(pane_, &FilterPane::lineChosen, this, [this](std::int64_t line) {
@@ -74,10 +76,9 @@ void FilterBar::Open() {
 }
 
 void FilterBar::Close() {
-  applied_.reset();
+  pane_->Filtered().Clear();
   hide();
   pane_->hide();
-  pane_->SetLines({});
   note_->clear();
   area_->setFocus(Qt::OtherFocusReason);
 }
@@ -114,17 +115,15 @@ void FilterBar::Apply(Needle needle) {
 bool FilterBar::FilterOnce(const Needle& needle) {
   // During a load the text is not there yet; its end filters it again.
   if (area_->isHidden()) return true;
+  FilteredLines& filtered = pane_->Filtered();
   if (needle.text.isEmpty()) {
-    applied_.reset();
-    pane_->SetLines({});
+    filtered.Clear();
     pane_->hide();
     note_->clear();
     return true;
   }
   const TextDocument& doc = area_->Document();
   const std::uint64_t revision = doc.Revision();
-  QElapsedTimer since_start;
-  since_start.start();
   bool abandoned = false;
   const FilterProgress progress = [&](std::int64_t) {
     if (note_->text() != kFiltering) note_->setText(kFiltering);
@@ -132,43 +131,31 @@ bool FilterBar::FilterOnce(const Needle& needle) {
     abandoned = restart_pending_ || !isVisible() || area_->isHidden() || doc.Revision() != revision;
     return !abandoned;
   };
-  std::optional<FilterResult> result = FilterLines(doc, View(needle.text), needle.case_sensitive,
-                                                   0, doc.LineCount(), progress);
-  if (!result) return !isVisible();
-  applied_ = needle;
-  revision_ = revision;
-  duration_ = result->duration;
-  pane_->SetLines(std::move(result->lines));
+  if (!filtered.Run(View(needle.text), needle.case_sensitive, progress)) return !isVisible();
   pane_->show();
-  ShowSummary();
   return true;
 }
 
-void FilterBar::LinesAdded(std::int64_t line, std::int64_t count, std::uint64_t revision) {
-  if (!applied_ || filtering_ || revision != revision_) return;  // a full filter is due anyway
-  const TextDocument& doc = area_->Document();
-  const std::optional<FilterResult> added =
-      FilterLines(doc, View(applied_->text), applied_->case_sensitive, line, line + count);
-  if (!added) return;
-  pane_->InsertLines(line, count, added->lines);
-  duration_ += added->duration;
-  revision_ = doc.Revision();
-  ShowSummary();
-}
-
-// Any other change of the text: the pane is filtered again once the change is over.
+// Any other change of the text than added records: the pane is filtered again once the
+// change is over.
 void FilterBar::TextChanged() {
-  if (!applied_ || filtering_ || rerun_queued_ || area_->Document().Revision() == revision_) return;
+  const FilteredLines& filtered = pane_->Filtered();
+  if (!filtered.IsActive() || filtering_ || rerun_queued_ || filtered.IsCurrent()) return;
   rerun_queued_ = true;
   QTimer::singleShot(0, this, [this] {
     rerun_queued_ = false;
-    if (applied_ && area_->Document().Revision() != revision_) Apply(*applied_);
+    const FilteredLines& now = pane_->Filtered();
+    if (now.IsActive() && !now.IsCurrent())
+      Apply({QString::fromStdU16String(now.Query()), now.CaseSensitive()});
   });
 }
 
+// The lines as they fit the text; lines out of date keep the summary they had.
 void FilterBar::ShowSummary() {
+  const FilteredLines& filtered = pane_->Filtered();
+  if (!filtered.IsActive() || !filtered.IsCurrent()) return;
   note_->setText(QString::fromStdString(
-      FilterSummary(static_cast<std::int64_t>(pane_->Lines().size()), duration_)));
+      FilterSummary(static_cast<std::int64_t>(filtered.Lines().size()), filtered.Duration())));
 }
 
 }  // namespace tirview::ui

@@ -23,45 +23,38 @@ QStringView View(const std::u16string& s) {
 
 }  // namespace
 
-FilterPane::FilterPane(const TextDocument& document, QWidget* parent)
-    : QAbstractScrollArea(parent), document_(document), layout_(MemoFont()) {
+FilterPane::FilterPane(TextDocument& document, QWidget* parent)
+    : QAbstractScrollArea(parent), document_(document), filtered_(document), layout_(MemoFont()) {
   setObjectName("FilterPane");
+  setAccessibleName(QStringLiteral("Строки фильтра"));
   setFont(MemoFont());
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);
   menu_ = new QMenu(this);
   menu_->setObjectName("FilterMenu");
   UpdateScrollRanges();
+  filtered_.Subscribe(this);
 }
 
-void FilterPane::SetLines(std::vector<std::int64_t> lines) {
-  lines_ = std::move(lines);
-  current_ = anchor_ = 0;
-  verticalScrollBar()->setValue(0);
-  UpdateScrollRanges();
-  viewport()->update();
-}
+FilterPane::~FilterPane() { filtered_.Unsubscribe(this); }
 
-void FilterPane::InsertLines(std::int64_t line, std::int64_t count,
-                             const std::vector<std::int64_t>& kept) {
-  const auto at = std::lower_bound(lines_.begin(), lines_.end(), line);
-  for (auto it = at; it != lines_.end(); ++it) *it += count;
-  const auto row = at - lines_.begin();
-  lines_.insert(at, kept.begin(), kept.end());
-  // The picked rows stay on their lines.
-  const auto moved = [&](std::int64_t r) {
-    return r >= row ? r + static_cast<std::int64_t>(kept.size()) : r;
-  };
-  if (RowCount() > static_cast<std::int64_t>(kept.size())) {
+void FilterPane::FilteredLinesChanged(const FilteredChange& change) {
+  if (change.kind == FilteredChange::Kind::kReplaced) {
+    current_ = anchor_ = 0;
+    verticalScrollBar()->setValue(0);
+  } else if (RowCount() > change.rows_added) {
+    // The picked rows stay on their lines.
+    const auto moved = [&](std::int64_t r) { return r >= change.first_row ? r + change.rows_added : r; };
     current_ = moved(current_);
     anchor_ = moved(anchor_);
   }
   UpdateScrollRanges();
   viewport()->update();
+  emit linesChanged();
 }
 
 std::pair<std::int64_t, std::int64_t> FilterPane::SelectedRows() const {
-  if (lines_.empty()) return {0, 0};
+  if (Lines().empty()) return {0, 0};
   return {std::min(current_, anchor_), std::max(current_, anchor_) + 1};
 }
 
@@ -69,7 +62,7 @@ QString FilterPane::SelectedText() const {
   const auto [first, last] = SelectedRows();
   QString text;
   for (std::int64_t row = first; row < last; ++row) {
-    const std::int64_t line = lines_[static_cast<std::size_t>(row)];
+    const std::int64_t line = Lines()[static_cast<std::size_t>(row)];
     if (line >= document_.LineCount()) break;
     if (row > first) text += QStringLiteral("\r\n");
     const std::u16string line_text = document_.Line(line);
@@ -79,14 +72,14 @@ QString FilterPane::SelectedText() const {
 }
 
 void FilterPane::SelectAll() {
-  if (lines_.empty()) return;
+  if (Lines().empty()) return;
   anchor_ = 0;
   current_ = RowCount() - 1;
   viewport()->update();
 }
 
 void FilterPane::Copy() const {
-  if (!lines_.empty()) QGuiApplication::clipboard()->setText(SelectedText());
+  if (!Lines().empty()) QGuiApplication::clipboard()->setText(SelectedText());
 }
 
 void FilterPane::SetFontPixels(int pixels) {
@@ -128,7 +121,7 @@ void FilterPane::UpdateScrollRanges() {
 
 // Picks `row` and brings it into view.
 void FilterPane::Pick(std::int64_t row, bool extend) {
-  if (lines_.empty()) return;
+  if (Lines().empty()) return;
   current_ = std::clamp<std::int64_t>(row, 0, RowCount() - 1);
   if (!extend) anchor_ = current_;
   QScrollBar* bar = verticalScrollBar();
@@ -152,7 +145,7 @@ void FilterPane::paintEvent(QPaintEvent*) {
   for (std::int64_t row = top_row; row < RowCount(); ++row) {
     const int top = kMargin + ToInt(row - top_row) * height;
     if (top >= viewport()->height()) break;
-    const std::int64_t line = lines_[static_cast<std::size_t>(row)];
+    const std::int64_t line = Lines()[static_cast<std::size_t>(row)];
     // Until the filter runs again after a load or an edit, a number may lie past the end.
     if (line >= document_.LineCount()) break;
     const std::u16string text = document_.Line(line);
@@ -173,7 +166,7 @@ void FilterPane::paintEvent(QPaintEvent*) {
     if (top >= viewport()->height()) break;
     const QRect box(0, top, margin - ToInt(static_cast<std::int64_t>(layout_.Advance())), height);
     painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
-                     QString::number(lines_[static_cast<std::size_t>(row)] + 1));
+                     QString::number(Lines()[static_cast<std::size_t>(row)] + 1));
   }
 }
 
@@ -192,7 +185,7 @@ void FilterPane::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (!lines_.empty()) emit lineChosen(lines_[static_cast<std::size_t>(current_)]);
+      if (!Lines().empty()) emit lineChosen(Lines()[static_cast<std::size_t>(current_)]);
       return;
     case Qt::Key_Up:
       return Pick(current_ - 1, extend);
@@ -212,7 +205,7 @@ void FilterPane::keyPressEvent(QKeyEvent* event) {
 }
 
 void FilterPane::mousePressEvent(QMouseEvent* event) {
-  if (lines_.empty()) return;
+  if (Lines().empty()) return;
   const std::int64_t row = RowAt(static_cast<int>(event->position().y()));
   if (event->button() == Qt::RightButton) {
     const auto [first, last] = SelectedRows();
@@ -221,11 +214,11 @@ void FilterPane::mousePressEvent(QMouseEvent* event) {
   }
   if (event->button() != Qt::LeftButton) return;
   Pick(row, event->modifiers() & Qt::ShiftModifier);
-  emit lineChosen(lines_[static_cast<std::size_t>(current_)]);
+  emit lineChosen(Lines()[static_cast<std::size_t>(current_)]);
 }
 
 void FilterPane::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton) || lines_.empty()) return;
+  if (!(event->buttons() & Qt::LeftButton) || Lines().empty()) return;
   Pick(RowAt(static_cast<int>(event->position().y())), true);
 }
 

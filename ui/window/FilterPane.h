@@ -6,29 +6,32 @@
 #include <vector>
 
 #include "text/LineLayout.h"
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/search/filtered_lines.h"
 
 class QMenu;
 
 namespace tirview::ui {
 
-/// Shows lines of a document by their numbers, in a margin of line numbers (counted from 1).
-/// A run of rows is selected: a click or Up and Down pick one, Shift extends, Ctrl+A takes
-/// all; Ctrl+C copies them. It paints only the rows in sight, so it shows millions at once.
-class FilterPane : public QAbstractScrollArea {
+/// Shows the lines of a document a filter kept, in a margin of line numbers (counted from 1),
+/// and follows them: a filter run shows its lines with the first picked, records added join
+/// the rows with the picked ones staying on their lines. A run of rows is selected: a click or
+/// Up and Down pick one, Shift extends, Ctrl+A takes all; Ctrl+C copies them. It paints only
+/// the rows in sight, so it shows millions at once.
+class FilterPane : public QAbstractScrollArea, private FilteredLinesObserver {
   Q_OBJECT
 
  public:
-  /// An empty pane over `document`, which must outlive it.
-  explicit FilterPane(const TextDocument& document, QWidget* parent = nullptr);
+  /// An empty pane of the lines a filter keeps of `document`, which must outlive it.
+  explicit FilterPane(TextDocument& document, QWidget* parent = nullptr);
+  ~FilterPane() override;
 
-  /// Shows the lines `lines` (ascending numbers of document lines); the first is picked.
-  void SetLines(std::vector<std::int64_t> lines);
+  /// The filter's lines, which the pane shows.
+  FilteredLines& Filtered() { return filtered_; }
+  /// The filter's lines.
+  const FilteredLines& Filtered() const { return filtered_; }
   /// The numbers of the lines shown.
-  const std::vector<std::int64_t>& Lines() const { return lines_; }
-  /// Lines [line, line + count) were put into the document: later rows move down with their
-  /// lines, and `kept` (ascending, all within the new lines) join the rows.
-  void InsertLines(std::int64_t line, std::int64_t count, const std::vector<std::int64_t>& kept);
+  const std::vector<std::int64_t>& Lines() const { return filtered_.Lines(); }
   /// The text of the selected rows, lines as the text area shows them, CR LF between them.
   QString SelectedText() const;
   /// The selected rows [first, last).
@@ -47,6 +50,8 @@ class FilterPane : public QAbstractScrollArea {
   void lineChosen(std::int64_t line);
   /// Esc was pressed in the pane.
   void closeRequested();
+  /// The filter's lines changed, and the pane shows them.
+  void linesChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,7 +64,8 @@ class FilterPane : public QAbstractScrollArea {
  private:
   static constexpr int kMargin = 4;
 
-  std::int64_t RowCount() const { return static_cast<std::int64_t>(lines_.size()); }
+  void FilteredLinesChanged(const FilteredChange& change) override;
+  std::int64_t RowCount() const { return static_cast<std::int64_t>(Lines().size()); }
   int VisibleRows() const;
   int NumberWidth() const;
   std::int64_t RowAt(int y) const;
@@ -67,8 +73,8 @@ class FilterPane : public QAbstractScrollArea {
   void UpdateScrollRanges();
 
   const TextDocument& document_;
+  FilteredLines filtered_;
   LineLayout layout_;
-  std::vector<std::int64_t> lines_;
   std::int64_t current_ = 0;  // the picked row
   std::int64_t anchor_ = 0;   // the other end of the selected run
   QMenu* menu_ = nullptr;

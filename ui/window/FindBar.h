@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "tirview/core/document.h"
+#include "tirview/core/document/document.h"
 
 class QCheckBox;
 class QLabel;

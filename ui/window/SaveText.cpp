@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "tirview/core/system_resources.h"
-#include "tirview/core/text.h"
+#include "tirview/core/system/system_resources.h"
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/record/record_line_reader.h"
+#include "tirview/core/record/text.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"
@@ -24,23 +26,15 @@ constexpr std::int64_t kLinesPerPart = 16 * 1024;
 // The filter's lines go out in blocks of about this size.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
-// The system's text for an error, without the trailing spaces, line breaks and full stops
-// that would clash with the sentence it is put into.
-QString TrimmedSystemText(QString text) {
-  while (!text.isEmpty() && (text.back().isSpace() || text.back() == QLatin1Char('.')))
-    text.chop(1);
-  return text;
-}
-
 // The texts the user knows for a failed save of `path`.
 QString SaveErrorText(const platform::SaveError& error, const QString& path) {
   if (error.kind() == platform::SaveErrorKind::kWriteFailed)
     return QStringLiteral("Ошибка записи потока");
-  if (error.kind() == platform::SaveErrorKind::kSameAsInput) return error.Text();
+  if (error.kind() != platform::SaveErrorKind::kCannotCreate) return error.Text();
   const QString full = QFileInfo(path).absoluteFilePath();
   // The backslashes before the quotation marks are part of the message as users know it.
   return QStringLiteral("Не могу создать файл \\\"%1\\\". %2")
-      .arg(QDir::toNativeSeparators(full), TrimmedSystemText(error.Text()));
+      .arg(QDir::toNativeSeparators(full), platform::TrimmedSystemText(error.Text()));
 }
 
 // Appends the saved bytes of lines [first, last) of `text` to `out`.
@@ -57,6 +51,16 @@ std::size_t FormattingThreads() {
   return std::clamp<std::size_t>(UsableCpuCount(), 1, 8);
 }
 
+// Appends the CSV rows of lines [first, last) of `text` to `out`; the lines left out are
+// counted into `left_out`. Rows are ASCII, the same bytes in any code page.
+void EncodeCsvRows(const TextSnapshot& text, std::int64_t first, std::int64_t last,
+                   const RecordLineReader& typed, std::atomic<std::int64_t>& left_out,
+                   platform::ByteBuffer& out) {
+  std::string rows;
+  left_out += text.AppendCsvRows(first, last, typed, rows);
+  out.Append(rows);
+}
+
 // Parts are formatted ahead on threads of their own, a few per thread so none waits, and
 // handed to `write` strictly in order.
 void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
@@ -64,11 +68,19 @@ void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
   const std::int64_t lines = text.LineCount();
   const std::int64_t parts = (lines + kLinesPerPart - 1) / kLinesPerPart;
   const std::size_t threads = FormattingThreads();
+  const bool csv = control.format == SaveFormat::kCsv;
+  const RecordLineReader typed(control.settings);
+  std::atomic<std::int64_t> left_out{0};
   OrderedParts ordered(parts, threads, 2 * threads,
-                       [&text, lines](std::int64_t part, platform::ByteBuffer& out) {
+                       [&](std::int64_t part, platform::ByteBuffer& out) {
                          const std::int64_t first = part * kLinesPerPart;
-                         EncodeLines(text, first, std::min(lines, first + kLinesPerPart), out);
+                         const std::int64_t last = std::min(lines, first + kLinesPerPart);
+                         if (csv)
+                           EncodeCsvRows(text, first, last, typed, left_out, out);
+                         else
+                           EncodeLines(text, first, last, out);
                        });
+  if (csv) write(kCsvHeader);
   for (std::int64_t part = 0; part < parts; ++part) {
     const platform::ByteBuffer& bytes = ordered.Next();
     if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
@@ -77,6 +89,7 @@ void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
     if (control.lines_written != nullptr)
       control.lines_written->store(std::min(lines, (part + 1) * kLinesPerPart));
   }
+  if (control.left_out != nullptr) *control.left_out = left_out.load();
 }
 
 // The lines `lines` of `doc`, each with its line break, a block at a time.
@@ -116,7 +129,7 @@ void SaveTextFile(const QString& path, const TextDocument& doc) {
 
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control) {
   platform::SafeSaveOptions options;
-  options.input = control.input;
+  options.inputs = control.inputs;
   options.cancel = control.cancel;
   SafeSaveText(
       path, [&](const platform::ByteWriter& write) { WriteInParts(text, write, control); },
@@ -124,9 +137,10 @@ void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveContr
 }
 
 void SaveTextLines(const QString& path, const TextDocument& doc,
-                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input) {
+                   const std::vector<std::int64_t>& lines,
+                   const std::vector<std::filesystem::path>& inputs) {
   platform::SafeSaveOptions options;
-  options.input = input;
+  options.inputs = inputs;
   SafeSaveText(
       path, [&](const platform::ByteWriter& write) { WriteLines(doc, lines, write); }, options);
 }

@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "tirview/core/document.h"
-#include "tirview/core/text_snapshot.h"
+#include "tirview/core/document/document.h"
+#include "tirview/core/document/text_snapshot.h"
+#include "tirview/core/record/format_settings.h"
 
 namespace tirview::ui {
 
@@ -19,14 +20,22 @@ class SaveCancelled : public std::exception {
   const char* what() const noexcept override { return "save cancelled"; }
 };
 
+/// What a save writes of the text: the text itself, or CSV rows of its lines in record form.
+enum class SaveFormat { kText, kCsv };
+
 /// What a save of a snapshot is given besides the text; every part may be left out.
 struct SaveControl {
-  /// The buffer file the text was loaded from: the save refuses to replace it.
-  std::filesystem::path input;
+  /// The buffer files the text was loaded from: the save refuses to replace them.
+  std::vector<std::filesystem::path> inputs;
   /// Turned true by another thread, it ends the save with SaveCancelled.
   const std::atomic<bool>* cancel = nullptr;
   /// Counted up, line by line as they are written, for another thread to show.
   std::atomic<std::int64_t>* lines_written = nullptr;
+  /// The text, or the header and the CSV row of each line in record form (typed lines read
+  /// with `settings`), the lines of another form left out and counted into `left_out`.
+  SaveFormat format = SaveFormat::kText;
+  FormatSettings settings;
+  std::int64_t* left_out = nullptr;
 };
 
 /// Writes the whole text of `doc` to `path`, creating or replacing it, through
@@ -41,8 +50,9 @@ void SaveTextFile(const QString& path, const TextDocument& doc);
 void SaveSnapshot(const QString& path, const TextSnapshot& text, const SaveControl& control);
 
 /// Writes lines `lines` of `doc`, each followed by a line break, with SaveTextFile's bytes and
-/// safety; `input`, the buffer file the text was loaded from, is never replaced.
+/// safety; `inputs`, the buffer files the text was loaded from, are never replaced.
 void SaveTextLines(const QString& path, const TextDocument& doc,
-                   const std::vector<std::int64_t>& lines, const std::filesystem::path& input);
+                   const std::vector<std::int64_t>& lines,
+                   const std::vector<std::filesystem::path>& inputs);
 
 }  // namespace tirview::ui

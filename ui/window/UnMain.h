@@ -6,10 +6,11 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "placement/PlacementStore.h"
-#include "tirview/core/format_settings.h"
-#include "tirview/core/loader.h"
+#include "tirview/core/record/format_settings.h"
+#include "tirview/core/file/loader.h"
 #include "tirview/platform/settings_watch.h"
 #include "window/FileDialogs.h"
 #include "window/FileFollow.h"
@@ -54,8 +55,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   /// Whether the text differs from the one last loaded or saved (edits undone make no
   /// difference).
   bool IsModified() const;
-  /// Loads `file_name` once the window has been shown, as if accepted in the Open dialog.
-  void OpenAtStart(const QString& file_name) { start_file_ = file_name; }
+  /// Loads `file_names` once the window has been shown, as if accepted in the Open dialog.
+  void OpenAtStart(const QStringList& file_names) { start_files_ = file_names; }
   /// Replaces the question asked before edits would be lost (tests answer it themselves).
   void SetSaveQuestion(SaveQuestion question) { ask_save_ = std::move(question); }
   /// Replaces the dialog that names the file the filter's lines are saved to (tests answer it).
@@ -65,6 +66,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   // LoadWindow
   std::filesystem::path OpenFileName() override;
+  std::vector<std::filesystem::path> OpenFileNames() override;
+  void FileStarting(std::size_t index, const std::filesystem::path& path) override;
   void SetStopEnabled(bool enabled) override;
   void ClearLines() override;
   void AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) override;
@@ -87,8 +90,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Loads the file last accepted in the Open dialog.
   void FileOpen1Accept();
-  /// Saves the text area to the file last accepted in the Save dialog.
-  void FileSaveAs1Accept();
+  /// Saves the text area to the file last accepted in the Save dialog, or CSV rows of its
+  /// lines in record form when that file type was chosen; true when the text was saved.
+  bool FileSaveAs1Accept();
   /// Cancels the running save, or else asks the running load to stop after its current
   /// record.
   void StopExecute();
@@ -102,11 +106,15 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What telling the user that memory ran out takes at most: the message box, its fonts and
+  // the repaint of the window behind it.
+  static constexpr std::size_t kMemoryReserveBytes = std::size_t{32} << 20;
+
   void CreateActions();
   void CreateEditActions();
   void CreateZoomActions();
   void CreateTextMenu();
-  void RestoreZoom();
+  void RestoreZoom(std::unique_ptr<PlacementStore> zoom);
   void StoreZoom(int pixels);
   void CreateMenus();
   void CreateToolBar();
@@ -115,16 +123,19 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void RunLoad();
   void RunLoadReported();
   void ReportOutOfMemory() noexcept;
-  void OpenNamed(const QString& file_name);
+  void OpenNamed(const QStringList& file_names);
+  void ShowFileCount();
   bool HandleFileDrag(QEvent* event);
   bool RunSaveAs();
   void WaitForSave(SaveJob& job);
   void EndSaving();
   bool SettleEdits();
   void UpdateEditCommands();
+  void KeyboardBack();
   void NoteFocus(QWidget* old, QWidget* now);
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (TextArea::*command)());
+  QRect FirstStartFrame() const;
   void PlaceAtStart();
   void CreateFollow(std::unique_ptr<PlacementStore> settings);
   void SetFollowWanted(bool wanted);
@@ -184,8 +195,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
   LoadState load_;
   SaveJob* save_ = nullptr;            // the running save, if any
   bool close_after_save_ = false;      // the window was asked to close during the save
-  std::filesystem::path loaded_file_;  // the buffer file the text was loaded from
-  QString start_file_;                 // loaded once the window is shown
+  std::vector<std::filesystem::path> loaded_files_;  // the buffer files the text was loaded from
+  std::vector<std::uint64_t> file_starts_;  // the document's record count as each began
+  QStringList start_files_;                 // loaded once the window is shown
   int shown_progress_ = -1;
   bool memo_before_menu_ = false;  // the text area had the focus when the menu bar took it
   bool placed_ = false;

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 
 namespace tirview::platform {
@@ -24,8 +25,8 @@ QString FileNameOf(const std::filesystem::path& path);
 /// absolute against the working folder and with "." and ".." parts taken out.
 QString AbsoluteFileName(const std::filesystem::path& argument);
 
-/// The file a drop of `uri_list` (a text/uri-list, URIs percent-encoded) names first, with
-/// the bytes its URI spells; empty when it names no local file.
-QString FileNameFromUriList(QByteArrayView uri_list);
+/// The local files a drop of `uri_list` (a text/uri-list, URIs percent-encoded) names, in
+/// its order, each with the bytes its URI spells; other addresses are left out.
+QStringList FileNamesFromUriList(QByteArrayView uri_list);
 
 }  // namespace tirview::platform

@@ -1,0 +1,30 @@
+#include "store/block_arena.h"
+
+#include <new>
+
+#include "tirview/core/system/system_resources.h"
+
+namespace tirview::detail {
+
+// The room is filled outside whatever lock guards the arena: the first writes to fresh pages
+// fault them in, which takes long enough to hold other threads up.
+std::uint8_t* BlockArena::Reserve(std::size_t size) {
+  if (used_ + size + kSlack > kChunkBytes) {
+    void* chunk = AllocateLargeMemory(kChunkBytes);
+    if (chunk == nullptr) throw std::bad_alloc();
+    chunks_.push_back(static_cast<std::uint8_t*>(chunk));
+    used_ = 0;
+  }
+  std::uint8_t* at = chunks_.back() + used_;
+  // The slack after the room is never written: reads past its end see bytes nobody changes.
+  used_ += size + kSlack;
+  return at;
+}
+
+void BlockArena::Clear() {
+  for (std::uint8_t* chunk : chunks_) FreeLargeMemory(chunk, kChunkBytes);
+  chunks_.clear();
+  used_ = kChunkBytes;
+}
+
+}  // namespace tirview::detail

@@ -1,0 +1,446 @@
+#include "store/record_store.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "store/bit_pack.h"
+#include "tirview/core/system/system_resources.h"
+#include "tirview/core/record/text.h"
+#include "system/worker_pool.h"
+
+namespace tirview::detail {
+namespace {
+
+// An adjustment of this value sends the length to the lengths kept aside.
+constexpr std::uint32_t kAsideAdjust = UINT32_MAX;
+
+// The length a line of ASCII date-times of exactly their width has: what most regional
+// settings give, so that the stored adjustment is 0.
+std::int64_t FieldLength(unsigned digits, std::uint32_t duration) {
+  return static_cast<std::int64_t>(
+      FixedWidthLineLength(digits, static_cast<std::int32_t>(duration)));
+}
+
+std::uint32_t Zigzag(std::int64_t value) {
+  return static_cast<std::uint32_t>(value < 0 ? -2 * value - 1 : 2 * value);
+}
+
+std::int64_t Unzigzag(std::uint32_t value) {
+  return value % 2 == 0 ? std::int64_t{value / 2} : -std::int64_t{value / 2} - 1;
+}
+
+// Batches packed at once: one a CPU the process may use besides its own, a few at most.
+std::size_t PackingThreads() {
+  static const std::size_t threads = std::clamp<std::size_t>(UsableCpuCount() - 1, 1, 4);
+  return threads;
+}
+
+// The threads that pack, kept from one batch to the next: a thread started for each batch
+// cost a stack mapped, faulted in and unmapped every few milliseconds of a load.
+WorkerPool& PackingPool() {
+  static WorkerPool pool(PackingThreads());
+  return pool;
+}
+
+}  // namespace
+
+RecordStore::RecordStore(std::uint64_t batch_blocks)
+    // A batch's blocks are one copy into the arena, which must fit a chunk.
+    : batch_records_(std::clamp<std::uint64_t>(batch_blocks, 1, 2048) * kBlockRecords) {}
+
+RecordStore::~RecordStore() { Settle(); }
+
+void RecordStore::Clear() {
+  Settle();
+  batches_.clear();
+  spare_.clear();
+  blocks_ = {};
+  arena_.Clear();
+  aside_lengths_.clear();
+  runs_.clear();
+  size_ = 0;
+  end_start_ = 0;
+}
+
+std::int64_t RecordStore::Append(const RawRecord& raw, const SharedLineFormatter& formatter) {
+  const auto length = static_cast<std::int64_t>(formatter->LineLength(raw));
+  Append(raw, length, formatter);
+  return length;
+}
+
+// One record, as a followed file's come: a copy of 44 bytes and a length into the batch.
+void RecordStore::Append(const RawRecord& raw, std::int64_t length,
+                         const SharedLineFormatter& formatter) {
+  if (batches_.empty() || size_ == batches_.back().first + batch_records_) OpenBatch();
+  Batch& batch = batches_.back();
+  const std::uint64_t at = size_ - batch.first;
+  std::memcpy(batch.raws.get() + at * kRecordSize, raw.bytes.data(), kRecordSize);
+  batch.lengths[at] = length;
+  NoteLengths(batch, at, 1);
+  if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
+  ++size_;
+  if (at + 1 == batch_records_) StartPacking(batch);
+}
+
+// The bulk of a load: the records go into the batch in one copy, their lengths in one loop.
+std::int64_t RecordStore::Append(std::span<const RawRecord> raws,
+                                 const SharedLineFormatter& formatter) {
+  if (raws.empty()) return 0;
+  if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
+  const std::int64_t begin = end_start_;
+  while (!raws.empty()) {
+    if (batches_.empty() || size_ == batches_.back().first + batch_records_) OpenBatch();
+    Batch& batch = batches_.back();
+    const std::uint64_t at = size_ - batch.first;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(raws.size(), batch_records_ - at));
+    std::memcpy(batch.raws.get() + at * kRecordSize, raws.data(), count * kRecordSize);
+    formatter->LineLengths(raws.first(count), batch.lengths.get() + at);
+    NoteLengths(batch, at, count);
+    size_ += count;
+    raws = raws.subspan(count);
+    if (at + count == batch_records_) StartPacking(batch);
+  }
+  return end_start_ - begin;
+}
+
+// The starts and longest lines of the groups that the batch's records [at, at + count) fall
+// in, and the start after them, from their lengths.
+void RecordStore::NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count) {
+  const std::int64_t* lengths = batch.lengths.get();
+  for (std::uint64_t i = at; i < at + count;) {
+    const std::uint64_t group = i / kBlockRecords;
+    const std::uint64_t end = std::min(at + count, (group + 1) * kBlockRecords);
+    std::int64_t longest = 0;
+    std::int64_t chars = 0;
+    if (i % kBlockRecords == 0) {
+      batch.group_starts[group] = end_start_;
+      longest = lengths[i];
+    } else {
+      longest = batch.group_longest[group];
+    }
+    for (; i < end; ++i) {
+      longest = std::max(longest, lengths[i]);
+      chars += lengths[i] + 1;
+    }
+    batch.group_longest[group] = longest;
+    end_start_ += chars;
+  }
+}
+
+void RecordStore::OpenBatch() {
+  TakePacked(false);
+  Batch batch;
+  if (!spare_.empty()) {
+    batch = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    batch.raws = std::make_unique_for_overwrite<std::uint8_t[]>(batch_records_ * kRecordSize);
+    batch.lengths = std::make_unique_for_overwrite<std::int64_t[]>(batch_records_);
+    batch.group_starts =
+        std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
+    batch.group_longest =
+        std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
+    batch.writer = std::make_unique<BitWriter>(batch_records_ / kBlockRecords * kBlockBound);
+  }
+  batch.first = size_;
+  batches_.push_back(std::move(batch));
+}
+
+// No more batches wait than there are threads to pack them: the load waits for the oldest
+// instead, so records never pile up unpacked.
+void RecordStore::StartPacking(Batch& batch) {
+  std::size_t packing = 0;
+  for (const Batch& b : batches_) packing += b.packed.valid() ? 1 : 0;
+  if (packing >= PackingThreads()) {
+    for (Batch& b : batches_) {
+      if (b.packed.valid()) {
+        b.packed.wait();
+        break;
+      }
+    }
+  }
+  TakePacked(false);
+  const auto pack = [this, &batch] {
+    return Pack(batch, batch_records_, *batch.writer, arena_, arena_mutex_);
+  };
+  try {
+    batch.packed = PackingPool().Run<Packed>(pack);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on the process, say): the batch is packed here, when it
+    // is taken.
+    batch.packed = std::async(std::launch::deferred, pack);
+  }
+}
+
+// Moves the blocks of packed batches, oldest first, to `blocks_`; with `wait`, waits for the
+// oldest one. A batch whose packing ran out of memory stays as it came, readable as ever,
+// and so do the batches after it: only memory is lost, never a record.
+void RecordStore::TakePacked(bool wait) {
+  while (!batches_.empty() && batches_.front().packed.valid()) {
+    std::future<Packed>& packed = batches_.front().packed;
+    // A batch left to pack here counts as done: taking it packs it.
+    if (!wait && packed.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) return;
+    wait = false;
+    Packed done;
+    try {
+      done = packed.get();
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    blocks_.insert(blocks_.end(), done.blocks.begin(), done.blocks.end());
+    aside_lengths_.insert(done.aside.begin(), done.aside.end());
+    if (spare_.size() < PackingThreads() + 1) spare_.push_back(std::move(batches_.front()));
+    batches_.pop_front();
+  }
+}
+
+void RecordStore::Settle() {
+  while (!batches_.empty() && batches_.front().packed.valid()) TakePacked(true);
+  for (Batch& batch : batches_) {
+    if (batch.packed.valid()) batch.packed.wait();
+  }
+}
+
+// On a packing thread: reads only the batch, which stays as it is until this is done, and
+// writes only the batch's writer and a room of the arena taken under its lock.
+RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
+                                      BitWriter& writer, BlockArena& arena,
+                                      std::mutex& arena_mutex) {
+  Packed packed;
+  writer.Clear();
+  std::vector<std::size_t> ends;
+  std::array<BlockRecord, kBlockRecords> block;
+  for (std::uint64_t first = 0; first < records; first += kBlockRecords) {
+    for (unsigned j = 0; j < kBlockRecords; ++j) {
+      const std::uint64_t at = first + j;
+      block[j].shown = ShownOf(RawIn(batch, at));
+      const std::int64_t difference =
+          batch.lengths[at] - FieldLength(block[j].shown.digits, block[j].shown.duration);
+      if (difference > -(std::int64_t{1} << 30) && difference < (std::int64_t{1} << 30)) {
+        block[j].adjust = Zigzag(difference);
+      } else {
+        block[j].adjust = kAsideAdjust;
+        packed.aside.emplace_back(batch.first + at, batch.lengths[at]);
+      }
+    }
+    EncodeBlock(block.data(), writer);
+    ends.push_back(writer.Size());
+  }
+  // The batch's blocks go in as one copy: a read past a block's end lands in the next block
+  // of the same batch or in the copy's own slack, never where another thread writes. Only
+  // taking the room needs the lock; threads copy into their rooms side by side.
+  std::uint8_t* at = nullptr;
+  {
+    const std::lock_guard lock(arena_mutex);
+    at = arena.Reserve(writer.Size());
+  }
+  std::memcpy(at, writer.Data(), writer.Size());
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    packed.blocks.push_back({at + begin, batch.group_starts[k], batch.group_longest[k]});
+    begin = ends[k];
+  }
+  return packed;
+}
+
+RawRecord RecordStore::RawIn(const Batch& batch, std::uint64_t at) {
+  RawRecord raw;
+  std::memcpy(raw.bytes.data(), batch.raws.get() + at * kRecordSize, kRecordSize);
+  return raw;
+}
+
+RecordStore::Spot RecordStore::Unpacked(std::uint64_t i) const {
+  const std::uint64_t local = i - blocks_.size() * kBlockRecords;
+  return {&batches_[local / batch_records_], local % batch_records_};
+}
+
+std::int64_t RecordStore::PackedLength(const BlockView& view, std::uint64_t i, unsigned j) const {
+  const std::uint32_t adjust = view.Adjust(j);
+  if (adjust == kAsideAdjust) return aside_lengths_.at(i);
+  return FieldLength(view.Digits(j), view.Duration(j)) + Unzigzag(adjust);
+}
+
+std::int64_t RecordStore::Length(std::uint64_t i) const {
+  const std::uint64_t block = i / kBlockRecords;
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(i);
+    return spot.batch->lengths[spot.at];
+  }
+  return PackedLength(BlockView(blocks_[block].data), i, static_cast<unsigned>(i % kBlockRecords));
+}
+
+std::int64_t RecordStore::GroupStart(std::uint64_t group) const {
+  if (group < blocks_.size()) return blocks_[group].start;
+  const Spot spot = Unpacked(group * kBlockRecords);
+  return spot.batch->group_starts[spot.at / kBlockRecords];
+}
+
+std::int64_t RecordStore::GroupLongest(std::uint64_t group) const {
+  if (group < blocks_.size()) return blocks_[group].longest;
+  const Spot spot = Unpacked(group * kBlockRecords);
+  return spot.batch->group_longest[spot.at / kBlockRecords];
+}
+
+std::int64_t RecordStore::LongestIn(std::uint64_t first, std::uint64_t last) const {
+  std::int64_t longest = 0;
+  std::uint64_t i = first;
+  // Single records up to a block's start, whole blocks, then single records to the end.
+  for (; i < last && i % kBlockRecords != 0; ++i) longest = std::max(longest, Length(i));
+  for (; i + kBlockRecords <= last; i += kBlockRecords)
+    longest = std::max(longest, GroupLongest(i / kBlockRecords));
+  for (; i < last; ++i) longest = std::max(longest, Length(i));
+  return longest;
+}
+
+std::int64_t RecordStore::Start(std::uint64_t i) const {
+  if (i == size_) return end_start_;
+  const std::uint64_t block = i / kBlockRecords;
+  const auto j = static_cast<unsigned>(i % kBlockRecords);
+  std::int64_t start = GroupStart(block);
+  const std::uint64_t first = block * kBlockRecords;
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(first);
+    for (unsigned k = 0; k < j; ++k) start += spot.batch->lengths[spot.at + k] + 1;
+    return start;
+  }
+  const BlockView view(blocks_[block].data);
+  for (unsigned k = 0; k < j; ++k) start += PackedLength(view, first + k, k) + 1;
+  return start;
+}
+
+// Halving over the blocks' starts finds the block; a walk of at most one block finds the
+// record.
+std::uint64_t RecordStore::Find(std::uint64_t first, std::uint64_t last, std::int64_t start) const {
+  std::uint64_t low = first / kBlockRecords;
+  std::uint64_t high = (last - 1) / kBlockRecords;
+  while (low < high) {
+    const std::uint64_t mid = low + (high - low + 1) / 2;
+    if (GroupStart(mid) <= start) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  std::uint64_t i = std::max(first, low * kBlockRecords);
+  for (std::int64_t at = Start(i);; ++i) {
+    at += Length(i) + 1;
+    if (at > start) return i;
+  }
+}
+
+RawRecord RecordStore::Raw(std::uint64_t i) const {
+  const std::uint64_t block = i / kBlockRecords;
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(i);
+    return RawIn(*spot.batch, spot.at);
+  }
+  return RawOf(BlockView(blocks_[block].data).Record(static_cast<unsigned>(i % kBlockRecords)).shown);
+}
+
+void RecordStore::RawBlock(std::uint64_t block, RawRecord* out) const {
+  std::array<BlockRecord, kBlockRecords> records;
+  BlockView(blocks_[block].data).DecodeAll(records.data());
+  for (unsigned j = 0; j < kBlockRecords; ++j) out[j] = RawOf(records[j].shown);
+}
+
+void RecordStore::ShownBlock(std::uint64_t block, ShownRecord* out) const {
+  BlockView(blocks_[block].data).DecodeShown(out);
+}
+
+ShownRecord RecordStore::Shown(std::uint64_t i) const {
+  const std::uint64_t block = i / kBlockRecords;
+  if (block >= blocks_.size()) {
+    const Spot spot = Unpacked(i);
+    return ShownOf(RawIn(*spot.batch, spot.at));
+  }
+  return BlockView(blocks_[block].data).Record(static_cast<unsigned>(i % kBlockRecords)).shown;
+}
+
+RecordStore::Run RecordStore::RunOf(std::uint64_t i) const {
+  const auto next =
+      std::upper_bound(runs_.begin(), runs_.end(), i,
+                       [](std::uint64_t at, const FormatterRun& run) { return at < run.first; });
+  const std::uint64_t last = next == runs_.end() ? size_ : next->first;
+  return {std::prev(next)->first, last, std::prev(next)->formatter.get()};
+}
+
+// A read next to the one before unpacks the whole block: walks over many lines cost a
+// block's decoding once, not a walk within the block for every record.
+const RawRecord& RecordReader::Raw(std::uint64_t i) {
+  const std::uint64_t block = i / kBlockRecords;
+  const bool in_order = i == last_ + 1 || i + 1 == last_;  // forward or backward
+  last_ = i;
+  if (block == block_) return block_raws_[i % kBlockRecords];
+  if (in_order && block < store_.PackedBlocks()) {
+    store_.RawBlock(block, block_raws_.data());
+    block_ = block;
+    return block_raws_[i % kBlockRecords];
+  }
+  single_ = store_.Raw(i);
+  return single_;
+}
+
+// As Raw, a read next to the one before unpacks the whole block; a record read alone, or
+// one not packed yet, is decoded from its bytes.
+void RecordReader::Decode(std::uint64_t i, DecodedRecord& out) {
+  const std::uint64_t block = i / kBlockRecords;
+  const bool in_order = i == last_ + 1 || i + 1 == last_;
+  if (block != shown_block_ && in_order && block < store_.PackedBlocks()) {
+    store_.ShownBlock(block, block_shown_.data());
+    shown_block_ = block;
+  }
+  if (block == shown_block_) {
+    last_ = i;
+    return DecodeShown(block_shown_[i % kBlockRecords], out);
+  }
+  DecodeRecord(Raw(i), out);
+}
+
+// A few records cost less one by one, each a walk over the fields before it, than the whole
+// block; records not packed yet are read from their bytes.
+const ShownRecord* RecordReader::Shown(std::uint64_t first, std::uint64_t last) {
+  constexpr std::uint64_t kWholeBlockFrom = 4;
+  const std::uint64_t block = first / kBlockRecords;
+  const auto at = static_cast<std::size_t>(first % kBlockRecords);
+  if (block != shown_block_ && last - first >= kWholeBlockFrom && block < store_.PackedBlocks()) {
+    store_.ShownBlock(block, block_shown_.data());
+    shown_block_ = block;
+  }
+  if (block == shown_block_) return &block_shown_[at];
+  for (std::uint64_t i = first; i < last; ++i) span_shown_[i - first] = store_.Shown(i);
+  return span_shown_.data();
+}
+
+std::string_view RecordRenderer::Utf8(std::uint64_t i) {
+  // A walk over many lines stays within one run: the formatter is looked up once per run.
+  if (i < run_.first || i >= run_.last) {
+    run_ = store_.RunOf(i);
+    run_.formatter = formatters_.For(run_.formatter);
+  }
+  reader_.Decode(i, decoded_);
+  utf8_.clear();
+  run_.formatter->AppendLine(decoded_, utf8_);
+  return utf8_;
+}
+
+const RecordLineFormatter* ThreadFormatters::For(const RecordLineFormatter* load) {
+  if (!own_) return load;
+  for (const auto& [of, made] : made_) {
+    if (of == load) return made.get();
+  }
+  made_.emplace_back(load, std::make_unique<RecordLineFormatter>(load->Settings()));
+  return made_.back().second.get();
+}
+
+std::u16string_view RecordRenderer::Utf16(std::uint64_t i) {
+  const std::string_view utf8 = Utf8(i);
+  utf16_.clear();
+  AppendUtf16(utf8, utf16_);
+  return utf16_;
+}
+
+}  // namespace tirview::detail

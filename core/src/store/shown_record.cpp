@@ -1,0 +1,304 @@
+#include "store/shown_record.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace tirview::detail {
+namespace {
+
+constexpr unsigned kFiller = 0xF;
+constexpr unsigned kNumberShown = 16;  // of the 18 positions, the ones a line shows
+
+unsigned Nibble(const RawRecord& raw, std::size_t offset, std::size_t position) {
+  const std::uint8_t byte = raw.bytes[offset + position / 2];
+  return position % 2 == 0 ? byte & 0xFu : byte >> 4;
+}
+
+void SetNibble(RawRecord& raw, std::size_t offset, std::size_t position, unsigned value) {
+  std::uint8_t& byte = raw.bytes[offset + position / 2];
+  byte = position % 2 == 0 ? static_cast<std::uint8_t>((byte & 0xF0u) | value)
+                           : static_cast<std::uint8_t>((byte & 0x0Fu) | (value << 4));
+}
+
+// The first `count` nibbles read as a decimal number.
+std::uint32_t Decimal(const unsigned* nibbles, unsigned count) {
+  std::uint32_t value = 0;
+  for (unsigned i = 0; i < count; ++i) value = value * 10 + nibbles[i];
+  return value;
+}
+
+std::uint32_t CodeKey(const RawRecord& raw) {
+  unsigned nibbles[kCodePositions - 1];
+  for (unsigned i = 0; i < kCodePositions - 1; ++i) nibbles[i] = Nibble(raw, kCodeOffset, i);
+  const unsigned shown = nibbles[0] == 8 ? 7 : 5;
+  bool decimal = true;
+  for (unsigned i = 0; i < shown; ++i) decimal = decimal && nibbles[i] <= 9;
+  if (decimal) return shown == 7 ? kLongCodes + Decimal(nibbles + 1, 6) : Decimal(nibbles, 5);
+  std::uint32_t packed = 0;
+  for (unsigned i = 0; i < shown; ++i) packed |= nibbles[i] << (4 * i);
+  return kCodeNibbles + packed;
+}
+
+void WriteCode(RawRecord& raw, std::uint32_t key) {
+  unsigned nibbles[kCodePositions];
+  std::fill(std::begin(nibbles), std::end(nibbles), kFiller);
+  if (key >= kCodeNibbles) {
+    const std::uint32_t packed = key - kCodeNibbles;
+    for (unsigned i = 0; i < 7; ++i) nibbles[i] = (packed >> (4 * i)) & 0xFu;
+  } else {
+    const bool long_code = key >= kLongCodes;
+    std::uint32_t value = long_code ? key - kLongCodes : key;
+    const unsigned count = long_code ? 6 : 5;
+    for (unsigned i = count; i-- > 0; value /= 10) nibbles[i + (long_code ? 1 : 0)] = value % 10;
+    if (long_code) nibbles[0] = 8;
+  }
+  for (unsigned i = 0; i < kCodePositions; ++i) SetNibble(raw, kCodeOffset, i, nibbles[i]);
+}
+
+void ReadNumber(const RawRecord& raw, ShownRecord& shown) {
+  unsigned digits[kNumberShown];
+  unsigned count = 0;
+  bool decimal = true;
+  for (unsigned i = 0; i < kNumberShown; ++i) {
+    const unsigned nibble = Nibble(raw, kNumberOffset, i);
+    if (nibble == kFiller) continue;  // an empty position never shows
+    decimal = decimal && nibble <= 9;
+    digits[count++] = nibble;
+  }
+  std::uint64_t value = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    value = decimal ? value * 10 + digits[i] : value | std::uint64_t{digits[i]} << (4 * i);
+  }
+  shown.number = value;
+  shown.digits = static_cast<std::uint8_t>(count);
+  shown.decimal = decimal;
+}
+
+// Byte k of the result is nibble k of `nibbles`, the lowest first.
+std::uint64_t SpreadNibbles(std::uint32_t nibbles) {
+  std::uint64_t spread = nibbles;
+  spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFull;
+  spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFull;
+  return (spread | (spread << 4)) & 0x0F0F0F0F0F0F0F0Full;
+}
+
+// Whether every byte (each at most 15) is a decimal digit: only 10 to 15 reach 0x80 when
+// 0x76 is added.
+bool AllDecimal(std::uint64_t bytes) { return ((bytes + 0x7676767676767676ull) & 0x8080808080808080ull) == 0; }
+
+// The decimal value of eight digits, one a byte, the first (most significant) in byte 0.
+std::uint64_t EightDigits(std::uint64_t bytes) {
+  bytes = (bytes * 10 + (bytes >> 8)) & 0x00FF00FF00FF00FFull;
+  bytes = (bytes * 100 + (bytes >> 16)) & 0x0000FFFF0000FFFFull;
+  return (bytes * 10000 + (bytes >> 32)) & 0xFFFFFFFFull;
+}
+
+std::uint32_t Load32(const std::uint8_t* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+std::uint64_t Load64(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The code of decimal digits, all but a few of them, read a word at a time; false for
+// the others.
+bool FastCodeKey(const RawRecord& raw, std::uint32_t& key) {
+  const std::uint64_t digits = SpreadNibbles(Load32(&raw.bytes[kCodeOffset]));
+  if ((digits & 0xFF) == 8) {
+    const std::uint64_t six = ((digits >> 8) & 0xFFFFFFFFFFFFull) << 16;  // 2 leading zeros
+    if (!AllDecimal(six)) return false;
+    key = kLongCodes + static_cast<std::uint32_t>(EightDigits(six));
+    return true;
+  }
+  const std::uint64_t five = (digits & 0xFFFFFFFFFFull) << 24;  // 3 leading zeros
+  if (!AllDecimal(five)) return false;
+  key = static_cast<std::uint32_t>(EightDigits(five));
+  return true;
+}
+
+// A number of decimal digits followed by nothing but empty positions, the usual kind,
+// read a word at a time; false for the others.
+bool FastNumber(const RawRecord& raw, ShownRecord& shown) {
+  const std::uint64_t nibbles = Load64(&raw.bytes[kNumberOffset]);
+  // The empty positions at the end: the leading 1 bits, four to a position.
+  const unsigned empty = static_cast<unsigned>(std::countl_one(nibbles)) / 4;
+  const unsigned digits = kNumberShown - empty;
+  // The digits moved to the top, zeros in front of them: the same value.
+  const std::uint64_t moved = digits == 0 ? 0 : nibbles << (4 * empty);
+  const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(moved));
+  const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(moved >> 32));
+  if (!AllDecimal(high) || !AllDecimal(low)) return false;  // a filler or another nibble among them
+  shown.number = EightDigits(high) * 100'000'000 + EightDigits(low);
+  shown.digits = static_cast<std::uint8_t>(digits);
+  shown.decimal = true;
+  return true;
+}
+
+// The inverse of SpreadNibbles: nibble k of the result is the low nibble of byte k.
+std::uint32_t GatherNibbles(std::uint64_t bytes) {
+  bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
+  bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
+  return static_cast<std::uint32_t>(bytes | (bytes >> 16));
+}
+
+void Store32(std::uint8_t* bytes, std::uint32_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+// The code's 8 nibbles for a key of decimal digits; false for a key of nibbles.
+bool FastCodeNibbles(std::uint32_t key, std::uint32_t& nibbles) {
+  if (key >= kCodeNibbles) return false;
+  if (key >= kLongCodes) {
+    const std::uint32_t six = GatherNibbles(DigitBytes(key - kLongCodes) >> 16);
+    nibbles = 8u | six << 4 | 0xF0000000u;
+  } else {
+    nibbles = GatherNibbles(DigitBytes(key) >> 24) | 0xFFF00000u;
+  }
+  return true;
+}
+
+// The number's first 16 positions: its digits, then empty ones.
+std::uint64_t NumberNibbles(const ShownRecord& shown) {
+  std::uint64_t digits = shown.number;
+  if (shown.decimal) {
+    // All 16 digits with leading zeros, then moved down so the number's own come first.
+    const std::uint64_t high = DigitBytes(static_cast<std::uint32_t>(shown.number / 100'000'000));
+    const std::uint64_t low = DigitBytes(static_cast<std::uint32_t>(shown.number % 100'000'000));
+    const std::uint64_t all = GatherNibbles(high) | std::uint64_t{GatherNibbles(low)} << 32;
+    digits = shown.digits == 0 ? 0 : all >> (4 * (kNumberShown - shown.digits));
+  }
+  return shown.digits == kNumberShown ? digits : digits | ~std::uint64_t{0} << (4 * shown.digits);
+}
+
+// ReadTimeStamp's bits, the words swapped in one rotation.
+std::uint32_t Stamp(const RawRecord& raw, std::size_t offset) {
+  return std::rotl(Load32(&raw.bytes[offset]), 16);
+}
+
+// The 16 digit characters of `value` (< 10^16), the first 8 in `high`, the first lowest.
+void SixteenDigitChars(std::uint64_t value, std::uint64_t& high, std::uint64_t& low) {
+  const auto upper = static_cast<std::uint32_t>(value / 100'000'000);
+  const auto lower = static_cast<std::uint32_t>(value % 100'000'000);
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Both halves at once, in lanes of 16 bits: fewer instructions than two DigitBytes, and
+  // a line of Find has many to do. Each half is split into two groups of four digits, each
+  // group copied into four lanes that take its first 1, 2, 3 and 4 digits by multiplying
+  // (a reciprocal, then a power of two), and each lane less ten times the one before it is
+  // one digit.
+  const __m128i halves = _mm_setr_epi32(static_cast<int>(upper), 0, static_cast<int>(lower), 0);
+  const __m128i fours =
+      _mm_srli_epi64(_mm_mul_epu32(halves, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i rests = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi32(10000)));
+  const __m128i groups = _mm_slli_epi16(_mm_or_si128(fours, _mm_slli_epi64(rests, 16)), 2);
+  const auto digits = [](__m128i lanes) {
+    const __m128i reciprocals =
+        _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768);
+    const __m128i shifts =
+        _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768);
+    const __m128i leading = _mm_mulhi_epu16(_mm_mulhi_epu16(lanes, reciprocals), shifts);
+    return _mm_sub_epi16(leading, _mm_slli_epi64(_mm_mullo_epi16(leading, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i first = _mm_unpacklo_epi16(groups, groups);
+  const __m128i second = _mm_unpackhi_epi16(groups, groups);
+  const __m128i chars = _mm_add_epi8(_mm_packus_epi16(digits(_mm_unpacklo_epi32(first, first)),
+                                                      digits(_mm_unpacklo_epi32(second, second))),
+                                     _mm_set1_epi8('0'));
+  high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(chars));
+  low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(chars, chars)));
+#else
+  high = DigitBytes(upper) + kZeroChars;
+  low = DigitBytes(lower) + kZeroChars;
+#endif
+}
+
+}  // namespace
+
+ShownRecord ShownOf(const RawRecord& raw) {
+  ShownRecord shown;
+  if (!FastCodeKey(raw, shown.code)) shown.code = CodeKey(raw);
+  if (!FastNumber(raw, shown)) ReadNumber(raw, shown);
+  shown.start = Stamp(raw, kStartStampOffset);
+  shown.duration = Stamp(raw, kEndStampOffset) - shown.start;
+  return shown;
+}
+
+// Word stores, no nibble at a time: lines are rendered from these.
+RawRecord RawOf(const ShownRecord& shown) {
+  RawRecord raw;
+  std::uint32_t code = 0;
+  if (FastCodeNibbles(shown.code, code)) {
+    Store32(&raw.bytes[kCodeOffset], code);
+  } else {
+    WriteCode(raw, shown.code);
+  }
+  const std::uint64_t number = NumberNibbles(shown);
+  std::memcpy(&raw.bytes[kNumberOffset], &number, sizeof number);
+  raw.bytes[kNumberOffset + kNumberShown / 2] = 0xFF;  // the two positions never shown
+  Store32(&raw.bytes[kStartStampOffset], std::rotl(shown.start, 16));
+  Store32(&raw.bytes[kEndStampOffset], std::rotl(shown.start + shown.duration, 16));
+  return raw;
+}
+
+// Digit characters of a decimal value are its DigitBytes plus '0' in each byte; anything else
+// (a code of other nibbles, a short code whose first digit is 8, which the bytes would read
+// as a long code) goes through the record's bytes. The characters are moved into place in
+// registers: neither a copy of a length known only at run time nor a load from where the
+// characters were just stored (which the processor cannot forward) comes in the way.
+bool DecimalCharsOf(const ShownRecord& shown, ShownChars& out) {
+  const bool short_code = shown.code < kLongCodes && shown.code / 10'000 != 8;
+  const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;
+  if (!shown.decimal || !(short_code || long_code)) return false;
+  // Masks rather than branches here and below: which kind comes next is anybody's guess,
+  // and a wrong guess costs more than the work of both ways.
+  const std::uint64_t long_mask = 0 - std::uint64_t{long_code};
+  const std::uint64_t code =
+      DigitBytes(shown.code - (kLongCodes & static_cast<std::uint32_t>(long_mask))) + kZeroChars;
+  // A long code is "8" and the value's last six digits; a short one its last five.
+  out.code =
+      ((((code >> 8) & ~std::uint64_t{0xFF}) | '8') & long_mask) | ((code >> 24) & ~long_mask);
+  out.code_length = 5 + 2 * static_cast<unsigned>(long_code);
+  // The 16 digit characters as two words; the number's own are the last `digits` of them,
+  // moved down by `skip` bytes: by skip % 8 bytes across both words, then by a whole word
+  // when skip >= 8. Without a branch: the count of digits varies from record to record.
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  SixteenDigitChars(shown.number, high, low);
+  const unsigned skip = kNumberShown - shown.digits;
+  const unsigned bits = 8 * (skip % 8);
+  // Two shifts, so that a shift by 64 (bits = 0) is none of either.
+  const std::uint64_t first = high >> bits | (low << 1) << (63 - bits);
+  const std::uint64_t second = low >> bits;
+  const std::uint64_t within_first = 0 - std::uint64_t{skip < 8};
+  const std::uint64_t within_second = 0 - std::uint64_t{skip >= 8 && skip < 16};
+  out.number[0] = (first & within_first) | (second & within_second);
+  out.number[1] = second & within_first;
+  out.number_length = shown.digits;
+  return true;
+}
+
+// Stored with fixed-size copies into strings resized first: a reused string keeps its buffer.
+void DecodeShown(const ShownRecord& shown, DecodedRecord& out) {
+  ShownChars chars;
+  if (!DecimalCharsOf(shown, chars)) return DecodeRecord(RawOf(shown), out);
+  out.Code.resize(8);
+  std::memcpy(out.Code.data(), &chars.code, 8);
+  out.Code.resize(chars.code_length);
+  out.Number.resize(kNumberShown);
+  std::memcpy(out.Number.data(), chars.number, sizeof chars.number);
+  out.Number.resize(chars.number_length);
+  const auto start = static_cast<std::int32_t>(shown.start);
+  out.StartTime = RecordTimeToDateTime(start);
+  out.EndTime = RecordTimeToDateTime(static_cast<std::int32_t>(shown.start + shown.duration));
+  out.Duration = static_cast<std::int32_t>(shown.duration);
+}
+
+}  // namespace tirview::detail
