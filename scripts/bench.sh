@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks: core's decode and format throughput, tirdump against xxd over one file, tirdump over
-# many files and into ClickHouse, then the
-# viewer's window over 1,000,000 and 10,000,000 records, and the CPU a key costs the viewer on
-# an X server against glogg.
+# many files and into ClickHouse, then the viewer's window over 1,000,000 and 10,000,000 records,
+# and the CPU a key costs the viewer on an X server against glogg.
 # Figures only; nothing here passes or fails on speed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
