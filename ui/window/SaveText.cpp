@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "tirview/core/system/system_resources.h"
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/record/record_line_reader.h"
 #include "tirview/core/record/text.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
@@ -49,6 +51,16 @@ std::size_t FormattingThreads() {
   return std::clamp<std::size_t>(UsableCpuCount(), 1, 8);
 }
 
+// Appends the CSV rows of lines [first, last) of `text` to `out`; the lines left out are
+// counted into `left_out`. Rows are ASCII, the same bytes in any code page.
+void EncodeCsvRows(const TextSnapshot& text, std::int64_t first, std::int64_t last,
+                   const RecordLineReader& typed, std::atomic<std::int64_t>& left_out,
+                   platform::ByteBuffer& out) {
+  std::string rows;
+  left_out += text.AppendCsvRows(first, last, typed, rows);
+  out.Append(rows);
+}
+
 // Parts are formatted ahead on threads of their own, a few per thread so none waits, and
 // handed to `write` strictly in order.
 void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
@@ -56,11 +68,19 @@ void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
   const std::int64_t lines = text.LineCount();
   const std::int64_t parts = (lines + kLinesPerPart - 1) / kLinesPerPart;
   const std::size_t threads = FormattingThreads();
+  const bool csv = control.format == SaveFormat::kCsv;
+  const RecordLineReader typed(control.settings);
+  std::atomic<std::int64_t> left_out{0};
   OrderedParts ordered(parts, threads, 2 * threads,
-                       [&text, lines](std::int64_t part, platform::ByteBuffer& out) {
+                       [&](std::int64_t part, platform::ByteBuffer& out) {
                          const std::int64_t first = part * kLinesPerPart;
-                         EncodeLines(text, first, std::min(lines, first + kLinesPerPart), out);
+                         const std::int64_t last = std::min(lines, first + kLinesPerPart);
+                         if (csv)
+                           EncodeCsvRows(text, first, last, typed, left_out, out);
+                         else
+                           EncodeLines(text, first, last, out);
                        });
+  if (csv) write(kCsvHeader);
   for (std::int64_t part = 0; part < parts; ++part) {
     const platform::ByteBuffer& bytes = ordered.Next();
     if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
@@ -69,6 +89,7 @@ void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
     if (control.lines_written != nullptr)
       control.lines_written->store(std::min(lines, (part + 1) * kLinesPerPart));
   }
+  if (control.left_out != nullptr) *control.left_out = left_out.load();
 }
 
 // The lines `lines` of `doc`, each with its line break, a block at a time.

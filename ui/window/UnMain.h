@@ -90,8 +90,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Loads the file last accepted in the Open dialog.
   void FileOpen1Accept();
-  /// Saves the text area to the file last accepted in the Save dialog.
-  void FileSaveAs1Accept();
+  /// Saves the text area to the file last accepted in the Save dialog, or CSV rows of its
+  /// lines in record form when that file type was chosen; true when the text was saved.
+  bool FileSaveAs1Accept();
   /// Cancels the running save, or else asks the running load to stop after its current
   /// record.
   void StopExecute();
@@ -133,6 +134,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void NoteFocus(QWidget* old, QWidget* now);
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (TextArea::*command)());
+  QRect FirstStartFrame() const;
   void PlaceAtStart();
   void CreateFollow(std::unique_ptr<PlacementStore> settings);
   void SetFollowWanted(bool wanted);
