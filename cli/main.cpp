@@ -35,27 +35,28 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tirdump [--csv] [-o OUTPUT] FILE...\n"
-    "       tirdump --schema clickhouse\n";
+    "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
+    "               tirdump --schema clickhouse\n";
 constexpr const char* kHelpText =
-    "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
-    "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
-    "FILE - reads the records from standard input. Several files give what each gives,\n"
-    "one after another; a file that fails is told and the others are still written.\n"
+    "Пишет строки, которые просмотрщик показывает для буферного файла ФАЙЛ, так, как их\n"
+    "пишет его «Сохранить как»: кодовая страница 1251, переводы строк CR LF, даты и время\n"
+    "по региональным настройкам пользователя. ФАЙЛ - читает записи со стандартного ввода.\n"
+    "Несколько файлов дают то, что дал бы каждый, один за другим; о файле, который не\n"
+    "прочитан, сообщается, а остальные всё равно пишутся.\n"
     "\n"
-    "  --csv       write CSV instead (RFC 4180, the same in every locale): a header\n"
-    "              code,number,start,end,duration, then a row a record, times as\n"
-    "              YYYY-MM-DD HH:MM:SS of the instant the lines show; one header\n"
-    "              for all the files\n"
+    "  --csv       писать CSV (RFC 4180, одинаковый при любых настройках): заголовок\n"
+    "              code,number,start,end,duration, затем строка на запись, время как\n"
+    "              ГГГГ-ММ-ДД ЧЧ:ММ:СС того момента, что показывают строки; один\n"
+    "              заголовок на все файлы\n"
     "  --schema clickhouse\n"
-    "              show the CREATE TABLE of ClickHouse the CSV loads into as it\n"
-    "              stands (INSERT INTO calls FORMAT CSVWithNames)\n"
-    "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
-    "              replaced only when all went well (with several files: when one\n"
-    "              was read whole), a device or a FIFO written as the lines come;\n"
-    "              OUTPUT may not be any FILE itself\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n";
+    "              показать CREATE TABLE для ClickHouse, в которую CSV загружается\n"
+    "              как есть (INSERT INTO calls FORMAT CSVWithNames)\n"
+    "  -o ВЫВОД    писать в ВЫВОД вместо стандартного вывода; существующий файл\n"
+    "              заменяется, только если всё прошло успешно (для нескольких файлов:\n"
+    "              если хотя бы один прочитан целиком), в устройство или FIFO строки\n"
+    "              пишутся по мере готовности; ВЫВОД не может быть ни одним из ФАЙЛОВ\n"
+    "  --help      показать эту справку\n"
+    "  --version   показать версию\n";
 
 // A name in UTF-8 as a path: a plain string would be read in the ANSI code page on Windows.
 std::filesystem::path PathOf(const std::string& utf8) {
@@ -320,8 +321,7 @@ int main(int argc, char** argv) {
   Arguments args;
   switch (ParseArguments(tirview::platform::Utf8Arguments(argc, argv), args)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelpText, stdout);
+      tirview::platform::WriteStandardOutputText(std::string(kUsage) + kHelpText);
       return 0;
     case Parsed::kVersion:
       std::puts(tirview::info::kVersion);
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
                   stdout);
       return 0;
     case Parsed::kWrong:
-      std::fputs(kUsage, stderr);
+      tirview::platform::WriteStandardError(kUsage);
       return 2;
     case Parsed::kRun:
       break;

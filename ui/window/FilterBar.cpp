@@ -29,6 +29,7 @@ std::u16string_view View(const QString& text) {
 FilterBar::FilterBar(TextArea* area, FilterPane* pane, QWidget* parent)
     : QWidget(parent), area_(area), pane_(pane) {
   setObjectName("FilterBar");
+  setAccessibleName(QStringLiteral("Фильтр"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
   auto* label = new QLabel(QStringLiteral("Фильтр:"), this);
@@ -43,6 +44,7 @@ FilterBar::FilterBar(TextArea* area, FilterPane* pane, QWidget* parent)
   note_->setObjectName("FilterNote");
   auto* close = new QToolButton(this);
   close->setObjectName("FilterClose");
+  close->setAccessibleName(QStringLiteral("Закрыть фильтр"));
   close->setAutoRaise(true);
   close->setFocusPolicy(Qt::NoFocus);
   close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));

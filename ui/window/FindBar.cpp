@@ -34,9 +34,11 @@ constexpr qsizetype kMaxTakenSelection = 200;
 // noticeably more.
 constexpr qint64 kHandoverMs = 10;
 
-QToolButton* MakeButton(QWidget* parent, const char* name) {
+// A button of pictures only: a screen reader tells it by `spoken`.
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& spoken) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QLatin1String(name));
+  button->setAccessibleName(spoken);
   button->setAutoRaise(true);
   // The focus stays in the field while the buttons are clicked.
   button->setFocusPolicy(Qt::NoFocus);
@@ -51,6 +53,7 @@ std::u16string_view View(const QString& text) {
 
 FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area) {
   setObjectName("FindBar");
+  setAccessibleName(QStringLiteral("Поиск"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 2, 4, 2);
 
@@ -61,9 +64,9 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
   field_->setAcceptDrops(false);
   label->setBuddy(field_);
 
-  QToolButton* previous = MakeButton(this, "FindPrevious");
+  QToolButton* previous = MakeButton(this, "FindPrevious", QStringLiteral("Найти предыдущее"));
   previous->setArrowType(Qt::UpArrow);
-  QToolButton* next = MakeButton(this, "FindNext");
+  QToolButton* next = MakeButton(this, "FindNext", QStringLiteral("Найти следующее"));
   next->setArrowType(Qt::DownArrow);
   case_box_ = new QCheckBox(QStringLiteral("Учитывать регистр"), this);
   case_box_->setObjectName("FindCase");
@@ -76,7 +79,7 @@ FindBar::FindBar(TextArea* area, QWidget* parent) : QWidget(parent), area_(area)
   // The note gives up its room before the field does; it is short and read at a glance.
   note_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   field_->setMinimumWidth(field_->fontMetrics().averageCharWidth() * kFieldMinChars);
-  QToolButton* close = MakeButton(this, "FindClose");
+  QToolButton* close = MakeButton(this, "FindClose", QStringLiteral("Закрыть поиск"));
   close->setIcon(CloseIcon());
 
   layout->addWidget(label);

@@ -104,6 +104,9 @@ void TForm1::CreateCentralArea() {
 
   Memo1 = new TextArea(central);
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName(QStringLiteral("Записи"));
+  Memo1->setAccessibleDescription(
+      QStringLiteral("Строки записей буферного файла: код, номер, начало, конец, длительность"));
   // Hidden during a load, the text area keeps its place, so the progress strip stays at the
   // bottom of the window.
   QSizePolicy keep_place = Memo1->sizePolicy();
@@ -122,12 +125,14 @@ void TForm1::CreateCentralArea() {
 
   Panel = new QFrame(central);
   Panel->setObjectName("Panel");
+  Panel->setAccessibleName(QStringLiteral("Строка состояния"));
   Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel->setFixedHeight(ScaledToScreen(18));
   auto* panel_layout = new QVBoxLayout(Panel);
   panel_layout->setContentsMargins(1, 1, 1, 1);
   ProgressBar = new QProgressBar(Panel);
   ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setAccessibleName(QStringLiteral("Ход загрузки"));
   ProgressBar->setRange(0, 100);
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();

@@ -131,6 +131,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void EndSaving();
   bool SettleEdits();
   void UpdateEditCommands();
+  void KeyboardBack();
   void NoteFocus(QWidget* old, QWidget* now);
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (TextArea::*command)());
