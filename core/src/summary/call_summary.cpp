@@ -29,9 +29,10 @@ constexpr std::size_t kDaySlots = 49712;
 // Lines between two calls of the progress callback, and what a thread takes at a time.
 constexpr std::int64_t kLinesPerBatch = std::int64_t{1} << 20;
 constexpr std::int64_t kLinesPerChunk = std::int64_t{1} << 14;
-// Numbers are counted in parts by their hash, a part by one thread; a pass over the lines
-// keeps the pairs of a few parts only, so that the pairs of a pass take at most ~256 MB.
-constexpr std::size_t kParts = 64;
+// Numbers are counted in parts by their hash, a part by one thread in a table that stays in
+// the processor's cache; a pass over the lines keeps the pairs of a few parts only, so that
+// the pairs of a pass take at most ~256 MB.
+constexpr std::size_t kParts = 256;
 constexpr std::int64_t kLinesPerPass = std::int64_t{16} << 20;
 
 // A decimal number as one key: its value and how many digits it shows (leading zeros count).
@@ -63,7 +64,7 @@ std::uint64_t Mix(std::uint64_t key) {
   return key;
 }
 
-std::size_t PartOf(std::uint64_t key) { return static_cast<std::size_t>(Mix(key) >> 58); }
+std::size_t PartOf(std::uint64_t key) { return static_cast<std::size_t>(Mix(key) >> 56); }
 
 struct Tally {
   std::int64_t calls = 0;
@@ -378,6 +379,11 @@ class Summarizer {
       const std::size_t to = (pass + 1) * kParts / passes;
       std::vector<Partial> partials;
       for (std::size_t t = 0; t < threads_; ++t) partials.emplace_back(pass == 0, request_.file_starts.size());
+      // Room for the pairs each thread is likely to keep, so that they are seldom moved.
+      const auto likely = static_cast<std::size_t>(
+          std::min(lines_, kLinesPerPass) / static_cast<std::int64_t>(threads_ * kParts) * 9 / 8);
+      for (Partial& p : partials)
+        for (std::size_t part = from; part < to; ++part) p.numbers[part].reserve(likely);
       const PassWalk walk(table_, request_, reader_, pass == 0, from, to);
       if (!Walk(walk, partials, progress, pass)) return std::nullopt;
       std::vector<std::vector<RankedKey>> part_calls(to - from), part_seconds(to - from);
