@@ -81,6 +81,12 @@ void FilterBar::Close() {
   area_->setFocus(Qt::OtherFocusReason);
 }
 
+void FilterBar::OpenFor(const QString& text) {
+  Open();
+  field_->setText(text);
+  Run();
+}
+
 void FilterBar::Run() { Apply({field_->text(), case_box_->isChecked()}); }
 
 QString FilterBar::Note() const { return note_->text(); }

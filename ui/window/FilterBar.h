@@ -30,6 +30,8 @@ class FilterBar : public QWidget {
   void Close();
   /// Filters by the field's text; a filter still running gives way to this one.
   void Run();
+  /// Opens the bar with `text` in its field and filters by it.
+  void OpenFor(const QString& text);
   /// The summary the bar shows ("Строк: …, длительность: …"), or empty.
   QString Note() const;
   /// Whether a filter is running (it hands the event loop control now and then).

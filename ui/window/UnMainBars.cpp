@@ -36,8 +36,10 @@ void TForm1::CreateFilterActions() {
   // Records that grow the followed file wait while a search or a filter reads the document,
   // and while a save's threads read its records.
   follow_->SetBusyTest([this] {
-    return find_bar_->IsSearching() || filter_bar_->IsFiltering() || IsSaving();
+    return find_bar_->IsSearching() || filter_bar_->IsFiltering() || IsSaving() ||
+           IsSummarizing();
   });
+  CreateSummaryAction();
 }
 
 void TForm1::SaveFilteredLines() {
