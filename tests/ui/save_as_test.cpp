@@ -346,5 +346,42 @@ TEST_F(SaveAsTest, RunningOutOfMemoryDuringALoadIsToldAndTheLinesReadStay) {
   EXPECT_LT(lines, 3000000);
 }
 
+// From a limit the viewer barely starts under to one the whole file fits in, a load ends with
+// "Недостаточно памяти" told (in a message box, or in the bottom strip where no box would fit)
+// or with every line: never with a crash, and never waiting for ever.
+TEST_F(SaveAsTest, UnderAnyAddressSpaceLimitALoadEndsToldOrWhole) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer holds far more address space than any limit";
+#endif
+  constexpr int kRecords = 5000000;
+  const std::string block = MakeRecords(100000);
+  QFile file(dir.filePath("huge.buf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (int i = 0; i < kRecords / 100000; ++i)
+    file.write(block.data(), static_cast<qint64>(block.size()));
+  file.close();
+  int told = 0;
+  int whole = 0;
+  for (const int megabytes : {100, 120, 150, 200, 300, 500, 1000, 2000, 4000}) {
+    SCOPED_TRACE(megabytes);
+    const ChildRun run = RunViewerChild({"limited", file.fileName(), QString::number(megabytes)});
+    ASSERT_EQ(run.status, QProcess::NormalExit) << "the viewer crashed or never ended";
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_FALSE(run.lines.isEmpty());
+    if (run.lines.back() == QStringLiteral("lines %1").arg(kRecords)) {
+      EXPECT_EQ(run.lines.size(), 1) << run.lines.join('|').toStdString();
+      ++whole;
+      continue;
+    }
+    const QStringList kTold = {QStringLiteral("box Недостаточно памяти."),
+                               QStringLiteral("strip Недостаточно памяти")};
+    ASSERT_EQ(run.lines.size(), 2) << run.lines.join('|').toStdString();
+    EXPECT_TRUE(kTold.contains(run.lines[0])) << run.lines[0].toStdString();
+    ++told;
+  }
+  EXPECT_GT(told, 0) << "memory never ran out";
+  EXPECT_GT(whole, 0) << "the file never fitted";
+}
+
 }  // namespace
 }  // namespace tirview::ui::testing

@@ -76,8 +76,9 @@ FormStorage::~FormStorage() {
 bool FormStorage::Restore() {
   if (restored_ || !window_) return applied_;
   restored_ = true;
+  const QRect fallback = first_start_frame_.value_or(window_->frameGeometry());
   std::optional<FormPlacement> stored =
-      ReadPlacement(*store_, PrimarySize(), Density(*window_), EdgesOf(window_->frameGeometry()));
+      ReadPlacement(*store_, PrimarySize(), Density(*window_), EdgesOf(fallback));
   if (!stored) return false;
   const std::optional<QRect> frame = FitToScreens(stored->normal, Screens());
   if (!frame) return false;

@@ -12,8 +12,11 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "placement/FormStorage.h"
@@ -32,6 +35,21 @@ namespace {
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
+
+// The threads Qt may paint on, and the stack each needs: filling spans of pixels takes little.
+constexpr int kPaintingThreads = 4;
+constexpr uint kPaintingStackBytes = 256 * 1024;
+
+// Qt's raster engine fills large areas on the global thread pool and waits for every part;
+// a part whose thread cannot start, for want of address space for its stack, is never run,
+// and the window waits for ever. The pool's threads are therefore few, with small stacks, and
+// once started they stay, so that painting needs no new thread when memory is short.
+void KeepPaintingThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setStackSize(kPaintingStackBytes);
+  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kPaintingThreads));
+  pool->setExpiryTimeout(-1);
+}
 
 }  // namespace
 
@@ -57,7 +75,9 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
+  FormStorage_->SetFirstStartFrame(FirstStartFrame());
   RestoreZoom(std::move(zoom));
+  KeepPaintingThreads();
   platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
 }
@@ -156,14 +176,15 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
-void TForm1::PlaceAtStart() {
+QRect TForm1::FirstStartFrame() const {
   // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle and never
   // larger than the screen's usable area (a dense screen may be smaller than that).
   const QSize size(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
   const QScreen* s = screen();
-  FormStorage_->PlaceFrame(s ? CentredFrame(size, s->availableGeometry())
-                             : QRect(frameGeometry().topLeft(), size));
+  return s ? CentredFrame(size, s->availableGeometry()) : QRect(frameGeometry().topLeft(), size);
 }
+
+void TForm1::PlaceAtStart() { FormStorage_->PlaceFrame(FirstStartFrame()); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing during a save waits for it, so that what it writes is not lost.

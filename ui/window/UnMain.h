@@ -139,6 +139,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void NoteFocus(QWidget* old, QWidget* now);
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (TextArea::*command)());
+  QRect FirstStartFrame() const;
   void PlaceAtStart();
   void CreateFollow(std::unique_ptr<PlacementStore> settings);
   void SetFollowWanted(bool wanted);

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdlib>
+#include <limits>
 
 #include "about/UnAbSh.h"
 #include "shared/ErrorDisplay.h"
@@ -172,8 +173,10 @@ void TForm1::RestoreZoom(std::unique_ptr<PlacementStore> zoom) {
     bool number = false;
     const int height = zoom_store_->ReadString(kFontHeight).value_or(QString()).toInt(&number);
     // The stored height may be anything; the nearest zoom step is taken, and a positive one is
-    // read as pixels too.
-    if (number && height != 0) Memo1->SetFontPixels(std::abs(height));
+    // read as pixels too. The least int has no magnitude as an int: it is the largest one.
+    if (!number || height == 0) return;
+    Memo1->SetFontPixels(height == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
+                                                                   : std::abs(height));
   });
   // Only the user's zooms from now on are stored.
   connect(Memo1, &TextArea::zoomed, this, &TForm1::StoreZoom);
