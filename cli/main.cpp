@@ -3,13 +3,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "clickhouse_schema.h"
@@ -19,6 +22,7 @@
 #include "output.h"
 #include "parallel_dump.h"
 #include "progress.h"
+#include "read_ahead.h"
 #include "stdin_dump.h"
 #include "tirview/core/file/io_error.h"
 #include "tirview/core/file/loader.h"
@@ -31,27 +35,28 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tirdump [--csv] [-o OUTPUT] FILE...\n"
-    "       tirdump --schema clickhouse\n";
+    "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
+    "               tirdump --schema clickhouse\n";
 constexpr const char* kHelpText =
-    "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
-    "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
-    "FILE - reads the records from standard input. Several files give what each gives,\n"
-    "one after another; a file that fails is told and the others are still written.\n"
+    "Пишет строки, которые просмотрщик показывает для буферного файла ФАЙЛ, так, как их\n"
+    "пишет его «Сохранить как»: кодовая страница 1251, переводы строк CR LF, даты и время\n"
+    "по региональным настройкам пользователя. ФАЙЛ - читает записи со стандартного ввода.\n"
+    "Несколько файлов дают то, что дал бы каждый, один за другим; о файле, который не\n"
+    "прочитан, сообщается, а остальные всё равно пишутся.\n"
     "\n"
-    "  --csv       write CSV instead (RFC 4180, the same in every locale): a header\n"
-    "              code,number,start,end,duration, then a row a record, times as\n"
-    "              YYYY-MM-DD HH:MM:SS of the instant the lines show; one header\n"
-    "              for all the files\n"
+    "  --csv       писать CSV (RFC 4180, одинаковый при любых настройках): заголовок\n"
+    "              code,number,start,end,duration, затем строка на запись, время как\n"
+    "              ГГГГ-ММ-ДД ЧЧ:ММ:СС того момента, что показывают строки; один\n"
+    "              заголовок на все файлы\n"
     "  --schema clickhouse\n"
-    "              show the CREATE TABLE of ClickHouse the CSV loads into as it\n"
-    "              stands (INSERT INTO calls FORMAT CSVWithNames)\n"
-    "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
-    "              replaced only when all went well (with several files: when one\n"
-    "              was read whole), a device or a FIFO written as the lines come;\n"
-    "              OUTPUT may not be any FILE itself\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n";
+    "              показать CREATE TABLE для ClickHouse, в которую CSV загружается\n"
+    "              как есть (INSERT INTO calls FORMAT CSVWithNames)\n"
+    "  -o ВЫВОД    писать в ВЫВОД вместо стандартного вывода; существующий файл\n"
+    "              заменяется, только если всё прошло успешно (для нескольких файлов:\n"
+    "              если хотя бы один прочитан целиком), в устройство или FIFO строки\n"
+    "              пишутся по мере готовности; ВЫВОД не может быть ни одним из ФАЙЛОВ\n"
+    "  --help      показать эту справку\n"
+    "  --version   показать версию\n";
 
 // A name in UTF-8 as a path: a plain string would be read in the ANSI code page on Windows.
 std::filesystem::path PathOf(const std::string& utf8) {
@@ -200,26 +205,86 @@ bool ReportInputError(const Input& input) {
   return true;
 }
 
-// The inputs one after another into `output`, each whole before the next begins; returns
-// whether any failed.
-bool DumpInputs(const Arguments& args, const tirview::platform::ByteWriter& output) {
-  bool header_due = args.style == tirview::cli::LineStyle::kCsv;
+// Whether `input` is small enough to be read ahead of its turn on a thread of its own: one
+// that would take one thread anyway.
+bool ReadsAhead(const Input& input) {
+  return !input.FromStandardInput() && tirview::cli::ParallelWorkers(input.Path()) == 0;
+}
+
+// What the inputs have come to so far.
+struct Outcome {
+  bool header_due = false;  // no CSV input has opened yet
   bool failed = false;
   bool any_whole = false;
-  for (const Input& input : args.inputs) {
-    // Standard input has no size to show progress against.
-    tirview::cli::TerminalProgress progress(input.FromStandardInput() ? "" : input.Path());
-    try {
-      DumpLines(input, args.style, output, progress, header_due);
-      any_whole = true;
-    } catch (...) {
-      progress.Clear();
-      if (!ReportInputError(input)) throw;
-      failed = true;
-    }
+};
+
+// Writes the dump of `input` made ahead, in its turn: its header only while none went out.
+void WriteAhead(const Input& input, tirview::cli::ReadAhead ahead,
+                const tirview::platform::ByteWriter& output, Outcome& outcome) {
+  if (tirview::cli::interrupted) throw Interrupted{};
+  std::string_view bytes = ahead.bytes;
+  if (ahead.opened && !outcome.header_due) bytes.remove_prefix(tirview::kCsvHeader.size());
+  if (ahead.opened) outcome.header_due = false;
+  output(bytes);
+  if (!ahead.error) {
+    outcome.any_whole = true;
+    return;
   }
-  if (!any_whole) throw NothingRead{};
-  return failed;
+  try {
+    std::rethrow_exception(ahead.error);
+  } catch (...) {
+    if (!ReportInputError(input)) throw;
+    outcome.failed = true;
+  }
+}
+
+// Dumps `input` in its turn, straight into `output`.
+void DumpInTurn(const Input& input, const Arguments& args,
+                const tirview::platform::ByteWriter& output, Outcome& outcome) {
+  // Standard input has no size to show progress against.
+  tirview::cli::TerminalProgress progress(input.FromStandardInput() ? "" : input.Path());
+  try {
+    DumpLines(input, args.style, output, progress, outcome.header_due);
+    outcome.any_whole = true;
+  } catch (...) {
+    progress.Clear();
+    if (!ReportInputError(input)) throw;
+    outcome.failed = true;
+  }
+}
+
+// The inputs one after another into `output`, each whole before the next begins; returns
+// whether any failed. Of several, the small ones coming next are read ahead, as many at once as
+// there are CPUs to use, so that a folder of small files keeps them busy as a large file does;
+// a large file or standard input is dumped in its turn, on threads of its own.
+bool DumpInputs(const Arguments& args, const tirview::platform::ByteWriter& output) {
+  Outcome outcome;
+  outcome.header_due = args.style == tirview::cli::LineStyle::kCsv;
+  const std::size_t count = args.inputs.size();
+  const unsigned workers = count > 1 ? tirview::cli::UsableWorkers() : 0;
+  const std::size_t most_ahead = workers > 1 ? workers : 0;
+  const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
+  // The inputs from the current one to ahead_end, when any, are being read ahead in order. The
+  // futures' threads are waited for however this ends.
+  std::deque<std::future<tirview::cli::ReadAhead>> ahead;
+  std::size_t ahead_end = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    while (ahead_end < count && ahead.size() < most_ahead && ReadsAhead(args.inputs[ahead_end])) {
+      ahead.push_back(std::async(std::launch::async, tirview::cli::DumpAhead,
+                                 args.inputs[ahead_end].Path(), settings, args.style));
+      ++ahead_end;
+    }
+    if (ahead.empty()) {
+      DumpInTurn(args.inputs[i], args, output, outcome);
+      ahead_end = i + 1;
+      continue;
+    }
+    tirview::cli::ReadAhead done = ahead.front().get();
+    ahead.pop_front();
+    WriteAhead(args.inputs[i], std::move(done), output, outcome);
+  }
+  if (!outcome.any_whole) throw NothingRead{};
+  return outcome.failed;
 }
 
 // Errors of an input are told under its name and the next one goes on; those of the output
@@ -256,8 +321,7 @@ int main(int argc, char** argv) {
   Arguments args;
   switch (ParseArguments(tirview::platform::Utf8Arguments(argc, argv), args)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelpText, stdout);
+      tirview::platform::WriteStandardOutputText(std::string(kUsage) + kHelpText);
       return 0;
     case Parsed::kVersion:
       std::puts(tirview::info::kVersion);
@@ -267,7 +331,7 @@ int main(int argc, char** argv) {
                   stdout);
       return 0;
     case Parsed::kWrong:
-      std::fputs(kUsage, stderr);
+      tirview::platform::WriteStandardError(kUsage);
       return 2;
     case Parsed::kRun:
       break;

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxcb1-dev
   xvfb xauth x11-utils xdotool imagemagick xxd openbox
+  dbus-daemon at-spi2-core python3-pyatspi
   fonts-liberation fonts-dejavu-core
 )
 windows_packages=(

@@ -3,10 +3,13 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "expected_lines.h"
 #include "process.h"
+#include "tirview/core/file/long_path.h"
 #include "tirview/core/record/record.h"
 #include "tirview/core/record/record_line.h"
 #include "tirview/platform/cp1251.h"
@@ -27,8 +31,8 @@ const std::string kTirdump = TIRDUMP_PATH;
 const std::string kTirgen = TIRGEN_PATH;
 const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
 const std::string kUsage =
-    "usage: tirdump [--csv] [-o OUTPUT] FILE...\n"
-    "       tirdump --schema clickhouse\n";
+    "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
+    "               tirdump --schema clickhouse\n";
 
 std::string Expected() { return ReadFile(std::string(CLI_FIXTURE_DIR) + "/fixture.expected.txt"); }
 
@@ -42,6 +46,31 @@ TEST(Tirdump, WritesTheFixtureToStandardOutput) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Expected());
+}
+
+// Past the old limit of 260 characters, on Windows too: the programs hand such paths to the
+// system in the extended-length form. The test's own files are made the same way.
+TEST(Tirdump, ReadsAndWritesPathsOfThreeHundredCharacters) {
+  TempDir dir;
+  const std::filesystem::path folder =
+      std::filesystem::path(dir / std::string(150, 'a')) / std::string(150, 'b');
+  ASSERT_TRUE(std::filesystem::create_directories(LongPathForm(folder)));
+  const std::filesystem::path input = folder / "calls.buf";
+  const std::filesystem::path output = folder / "out.txt";
+  ASSERT_GE(std::filesystem::absolute(output).native().size(), 300u);
+  {
+    std::ofstream in(LongPathForm(input), std::ios::binary);
+    in << ReadFile(kFixture);
+  }
+  const ProcessResult r = Tirdump({"-o", output.string(), input.string()});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  std::ifstream out(LongPathForm(output), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, Expected());
+  out.close();
+  std::error_code error;
+  std::filesystem::remove_all(LongPathForm(std::filesystem::path(dir / std::string(150, 'a'))), error);
 }
 
 TEST(Tirdump, ReplacesTheOutputFileAndLeavesNoTemporaryFile) {
@@ -107,6 +136,28 @@ TEST(Tirdump, TellsItsVersionAndHelp) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
   EXPECT_EQ(help.err, "");
+  // Russian as its errors are: no English word but the options, the CSV header and RFC.
+  std::string rest = help.out;
+  for (const char* kept : {"INSERT INTO calls FORMAT CSVWithNames", "code,number,start,end,duration",
+                           "--schema clickhouse", "CREATE TABLE", "ClickHouse", "tirdump", "--csv",
+                           "--help", "--version", "-o", "CSV", "RFC", "FIFO", "CR LF"})
+    for (std::size_t at; (at = rest.find(kept)) != std::string::npos;) rest.erase(at, std::strlen(kept));
+  for (const char c : rest) EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(c))) << rest;
+}
+
+// With no regional settings at all, as under cron, the dates take the fallback patterns and
+// markers, not the C library's English ones ("18 Dec 2026").
+TEST(Tirdump, WithoutRegionalSettingsTakesTheFallbacks) {
+  if (!kChildLocaleChosen) GTEST_SKIP() << "a child's locale is the system's here";
+  for (const char* locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    ProcessOptions options;
+    options.lc_all = locale;
+    const ProcessResult r = Tirdump({kFixture}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\r')),
+              "8123456    | 1234567890123456 | 12/18/26 3:00:00 pm  | 12/18/26 3:02:05 pm  | 125");
+  }
 }
 
 TEST(Tirdump, ANameAfterTwoDashesIsAFileEvenWithADash) {

@@ -27,9 +27,8 @@
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
-#include "window/FilterBar.h"
 #include "window/FilterPane.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 
 namespace tirview::ui {
 namespace {
@@ -107,6 +106,9 @@ void TForm1::CreateCentralArea() {
 
   Memo1 = new TextArea(central);
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName(QStringLiteral("Записи"));
+  Memo1->setAccessibleDescription(
+      QStringLiteral("Строки записей буферного файла: код, номер, начало, конец, длительность"));
   // Hidden during a load, the text area keeps its place, so the progress strip stays at the
   // bottom of the window.
   QSizePolicy keep_place = Memo1->sizePolicy();
@@ -117,20 +119,22 @@ void TForm1::CreateCentralArea() {
   // The filter's lines show between the text area and the bars, a third of the room.
   filter_pane_ = new FilterPane(Memo1->Document(), central);
   layout->addWidget(filter_pane_, 1);
-  filter_bar_ = new FilterBar(Memo1, filter_pane_, central);
+  filter_bar_ = new SearchBar(SearchBar::Mode::kFilter, Memo1, filter_pane_, central);
   layout->addWidget(filter_bar_);
 
-  find_bar_ = new FindBar(Memo1, central);
+  find_bar_ = new SearchBar(SearchBar::Mode::kFind, Memo1, nullptr, central);
   layout->addWidget(find_bar_);
 
   Panel = new QFrame(central);
   Panel->setObjectName("Panel");
+  Panel->setAccessibleName(QStringLiteral("Строка состояния"));
   Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel->setFixedHeight(ScaledToScreen(18));
   auto* panel_layout = new QVBoxLayout(Panel);
   panel_layout->setContentsMargins(1, 1, 1, 1);
   ProgressBar = new QProgressBar(Panel);
   ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setAccessibleName(QStringLiteral("Ход загрузки"));
   ProgressBar->setRange(0, 100);
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();

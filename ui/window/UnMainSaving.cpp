@@ -50,7 +50,9 @@ bool TForm1::SettleEdits() {
 bool TForm1::RunSaveAs() {
   bool saved = false;
   RunGuarded([this, &saved] {
-    if (!FileSaveAs1->Execute(this)) return;
+    const bool accepted = FileSaveAs1->Execute(this);
+    KeyboardBack();
+    if (!accepted) return;
     try {
       // A CSV is written, yet the text itself is not saved by it.
       saved = FileSaveAs1Accept();

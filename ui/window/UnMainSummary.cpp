@@ -8,7 +8,7 @@
 #include "summary/SummaryDialog.h"
 #include "text/TextArea.h"
 #include "window/Command.h"
-#include "window/FilterBar.h"
+#include "window/SearchBar.h"
 #include "window/FilterPane.h"
 #include "tirview/platform/file_path.h"
 
@@ -38,7 +38,11 @@ void TForm1::ShowSummary() {
       for (const std::filesystem::path& path : loaded_files_) names.append(platform::FileNameOf(path));
       return names;
     };
-    source.open_filter = [this](const QString& text) { filter_bar_->OpenFor(text); };
+    source.open_filter = [this](const QString& text) {
+      filter_bar_->Open();
+      filter_bar_->SetText(text);
+      filter_bar_->Next();
+    };
     summary_ = new SummaryDialog(std::move(source), this);
   }
   summary_->show();
