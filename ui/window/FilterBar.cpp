@@ -1,7 +1,6 @@
 #include "window/FilterBar.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QToolButton>
 #include <utility>
 
+#include "shared/EventHandover.h"
 #include "text/TextArea.h"
 #include "window/FilterPane.h"
 #include "tirview/core/search/document_filter.h"
@@ -123,9 +123,11 @@ bool FilterBar::FilterOnce(const Needle& needle) {
   const TextDocument& doc = area_->Document();
   const std::uint64_t revision = doc.Revision();
   bool abandoned = false;
+  EventHandover handover;
   const FilterProgress progress = [&](std::int64_t) {
+    if (!handover.Due()) return true;
     if (note_->text() != kFiltering) note_->setText(kFiltering);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handover.HandOver();
     abandoned = restart_pending_ || !isVisible() || area_->isHidden() || doc.Revision() != revision;
     return !abandoned;
   };

@@ -1,8 +1,6 @@
 #include "window/FindBar.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +9,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "shared/EventHandover.h"
 #include "shared/WindowLook.h"
 #include "text/TextArea.h"
 #include "tirview/core/search/document_find.h"
@@ -28,11 +27,6 @@ constexpr int kFieldMinChars = 14;
 
 // A selection taken into the field by Ctrl+F: a word or a few, not a page.
 constexpr qsizetype kMaxTakenSelection = 200;
-
-// A search that calls back at all hands control to the event loop at once, then about this
-// often, as a load does: the window repaints and takes typing without the search costing
-// noticeably more.
-constexpr qint64 kHandoverMs = 10;
 
 QToolButton* MakeButton(QWidget* parent, const char* name) {
   auto* button = new QToolButton(parent);
@@ -196,12 +190,13 @@ void FindBar::SearchOnce(Step step) {
   // ends the search: an edit, a load, a click that moved the caret, the bar or the window
   // closed.
   bool abandoned = false;
-  QElapsedTimer since_handover;  // invalid: the first call hands over at once
+  // A search that calls back at all hands control to the event loop as a load does: the
+  // window repaints and takes typing without the search costing noticeably more.
+  EventHandover handover;
   const FindProgress progress = [&](std::int64_t) {
-    if (since_handover.isValid() && since_handover.elapsed() < kHandoverMs) return true;
+    if (!handover.Due()) return true;
     if (Note() != kSearching) SetNote(kSearching);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    since_handover.start();
+    handover.HandOver();
     abandoned = refine_pending_ || !isVisible() || area_->isHidden() ||
                 doc.Revision() != revision || area_->CaretState() != caret;
     return !abandoned;
