@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "tirview/core/system/system_resources.h"
 
@@ -10,10 +11,12 @@ namespace {
 
 // The most threads each kind of work gains from, in the order of LongWork. More CPUs than
 // the process may use only take turns, so the CPUs are the first bound; these are the second.
-// - Packing: the thread that reads and up to four that pack; a fifth packer found the memory
-//   already busy with the four.
-// - Find and the filter keep gaining on every CPU a 15-CPU machine gave them, the calling
-//   thread's share included; 16 bounds what was never measured.
+// - Packing: the thread that reads and up to four that pack. Loading 10,000,000 records on
+//   13 CPUs took 0.85 s with two packers, 0.80 s with four and 0.79 s with eight: beyond four
+//   the memory is the bound.
+// - Find and the filter, the calling thread's share counted: eight CPUs searched 10,000,000
+//   lines in two thirds of the time four took; beyond eight a shared machine showed no clear
+//   gain or loss, and 16 bounds what was never measured.
 // - Save As and tirdump format parts while one thread writes them: on Linux a hand-over costs
 //   next to nothing and eight threads reach the memory's speed; under Windows (Wine's too)
 //   each wait and wake-up goes through the system, so beyond four the hand-overs cost more
@@ -23,6 +26,7 @@ constexpr unsigned kMostThreads[] = {5, 16, 16, 4, 4};
 #else
 constexpr unsigned kMostThreads[] = {5, 16, 16, 8, 8};
 #endif
+static_assert(std::size(kMostThreads) == static_cast<std::size_t>(LongWork::kDumping) + 1);
 
 }  // namespace
 
