@@ -126,7 +126,7 @@ void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
 unsigned ParallelWorkers(const std::filesystem::path& input) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  // One a CPU this process may use (its affinity, its quota), as many as the dump gains from.
+  // As many as the CPUs this process may use (its affinity, its quota) and the dump gains from.
   const unsigned cores = WorkThreads(LongWork::kDumping);
   if (error || bytes / kRecordSize < kParallelRecords || cores < 2) return 0;
   return cores;
