@@ -95,11 +95,29 @@ QString FileArgument(int argc, char* argv[], const QString& parsed) {
   return QFileInfo(parsed).absoluteFilePath();
 }
 
+// The help and the version need no window: they are answered before a display is looked for.
+bool AnsweredWithoutWindow(int argc, char* argv[]) {
+  switch (tirview::ui::HelpOrVersionAsked(ArgumentsLeft(argc, argv))) {
+    case CommandLine::Kind::kHelp:
+      std::fputs(tirview::ui::HelpText().toLocal8Bit().constData(), stdout);
+      return true;
+    case CommandLine::Kind::kVersion:
+      std::printf("%s\n", tirview::ui::VersionText().toLocal8Bit().constData());
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (AnsweredWithoutWindow(argc, argv)) return EXIT_SUCCESS;
   if (!HasDisplay()) {
-    std::fprintf(stderr, "tirview: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    std::fputs(QStringLiteral("tirview: нет дисплея (не заданы ни DISPLAY, ни WAYLAND_DISPLAY)\n")
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
     return EXIT_FAILURE;
   }
 #ifndef _WIN32
@@ -130,18 +148,10 @@ int main(int argc, char* argv[]) {
   // tirview [FILE]...: the files load as soon as the window is up, as if chosen in the Open
   // dialog.
   const CommandLine line = ReadCommandLine(ArgumentsLeft(argc, argv));
-  switch (line.kind) {
-    case CommandLine::Kind::kHelp:
-      std::fputs(tirview::ui::HelpText().toLocal8Bit().constData(), stdout);
-      return EXIT_SUCCESS;
-    case CommandLine::Kind::kVersion:
-      std::printf("%s\n", tirview::ui::VersionText().toLocal8Bit().constData());
-      return EXIT_SUCCESS;
-    case CommandLine::Kind::kWrong:
-      ReportWrongUsage(line.problem);
-      return 2;
-    case CommandLine::Kind::kRun:
-      break;
+  // Help and version were answered above; what is left is a run or wrong usage.
+  if (line.kind == CommandLine::Kind::kWrong) {
+    ReportWrongUsage(line.problem);
+    return 2;
   }
 
   tirview::ui::TForm1 form;

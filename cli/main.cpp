@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "clickhouse_schema.h"
 #include "dump_window.h"
 #include "interrupt.h"
 #include "line_style.h"
@@ -29,23 +30,29 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE...\n";
+constexpr const char* kUsage =
+    "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
+    "               tirdump --schema clickhouse\n";
 constexpr const char* kHelpText =
-    "Writes the lines the viewer shows for buffer FILE, as its Save As writes them:\n"
-    "code page 1251, CR LF line breaks, dates and times in the user's regional settings.\n"
-    "FILE - reads the records from standard input. Several files give what each gives,\n"
-    "one after another; a file that fails is told and the others are still written.\n"
+    "Пишет строки, которые просмотрщик показывает для буферного файла ФАЙЛ, так, как их\n"
+    "пишет его «Сохранить как»: кодовая страница 1251, переводы строк CR LF, даты и время\n"
+    "по региональным настройкам пользователя. ФАЙЛ - читает записи со стандартного ввода.\n"
+    "Несколько файлов дают то, что дал бы каждый, один за другим; о файле, который не\n"
+    "прочитан, сообщается, а остальные всё равно пишутся.\n"
     "\n"
-    "  --csv       write CSV instead (RFC 4180, the same in every locale): a header\n"
-    "              code,number,start,end,duration, then a row a record, times as\n"
-    "              YYYY-MM-DD HH:MM:SS of the instant the lines show; one header\n"
-    "              for all the files\n"
-    "  -o OUTPUT   write to OUTPUT instead of standard output; an existing file is\n"
-    "              replaced only when all went well (with several files: when one\n"
-    "              was read whole), a device or a FIFO written as the lines come;\n"
-    "              OUTPUT may not be any FILE itself\n"
-    "  --help      show this help\n"
-    "  --version   show the version\n";
+    "  --csv       писать CSV (RFC 4180, одинаковый при любых настройках): заголовок\n"
+    "              code,number,start,end,duration, затем строка на запись, время как\n"
+    "              ГГГГ-ММ-ДД ЧЧ:ММ:СС того момента, что показывают строки; один\n"
+    "              заголовок на все файлы\n"
+    "  --schema clickhouse\n"
+    "              показать CREATE TABLE для ClickHouse, в которую CSV загружается\n"
+    "              как есть (INSERT INTO calls FORMAT CSVWithNames)\n"
+    "  -o ВЫВОД    писать в ВЫВОД вместо стандартного вывода; существующий файл\n"
+    "              заменяется, только если всё прошло успешно (для нескольких файлов:\n"
+    "              если хотя бы один прочитан целиком), в устройство или FIFO строки\n"
+    "              пишутся по мере готовности; ВЫВОД не может быть ни одним из ФАЙЛОВ\n"
+    "  --help      показать эту справку\n"
+    "  --version   показать версию\n";
 
 // A name in UTF-8 as a path: a plain string would be read in the ANSI code page on Windows.
 std::filesystem::path PathOf(const std::string& utf8) {
@@ -72,7 +79,7 @@ struct Arguments {
   std::filesystem::path OutputPath() const { return PathOf(output); }
 };
 
-enum class Parsed { kRun, kHelp, kVersion, kWrong };
+enum class Parsed { kRun, kHelp, kVersion, kSchema, kWrong };
 
 Parsed ParseArguments(const std::vector<std::string>& argv, Arguments& args) {
   const std::size_t argc = argv.size();
@@ -81,6 +88,11 @@ Parsed ParseArguments(const std::vector<std::string>& argv, Arguments& args) {
     const std::string_view arg = argv[i];
     if (!options_done && arg == "--help") return Parsed::kHelp;
     if (!options_done && arg == "--version") return Parsed::kVersion;
+    if (!options_done && arg == "--schema") {
+      // A question of its own, with nothing else beside it.
+      const bool alone = argc == 3 && i == 1 && argv[2] == "clickhouse";
+      return alone ? Parsed::kSchema : Parsed::kWrong;
+    }
     if (!options_done && arg == "--csv") {
       args.style = tirview::cli::LineStyle::kCsv;
       continue;
@@ -245,14 +257,17 @@ int main(int argc, char** argv) {
   Arguments args;
   switch (ParseArguments(tirview::platform::Utf8Arguments(argc, argv), args)) {
     case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelpText, stdout);
+      tirview::platform::WriteStandardOutputText(std::string(kUsage) + kHelpText);
       return 0;
     case Parsed::kVersion:
       std::puts(tirview::info::kVersion);
       return 0;
+    case Parsed::kSchema:
+      std::fwrite(tirview::cli::kClickHouseSchema.data(), 1, tirview::cli::kClickHouseSchema.size(),
+                  stdout);
+      return 0;
     case Parsed::kWrong:
-      std::fputs(kUsage, stderr);
+      tirview::platform::WriteStandardError(kUsage);
       return 2;
     case Parsed::kRun:
       break;

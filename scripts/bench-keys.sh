@@ -14,7 +14,7 @@ keys=${KEYS:-200}
 delay=${KEY_DELAY_MS:-40}
 locales=${KEY_LOCALES:-ru_RU.UTF-8 C.UTF-8}
 shots=${KEY_SHOTS:-}
-cores=0-3
+cores=${KEY_CORES:-$(taskset -pc $$ | sed "s/.*: //")}
 width=1200 height=800
 # The figures are worked out and printed in C, whatever the locale the programs run in.
 export LC_NUMERIC=C

@@ -3,7 +3,8 @@
 # `deps.sh windows` adds what the Windows build needs: MinGW, Wine, NSIS and the tools that fetch
 # and unpack Debian's own qt6-base source (a deb-src entry for bookworm is added when missing).
 # `deps.sh bench` adds what the benchmarks need besides: glogg, the viewer the key costs are
-# measured against, and perf for profiling them.
+# measured against, and perf for profiling them. `deps.sh test` and `deps.sh bench` add ClickHouse's
+# server and client, which the tests and the benchmarks load tirdump's CSV into.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxcb1-dev
   xvfb xauth x11-utils xdotool imagemagick xxd openbox
+  dbus-daemon at-spi2-core python3-pyatspi
   fonts-liberation fonts-dejavu-core
 )
 windows_packages=(
@@ -19,6 +21,7 @@ windows_packages=(
   wine wine64 nsis zip unzip dpkg-dev ninja-build perl python3 tesseract-ocr tesseract-ocr-eng
 )
 bench_packages=(glogg linux-perf)
+clickhouse_packages=(clickhouse-server clickhouse-client)
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -30,6 +33,9 @@ export DEBIAN_FRONTEND=noninteractive
 need_update=0
 if [ "${1:-}" = bench ]; then
   packages+=("${bench_packages[@]}")
+fi
+if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
+  packages+=("${clickhouse_packages[@]}")
 fi
 if [ "${1:-}" = windows ]; then
   packages+=("${windows_packages[@]}")

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/stage.sh
-stage "packages" scripts/deps.sh
+stage "packages" scripts/deps.sh test
 
 jobs=$(nproc)
 werror=OFF

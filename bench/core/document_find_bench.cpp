@@ -1,5 +1,5 @@
-// Find over a load of 10,000,000 record lines: a text that is absent, so every line is looked
-// at, and one that only a line near the end holds. Figures depend on the number of cores:
+// Find over a load of 10,000,000 record lines (and of 30,000,000): a text that is absent, so
+// every line is looked at, and one that only a line near the end holds. Figures depend on the number of cores:
 // large searches are shared out between threads.
 #include <benchmark/benchmark.h>
 
@@ -27,9 +27,10 @@ RawRecord UniqueRecord(const bench::LoadedRecords& loaded) {
   return raw;
 }
 
-std::unique_ptr<TextDocument> Make(const bench::LoadedRecords& loaded) {
+std::unique_ptr<TextDocument> Make(const bench::LoadedRecords& loaded,
+                                   std::int64_t lines = kLines) {
   auto document = std::make_unique<TextDocument>();
-  bench::Append(*document, kLines - kUniqueFromEnd, loaded);
+  bench::Append(*document, static_cast<std::size_t>(lines - kUniqueFromEnd), loaded);
   const RawRecord unique = UniqueRecord(loaded);
   document->AppendRecord(unique, loaded.formatter);
   bench::Append(*document, kUniqueFromEnd - 1, loaded);
@@ -48,6 +49,13 @@ const TextDocument& ByStart() {
   return *document;
 }
 
+// Three times as many lines, made only when asked for: how the shares of a search hold up
+// when it takes longer.
+const TextDocument& Unordered30M() {
+  static const std::unique_ptr<TextDocument> document = Make(bench::Loaded(), 3 * kLines);
+  return *document;
+}
+
 void RunFind(benchmark::State& state, std::u16string_view needle, bool case_sensitive,
              bool expect_match, const TextDocument& document = Unordered()) {
   const FindOptions options{.forward = true, .case_sensitive = case_sensitive};
@@ -57,7 +65,7 @@ void RunFind(benchmark::State& state, std::u16string_view needle, bool case_sens
     if (found.has_value() != expect_match) state.SkipWithError("unexpected result");
     benchmark::DoNotOptimize(found);
   }
-  state.SetItemsProcessed(state.iterations() * kLines);
+  state.SetItemsProcessed(state.iterations() * document.LineCount());
 }
 
 // A date and time outside the records' three months: a search that finds nothing.
@@ -94,6 +102,16 @@ void BM_FindAbsentIgnoreCase10MByStart(benchmark::State& state) {
   RunFind(state, kAbsentDate, false, false, ByStart());
 }
 BENCHMARK(BM_FindAbsentIgnoreCase10MByStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindAbsentMatchCase30M(benchmark::State& state) {
+  RunFind(state, kAbsentDate, true, false, Unordered30M());
+}
+BENCHMARK(BM_FindAbsentMatchCase30M)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindNearEndMatchCase30M(benchmark::State& state) {
+  RunFind(state, kUniqueNumber, true, true, Unordered30M());
+}
+BENCHMARK(BM_FindNearEndMatchCase30M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tirview

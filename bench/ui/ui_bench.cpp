@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <system_error>
@@ -122,6 +123,19 @@ QString TextOf(const QString& path) {
   return text;
 }
 
+// The steady clock's nanoseconds now: the parent's spawn and the child's window on one clock.
+std::int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The process's start, as its parent told it, to now.
+double MsSinceSpawn() {
+  const QByteArray spawned = qgetenv("TIRVIEW_BENCH_SPAWN_NS");
+  return static_cast<double>(SteadyNs() - spawned.toLongLong()) / 1e6;
+}
+
 // Loads `path` through the Open command; the time includes the first paint.
 double Load(TForm1& form, HandoverProbe* probe = nullptr) {
   QElapsedTimer clock;
@@ -140,6 +154,7 @@ int RunLoadChild(const QString& path) {
   QCoreApplication::processEvents();
   HandoverProbe probe;
   const double load_ms = Load(form, &probe);
+  const double shown_ms = MsSinceSpawn();
   auto* memo = form.findChild<tirview::ui::TextArea*>("Memo1");
   QElapsedTimer clock;
   clock.start();
@@ -148,7 +163,7 @@ int RunLoadChild(const QString& path) {
   memo->viewport()->repaint();
   const double end_ms = MsSince(clock);
   PrintFigures({load_ms, probe.LongestGapMs(), static_cast<double>(probe.Handovers()), end_ms,
-                static_cast<double>(memo->Document().LineCount() - 1)});
+                static_cast<double>(memo->Document().LineCount() - 1), shown_ms});
   return 0;
 }
 
@@ -230,6 +245,15 @@ int RunOpsChild(const QString& path, const QString& out) {
   return 0;
 }
 
+// empty: the window started without a file, shown and painted once: from the spawn on.
+int RunEmptyChild() {
+  TForm1 form(nullptr, std::make_unique<FixedDialog>(QString()));
+  form.show();
+  QCoreApplication::processEvents();
+  PrintFigures({MsSinceSpawn()});
+  return 0;
+}
+
 struct ChildResult {
   std::vector<double> values;
   long peak_kb = 0;
@@ -249,6 +273,7 @@ ChildResult Spawn(const char* self, std::vector<std::string> args) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   ChildResult result;
+  qputenv("TIRVIEW_BENCH_SPAWN_NS", QByteArray::number(static_cast<qlonglong>(SteadyNs())));
   const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
@@ -309,6 +334,7 @@ int main(int argc, char** argv) {
     const QString path = QString::fromLocal8Bit(argv[3]);
     if (mode == "load") return RunLoadChild(path);
     if (mode == "plain") return RunPlainChild(path);
+    if (mode == "empty") return RunEmptyChild();
     if (mode == "ops" && argc == 5) return RunOpsChild(path, QString::fromLocal8Bit(argv[4]));
     return 2;
   }
@@ -318,11 +344,22 @@ int main(int argc, char** argv) {
     if (Complete(load, 5, "window load")) {
       std::printf("window load:       %8.1f ms, peak %6.1f MiB for %.0f records (goal: peak <= %s MiB)\n",
                   load.values[0], MiB(load.peak_kb), load.values[4], argv[3]);
+      if (load.values.size() > 5)
+        std::printf("shown:             %8.1f ms from the process's start to the lines shown\n",
+                    load.values[5]);
     }
     return 0;
   }
+  if (argc == 2 && std::strcmp(argv[1], "--empty") == 0) {
+    // The window's start without a file, as a whole process.
+    const ChildResult empty = Spawn(argv[0], {"empty", "-"});
+    if (Complete(empty, 1, "empty start"))
+      std::printf("empty start:       %8.1f ms from the process's start to the window shown\n",
+                  empty.values[0]);
+    return 0;
+  }
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: ui_bench FILE [LARGE_FILE] | ui_bench --load FILE PEAK_GOAL_MIB\n");
+    std::fprintf(stderr, "usage: ui_bench FILE [LARGE_FILE] | ui_bench --load FILE PEAK_GOAL_MIB | ui_bench --empty\n");
     return 2;
   }
   const std::string file = argv[1];

@@ -100,17 +100,27 @@ std::ptrdiff_t ReadSomeFromStandardInput(char* data, std::size_t size) {
 // _isatty also says yes for NUL, which is a character device too.
 bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
-void WriteStandardError(std::string_view text) {
-  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+namespace {
+
+void WriteText(DWORD which, std::FILE* stream, std::string_view text) {
+  const HANDLE handle = GetStdHandle(which);
   if (!IsConsole(handle)) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
     return;
   }
-  std::fflush(stderr);  // what went out through the C library comes first
+  std::fflush(stream);  // what went out through the C library comes first
   const std::wstring wide = Wide(text);
   DWORD written = 0;
   WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+}  // namespace
+
+void WriteStandardError(std::string_view text) { WriteText(STD_ERROR_HANDLE, stderr, text); }
+
+void WriteStandardOutputText(std::string_view text) {
+  WriteText(STD_OUTPUT_HANDLE, stdout, text);
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
@@ -151,6 +161,11 @@ bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 void WriteStandardError(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+void WriteStandardOutputText(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

@@ -238,7 +238,13 @@ FormatSettings ReadRegionalSettings() {
 #ifdef _WIN32
   return SettingsFromLocaleItems(ReadWindowsLocaleItem, QLocale());
 #else
-  return SettingsFromLocale(QLocale());
+  // No regional settings at all (LC_ALL=C, as under cron, or none set): the C locale is no
+  // region's choice, so nothing is read and every item takes its fallback, "m/d/yy",
+  // "h:mm:ss AMPM", "am" and "pm", as where a locale's items cannot be read.
+  const QLocale locale;
+  if (locale.language() == QLocale::C)
+    return SettingsFromLocaleItems([](LocaleItem) { return std::optional<QString>(); }, locale);
+  return SettingsFromLocale(locale);
 #endif
 }
 

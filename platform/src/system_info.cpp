@@ -102,6 +102,12 @@ std::string OsVersionText(const OsVersionInfo& info) {
   const std::string name = info.Name.empty() ? FamilyName(info.PlatformId) : info.Name;
   std::string text =
       name + ' ' + SignedText(info.MajorVersion) + '.' + SignedText(info.MinorVersion);
+  // A kernel's release has no build number: "(Build 0)" would say nothing. Its three numbers
+  // and the distribution's name tell what runs.
+  if (info.UnixKernel) {
+    text += '.' + SignedText(info.BuildNumber);
+    return info.ServicePack.empty() ? text : text + " (" + info.ServicePack + ')';
+  }
   if (info.PlatformId != kPlatformWindows95 && info.PlatformId != kPlatformWindowsNT) return text;
   const std::uint32_t build =
       info.PlatformId == kPlatformWindows95 ? (info.BuildNumber & 0xFFFFu) : info.BuildNumber;
@@ -113,8 +119,8 @@ std::string OsVersionText(const OsVersionInfo& info) {
 OsVersionInfo KernelVersionInfo(std::string_view kernel_name, std::string_view release,
                                 std::string_view pretty_name) {
   OsVersionInfo info;
-  // The NT family's rule keeps the whole build number and the "(Build %d: %s)" form.
   info.PlatformId = kPlatformWindowsNT;
+  info.UnixKernel = true;
   info.Name = kernel_name;
   info.MajorVersion = TakeVersionNumber(release);
   info.MinorVersion = TakeVersionNumber(release);

@@ -3,8 +3,10 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -26,7 +28,9 @@ namespace {
 const std::string kTirdump = TIRDUMP_PATH;
 const std::string kTirgen = TIRGEN_PATH;
 const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
-const std::string kUsage = "usage: tirdump [--csv] [-o OUTPUT] FILE...\n";
+const std::string kUsage =
+    "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
+    "               tirdump --schema clickhouse\n";
 
 std::string Expected() { return ReadFile(std::string(CLI_FIXTURE_DIR) + "/fixture.expected.txt"); }
 
@@ -83,6 +87,10 @@ TEST(Tirdump, WrongUsageGivesTheUsageLineAndExitCode2) {
       {"--output", "out.txt", kFixture},
       {"-o", "a.txt", "-o", "b.txt", kFixture},
       {""},
+      {"--schema"},
+      {"--schema", "postgres"},
+      {"--schema", "clickhouse", kFixture},
+      {"--csv", "--schema", "clickhouse"},
   };
   for (const auto& args : cases) {
     const ProcessResult r = Tirdump(args);
@@ -101,6 +109,28 @@ TEST(Tirdump, TellsItsVersionAndHelp) {
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
   EXPECT_EQ(help.err, "");
+  // Russian as its errors are: no English word but the options, the CSV header and RFC.
+  std::string rest = help.out;
+  for (const char* kept : {"INSERT INTO calls FORMAT CSVWithNames", "code,number,start,end,duration",
+                           "--schema clickhouse", "CREATE TABLE", "ClickHouse", "tirdump", "--csv",
+                           "--help", "--version", "-o", "CSV", "RFC", "FIFO", "CR LF"})
+    for (std::size_t at; (at = rest.find(kept)) != std::string::npos;) rest.erase(at, std::strlen(kept));
+  for (const char c : rest) EXPECT_FALSE(std::isalpha(static_cast<unsigned char>(c))) << rest;
+}
+
+// With no regional settings at all, as under cron, the dates take the fallback patterns and
+// markers, not the C library's English ones ("18 Dec 2026").
+TEST(Tirdump, WithoutRegionalSettingsTakesTheFallbacks) {
+  if (!kChildLocaleChosen) GTEST_SKIP() << "a child's locale is the system's here";
+  for (const char* locale : {"C", "POSIX"}) {
+    SCOPED_TRACE(locale);
+    ProcessOptions options;
+    options.lc_all = locale;
+    const ProcessResult r = Tirdump({kFixture}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\r')),
+              "8123456    | 1234567890123456 | 12/18/26 3:00:00 pm  | 12/18/26 3:02:05 pm  | 125");
+  }
 }
 
 TEST(Tirdump, ANameAfterTwoDashesIsAFileEvenWithADash) {

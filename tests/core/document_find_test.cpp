@@ -253,11 +253,11 @@ TEST(FindTextTest, AnEditDuringAProgressCallEndsTheSearch) {
   document.Replace({{299'000, 0}, {299'000, 0}}, u"needle");
   int calls = 0;
   const auto edited = FindText(document, u"needle", {0, 0}, {}, [&](std::int64_t) {
-    if (++calls == 2) document.Replace({{0, 0}, {0, 0}}, u"x");
+    if (++calls == 1) document.Replace({{0, 0}, {0, 0}}, u"x");
     return true;
   });
   EXPECT_FALSE(edited);
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 1);
   EXPECT_EQ(document.Line(0).front(), u'x');
   const auto found = FindText(document, u"needle", {0, 0}, {}, [](std::int64_t) { return true; });
   ASSERT_TRUE(found);

@@ -185,6 +185,37 @@ TEST(ShownLineTest, RandomBytesGiveTheLinesOfTheirRecords) {
     ExpectWritesTheDecodedLines(RecordLineFormatter(settings), records);
 }
 
+// Record i of the scan fixture: mostly plain records, and in every block some at the edges
+// the sieves must not miss: stamps about a shown midnight (the stored instant plus 3 hours)
+// and noon, an end before its start, a short code that starts with 8; in a few blocks a
+// number showing ':' (its nibble 0xA), as a time of day does.
+RawRecord ScanRecord(std::uint32_t i) {
+  RawRecord raw = testing::MakeRecord(i * 7);
+  constexpr std::int32_t kShownMidnight = 1709672400;  // 06.03.2024 00:00:00 as shown
+  const std::int32_t near = static_cast<std::int32_t>(i / 16 % 7) - 3;
+  const std::int32_t start = ReadTimeStamp(raw, kStartStampOffset);
+  switch (i % 16) {
+    case 3:
+      WriteTimeStamp(raw, kStartStampOffset, kShownMidnight + near);
+      WriteTimeStamp(raw, kEndStampOffset, kShownMidnight + near + 70);
+      break;
+    case 5:
+      WriteTimeStamp(raw, kStartStampOffset, kShownMidnight + 43200 + near);
+      WriteTimeStamp(raw, kEndStampOffset, kShownMidnight + 86400);
+      break;
+    case 7:
+      WriteTimeStamp(raw, kEndStampOffset, start - 1000);
+      break;
+    case 11:
+      WriteDigits(raw, kCodeOffset, kCodePositions, "8" + std::to_string(1000 + i));
+      break;
+    default:
+      break;
+  }
+  if (i % 200 == 9) WriteDigits(raw, kNumberOffset, kNumberPositions, "12:34" + std::to_string(i));
+  return raw;
+}
+
 // A store of records under three settings, packed a block at a time, the last records left
 // unpacked, and a table over it with lines taken out of a block's middle and lines repeated
 // elsewhere: spans start and end anywhere within blocks.
@@ -212,7 +243,7 @@ struct ScanFixture {
       std::int64_t chars = 0;
       const std::uint32_t first = i;
       for (; i < first + count; ++i)
-        chars += store.Append(testing::MakeRecord(i * 7), formatter) + 1;
+        chars += store.Append(ScanRecord(i), formatter) + 1;
       store.Settle();
       table.AppendRecordLines(first, count, chars);
     }
@@ -249,7 +280,14 @@ TEST(LineScannerTest, FindsInSpansOfRecordLinesWhatALineByLineSearchFinds) {
   const std::u16string needles[] = {
       u"0 | 1",  u"| 3", u"2024 1", u"PM",    u"am",     u"МАР", u"мар 2024",
       u"\u212A", u"k",   u"K 3",    u"3 | 4", u"Звонок", u"zzz", std::u16string(1, u'\xD83D'),
-  };
+      // Digits alone, longer than a date's: in codes, numbers and durations only.
+      u"12343", u"81011", u"0070000", u"00000", u"12345678901234567",
+      // Dates and times: the date alone at midnight and its padding, a needle across the date
+      // and the time, times of day on 24-hour and 12-hour clocks, a number showing ':'.
+      u"06.03.2024 ", u"06.03.2024  ", u"2024 00:00:0", u"23:59:5", u"12:00:0", u"12:34",
+      u" 12:34", u"/6/24 12", u"59 pm", u"1 AM", u"00:00 ", u"  ",
+      // Within the date, up to the column's last space, in a duration across midnight.
+      u".03.20", u"/6/2", u":59  ", u"43201"};
   const std::int64_t edges[] = {0, 1, 63, 64, 65, 127, 130, 200, 301, 499, 640, 700, 712, lines};
   for (const std::u16string& text : needles) {
     for (const bool case_sensitive : {false, true}) {
@@ -281,7 +319,7 @@ TEST(LineScannerTest, FindsInSpansOfRecordLinesWhatALineByLineSearchFinds) {
 TEST(LineScannerTest, ScanningOnFromEachMatchMeetsEveryMatchingLine) {
   const ScanFixture fixture;
   const auto lines = static_cast<std::int64_t>(fixture.lines.size());
-  for (const std::u16string text : {u"| 1", u"pm", u"мар", u"k"}) {
+  for (const std::u16string text : {u"| 1", u"pm", u"мар", u"k", u"00000", u"06.03.2024 ", u":0"}) {
     const FindNeedle needle(text, false);
     LineScanner scanner(fixture.table, needle, true);
     std::vector<std::int64_t> want;

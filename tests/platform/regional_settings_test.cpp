@@ -246,6 +246,28 @@ TEST(SettingsFromLocaleItems, NamesComeFromTheLocaleGiven) {
   EXPECT_EQ(s.ShortDayNames[0], "вс");
 }
 
+#ifndef _WIN32
+// With no regional settings at all (the C locale, as under cron) nothing is read: every item
+// takes its fallback, as where a locale's items cannot be read. A region's locale is read.
+TEST(ReadRegionalSettings, WithoutAnyTakesEveryItemsFallback) {
+  const QLocale before;
+  const struct {
+    QLocale locale;
+    const char* text;
+  } cases[] = {
+      {QLocale::c(), "12/18/26 3:00:00 pm"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "12/18/26 3:00:00 PM"},
+      {QLocale(QLocale::Russian, QLocale::Russia), "18.12.2026 15:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    QLocale::setDefault(c.locale);
+    EXPECT_EQ(DateTimeToText(RecordTimeToDateTime(kStamp), ReadRegionalSettings()), c.text);
+  }
+  QLocale::setDefault(before);
+}
+#endif
+
 #ifdef _WIN32
 // The user's settings are the system's own locale items, not a locale Qt keeps of its own.
 TEST(ReadRegionalSettings, ReadsTheUsersLocaleItems) {

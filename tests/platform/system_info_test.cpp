@@ -71,11 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KernelCase{"6.x.3", 6, 0, 0}, KernelCase{"99999999999.2.3", 0, 2, 3},
                       KernelCase{"", 0, 0, 0}, KernelCase{"-rc.1", 0, 0, 0}));
 
-TEST(KernelVersionInfo, DescribesLikeTheNtFamily) {
+// A kernel's third number is its patch level, no build: no "(Build 0)" that says nothing.
+TEST(KernelVersionInfo, DescribesTheReleaseAndTheDistribution) {
   EXPECT_EQ(
       OsVersionText(KernelVersionInfo("Linux", "6.1.0-27-amd64", "Debian GNU/Linux 12 (bookworm)")),
-      "Linux 6.1 (Build 0: Debian GNU/Linux 12 (bookworm))");
-  EXPECT_EQ(OsVersionText(KernelVersionInfo("Linux", "6.8.12-arch1", "")), "Linux 6.8 (Build 12)");
+      "Linux 6.1.0 (Debian GNU/Linux 12 (bookworm))");
+  EXPECT_EQ(OsVersionText(KernelVersionInfo("Linux", "6.8.12-arch1", "")), "Linux 6.8.12");
 }
 
 TEST(CurrentOsVersionInfo, ReadOnceAndDescribable) {

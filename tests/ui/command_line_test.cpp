@@ -50,6 +50,26 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{"--open=a"}, Kind::kWrong, {}, "Неизвестный параметр «--open=a»"},
         LineCase{{""}, Kind::kWrong, {}, "Пустое имя файла"}));
 
+// Asked before Qt takes its own options out, so that no display is needed for an answer.
+TEST(HelpOrVersionAsked, SeesThemAmongQtsOptionsButNotAfterTheOptionsEnd) {
+  const struct {
+    QStringList arguments;
+    Kind kind;
+  } cases[] = {
+      {{}, Kind::kRun},
+      {{"calls.buf"}, Kind::kRun},
+      {{"-platform", "xcb", "--help"}, Kind::kHelp},
+      {{"-style", "fusion", "-v"}, Kind::kVersion},
+      {{"a", "b", "-h"}, Kind::kHelp},
+      {{"--", "--help"}, Kind::kRun},
+      {{"--version", "--help"}, Kind::kVersion},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(HelpOrVersionAsked(c.arguments), c.kind);
+  }
+}
+
 TEST(HelpText, IsRussianThroughout) {
   const QString help = HelpText();
   EXPECT_TRUE(help.startsWith(UsageLine() + QLatin1Char('\n')));

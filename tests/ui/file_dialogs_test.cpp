@@ -7,6 +7,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -91,6 +93,67 @@ TEST(FileDialogsTest, EachDialogIsTitledWithItsCommandsCaption) {
     });
     EXPECT_FALSE(MakeStandardFileDialog(kind)->Execute(nullptr));
     EXPECT_EQ(shown, QString::fromUtf8(title));
+  }
+}
+
+TEST(FileDialogsTest, OpenTakesSeveralFilesInTheOrderOfTheirNames) {
+  QTemporaryDir dir;
+  for (const char* name : {"calls10.buf", "calls2.buf", "Calls1.buf"}) {
+    QFile file(dir.filePath(QLatin1String(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  auto dialog = MakeStandardFileDialog(FileDialogKind::Open);
+  dialog->SetFileName(dir.filePath("calls10.buf"));
+  QTimer::singleShot(0, [&dir] {
+    auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(shown, nullptr);
+    auto* edit = shown->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    shown->setDirectory(dir.path());
+    edit->setText(QStringLiteral("\"calls10.buf\" \"Calls1.buf\" \"calls2.buf\""));
+    static_cast<QDialog*>(shown)->accept();
+  });
+  ASSERT_TRUE(dialog->Execute(nullptr));
+  EXPECT_EQ(dialog->FileNames(), (QStringList{dir.filePath("Calls1.buf"), dir.filePath("calls2.buf"),
+                                              dir.filePath("calls10.buf")}));
+}
+
+TEST(FileDialogsTest, SaveOffersTextAndCsvAndKeepsTheTypeChosen) {
+  auto dialog = MakeStandardFileDialog(FileDialogKind::Save);
+  QStringList offered;
+  QString selected;
+  for (int use = 0; use < 2; ++use) {
+    QTimer::singleShot(0, [&, use] {
+      auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(shown, nullptr);
+      offered = shown->nameFilters();
+      selected = shown->selectedNameFilter();
+      if (use == 0) shown->selectNameFilter(QStringLiteral("CSV (*.csv)"));
+      shown->selectFile(QDir::temp().filePath(QStringLiteral("out")));
+      static_cast<QDialog*>(shown)->accept();
+    });
+    ASSERT_TRUE(dialog->Execute(nullptr));
+  }
+  EXPECT_EQ(offered, (QStringList{"Текст (*.txt)", "CSV (*.csv)", "Все файлы (*)"}));
+  EXPECT_EQ(selected, QStringLiteral("CSV (*.csv)")) << "the second use starts with the type chosen";
+  EXPECT_TRUE(SavesCsv(dialog->FileName(), dialog->SelectedFilter()));
+}
+
+TEST(FileDialogsTest, CsvIsWrittenForItsTypeOrForItsNameWithNoTypeOrEveryFile) {
+  struct Case {
+    const char* name;
+    const char* filter;
+    bool csv;
+  };
+  const Case cases[] = {
+      {"out", "CSV (*.csv)", true},         {"out.txt", "CSV (*.csv)", true},
+      {"out.csv", "Текст (*.txt)", false},  {"out.CSV", "Все файлы (*)", true},
+      {"out.txt", "Все файлы (*)", false},  {"out.csv", "", true},
+      {"out", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.filter);
+    EXPECT_EQ(SavesCsv(QString::fromUtf8(c.name), QString::fromUtf8(c.filter)), c.csv);
   }
 }
 

@@ -235,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"on the second screen", {1400, 100, 1800, 400}, QRect(1400, 100, 400, 300)},
         FitCase{"across both screens", {1000, 100, 1600, 400}, QRect(1000, 100, 600, 300)},
         FitCase{"partly off the left edge", {-300, 10, 100, 310}, QRect(-300, 10, 400, 300)},
+        FitCase{"only a corner of 62 x 28 showing", {-592, 732, 62, 1097}, QRect(313, 197, 654, 365)},
+        FitCase{"only its title bar showing", {100, 740, 500, 1040}, QRect(440, 230, 400, 300)},
         FitCase{"left of every screen", {-500, 0, -100, 300}, std::nullopt},
         FitCase{"right of every screen", {2400, 0, 2800, 300}, std::nullopt},
         FitCase{"below the shorter screen", {1400, 780, 1800, 1000}, std::nullopt},

@@ -21,16 +21,97 @@ const QColor kBarColour(226, 225, 219);
 
 class LookTest : public testing::MainWindowTest {};
 
-TEST_F(LookTest, EveryPartOfTheWindowSharesTheBarsColour) {
-  for (const char* name : {"Form1", "MainMenuActionBar1", "ActionToolBar1", "FindBar", "Panel"}) {
+TEST_F(LookTest, WindowsTakeTheButtonFaceAndTheBarsTheirOwnColour) {
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  for (const char* name : {"Form1", "FindBar", "Panel"}) {
     SCOPED_TRACE(name);
     QWidget* part = name == std::string("Form1") ? form.get() : form->findChild<QWidget*>(name);
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(part->palette().color(QPalette::Window), kBarColour);
-    EXPECT_EQ(part->palette().color(QPalette::Button), kBarColour);
+    EXPECT_EQ(part->palette().color(QPalette::Window), face);
+  }
+  for (const char* name : {"MainMenuActionBar1", "ActionToolBar1"}) {
+    SCOPED_TRACE(name);
+    QWidget* bar = form->findChild<QWidget*>(name);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->palette().color(QPalette::Window), kBarColour);
+    EXPECT_EQ(bar->palette().color(QPalette::Button), kBarColour);
   }
   QMessageBox box;
-  EXPECT_EQ(box.palette().color(QPalette::Window), kBarColour);
+  EXPECT_EQ(box.palette().color(QPalette::Window), face);
+}
+
+// A desktop's palette: its window, text field and selection colours, the rest left to Qt.
+QPalette DesktopPalette(QColor window, QColor text, QColor base, QColor highlight,
+                        QColor highlighted_text, QColor inactive_highlight) {
+  QPalette p(text, window, window.lighter(130), window.darker(130), window.darker(115), text,
+             text, base, window);
+  p.setColor(QPalette::Highlight, highlight);
+  p.setColor(QPalette::HighlightedText, highlighted_text);
+  p.setColor(QPalette::Inactive, QPalette::Highlight, inactive_highlight);
+  p.setColor(QPalette::Disabled, QPalette::WindowText, window.lighter(160));
+  return p;
+}
+
+// Under a dark or a high-contrast theme every text the program draws reads on what it is drawn
+// on: the bars' fixed colour takes dark captions, the theme's own colours are kept where they
+// read, and a selection shows in a control without the focus (Find's match while the bar has
+// it) even where the theme draws such a selection in the text's own background.
+TEST_F(LookTest, UnderDarkAndHighContrastThemesEveryTextReadsOnItsBackground) {
+  struct Theme {
+    const char* name;
+    QPalette palette;
+  };
+  const Theme themes[] = {
+      {"dark", DesktopPalette(QColor(49, 54, 59), QColor(239, 240, 241), QColor(35, 38, 41),
+                              QColor(61, 174, 233), QColor(252, 252, 252), QColor(35, 38, 41))},
+      {"high contrast", DesktopPalette(Qt::black, Qt::white, Qt::black, QColor(0, 255, 255),
+                                       Qt::black, Qt::black)},
+      {"light", DesktopPalette(QColor(239, 239, 239), Qt::black, Qt::white, QColor(48, 140, 198),
+                               Qt::white, QColor(48, 140, 198))},
+  };
+  const QPalette desktop = QApplication::palette();
+  for (const Theme& theme : themes) {
+    SCOPED_TRACE(theme.name);
+    QApplication::setPalette(theme.palette);
+    const QPalette program = ProgramPalette();
+    EXPECT_EQ(program.color(QPalette::Window), theme.palette.color(QPalette::Button));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      EXPECT_GE(ContrastRatio(program.color(group, QPalette::WindowText),
+                              program.color(group, QPalette::Window)), kReadableContrast);
+      EXPECT_GE(ContrastRatio(program.color(group, QPalette::ButtonText),
+                              program.color(group, QPalette::Button)), kReadableContrast);
+      EXPECT_GE(ContrastRatio(program.color(group, QPalette::Text),
+                              program.color(group, QPalette::Base)), kReadableContrast);
+      EXPECT_GE(ContrastRatio(program.color(group, QPalette::HighlightedText),
+                              program.color(group, QPalette::Highlight)), kReadableContrast);
+    }
+    EXPECT_GT(ContrastRatio(program.color(QPalette::Inactive, QPalette::Highlight),
+                            program.color(QPalette::Inactive, QPalette::Base)), 1.3);
+    // The theme's own colours stay wherever they read.
+    EXPECT_EQ(program.color(QPalette::Text), theme.palette.color(QPalette::Text));
+
+    QApplication::setPalette(program);
+    QWidget bar;
+    ApplyBarLook(&bar);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText})
+        EXPECT_GE(ContrastRatio(bar.palette().color(group, text), kBarColour), kReadableContrast);
+  }
+  QApplication::setPalette(desktop);
+}
+
+TEST(ReadableOn, KeepsAColourThatReadsElseMixesItTowardsBlackOrWhite) {
+  EXPECT_DOUBLE_EQ(ContrastRatio(Qt::black, Qt::white), 21.0);
+  EXPECT_DOUBLE_EQ(ContrastRatio(QColor(226, 225, 219), QColor(226, 225, 219)), 1.0);
+  EXPECT_EQ(ReadableOn(kBarColour, QColor(20, 20, 120)), QColor(20, 20, 120));
+  // Mixed towards black on a light colour, towards white on a dark one, just far enough.
+  const QColor on_bar = ReadableOn(kBarColour, QColor(239, 240, 241));
+  EXPECT_GE(ContrastRatio(on_bar, kBarColour), kReadableContrast);
+  EXPECT_LT(on_bar.lightness(), 128);
+  const QColor on_dark = ReadableOn(QColor(35, 38, 41), QColor(40, 90, 200), 7.0);
+  EXPECT_GE(ContrastRatio(on_dark, QColor(35, 38, 41)), 7.0);
+  EXPECT_GT(on_dark.blue(), on_dark.red());  // still a blue
+  EXPECT_GE(ContrastRatio(ReadableOn(Qt::white, Qt::white), Qt::white), kReadableContrast);
 }
 
 TEST_F(LookTest, DialogsTakeTheWindowsFont) {

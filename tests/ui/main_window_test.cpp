@@ -598,6 +598,40 @@ TEST_F(EditCommandsTest, TheEditMenuOpenedFromTheKeyboardActsOnTheTextArea) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "hel");
 }
 
+// Alt alone and F10 put the keyboard on the menu bar, Esc gives it back to the text; Alt
+// highlights "Файл", F10 opens it, and Down then reaches its first command.
+TEST_F(EditCommandsTest, AltAloneAndF10PutTheKeyboardOnTheMenuBar) {
+  QMenuBar* bar = form->findChild<QMenuBar*>("MainMenuActionBar1");
+  QAction* open_command = Command("FileOpen2");
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int escapes;  // Esc presses back to the text: F10's open menu closes first
+  } keys[] = {{"alt", Qt::Key_Alt, Qt::AltModifier, 1}, {"f10", Qt::Key_F10, Qt::NoModifier, 2}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    memo->setFocus();
+    QTest::keyClick(memo, k.key, k.modifiers);
+    EXPECT_TRUE(QApplication::focusWidget() == bar || QApplication::activePopupWidget());
+    for (int i = 0; i < k.escapes; ++i) {
+      QWidget* popup = QApplication::activePopupWidget();
+      QTest::keyClick(popup ? popup : QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyClick(memo, k.key, k.modifiers);
+    QWidget* popup = QApplication::activePopupWidget();
+    QTest::keyClick(popup ? popup : QApplication::focusWidget(), Qt::Key_Down);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "FileMenu");
+    EXPECT_EQ(menu->activeAction(), open_command);
+    menu->close();
+    QTest::keyClick(bar, Qt::Key_Escape);
+  }
+}
+
 TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
   testing::SetText(*memo, "hello world");
   Select(6, 11);

@@ -16,6 +16,7 @@
 
 #include "main_window_fixture.h"
 #include "window/SaveText.h"
+#include "tirview/core/record/record_csv.h"
 #include "tirview/platform/cp1251.h"
 
 namespace tirview::ui::testing {
@@ -78,6 +79,43 @@ TEST_F(SaveAsTest, TheLoadedBufferFileIsRefusedByWhateverNameLeadsToIt) {
   SaveAs(copy);
   EXPECT_TRUE(errors.texts.empty());
   EXPECT_EQ(ReadFile(copy), SavedBytes(PlainText(*memo)));
+}
+
+// The CSV rows tirdump --csv writes for `records`, after its header.
+QByteArray CsvOf(const std::vector<std::string>& records) {
+  std::string csv(kCsvHeader);
+  for (const std::string& bytes : records) {
+    RawRecord raw;
+    std::copy(bytes.begin(), bytes.end(), raw.bytes.begin());
+    AppendCsvRow(DecodeRecord(raw), csv);
+  }
+  return QByteArray::fromStdString(csv);
+}
+
+TEST_F(SaveAsTest, CsvHoldsTheRowsOfTheLinesInRecordFormEditsIncludedAndTellsHowManyWereLeftOut) {
+  const std::vector<std::string> records = {
+      MakeRecord("12345", "111", 1700000000, 1700000060),
+      MakeRecord("8123456", "112", 1700003600, 1700003500),  // a negative duration
+      MakeRecord("54321", "113", 1700010000, 1700010001),
+  };
+  Open(WriteFile(dir, "calls.buf", records[0] + records[1] + records[2]));
+  const QString csv = dir.filePath("calls.csv");
+  SaveAs(csv);
+  EXPECT_EQ(ReadFile(csv), CsvOf(records));
+  EXPECT_TRUE(form->StripNote().isEmpty());
+  EXPECT_FALSE(form->IsModified());
+
+  // Every line typed anew: the second's number changed, a note between them.
+  QStringList lines = PlainText(*memo).split(QLatin1Char('\n'));
+  lines[1].replace(QStringLiteral("112"), QStringLiteral("999"));
+  lines.insert(2, QStringLiteral("заметка | не запись"));
+  SetText(*memo, lines.join(QLatin1Char('\n')));
+  SaveAs(csv);
+  EXPECT_EQ(ReadFile(csv), CsvOf({records[0], MakeRecord("8123456", "999", 1700003600, 1700003500),
+                                  records[2]}));
+  EXPECT_EQ(form->StripNote(), QStringLiteral("В CSV не вошло строк не в виде записи: 1"));
+  // The rows are not the text: its edits are still to be saved.
+  EXPECT_TRUE(form->IsModified());
 }
 
 TEST_F(SaveAsTest, CancelledHalfWayItLeavesTheOldFileWholeAndNoTemporaryFile) {
@@ -306,6 +344,43 @@ TEST_F(SaveAsTest, RunningOutOfMemoryDuringALoadIsToldAndTheLinesReadStay) {
   const long long lines = run.lines[1].mid(6).toLongLong();
   EXPECT_GT(lines, 0);
   EXPECT_LT(lines, 3000000);
+}
+
+// From a limit the viewer barely starts under to one the whole file fits in, a load ends with
+// "Недостаточно памяти" told (in a message box, or in the bottom strip where no box would fit)
+// or with every line: never with a crash, and never waiting for ever.
+TEST_F(SaveAsTest, UnderAnyAddressSpaceLimitALoadEndsToldOrWhole) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer holds far more address space than any limit";
+#endif
+  constexpr int kRecords = 5000000;
+  const std::string block = MakeRecords(100000);
+  QFile file(dir.filePath("huge.buf"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (int i = 0; i < kRecords / 100000; ++i)
+    file.write(block.data(), static_cast<qint64>(block.size()));
+  file.close();
+  int told = 0;
+  int whole = 0;
+  for (const int megabytes : {100, 120, 150, 200, 300, 500, 1000, 2000, 4000}) {
+    SCOPED_TRACE(megabytes);
+    const ChildRun run = RunViewerChild({"limited", file.fileName(), QString::number(megabytes)});
+    ASSERT_EQ(run.status, QProcess::NormalExit) << "the viewer crashed or never ended";
+    EXPECT_EQ(run.exit_code, 0);
+    ASSERT_FALSE(run.lines.isEmpty());
+    if (run.lines.back() == QStringLiteral("lines %1").arg(kRecords)) {
+      EXPECT_EQ(run.lines.size(), 1) << run.lines.join('|').toStdString();
+      ++whole;
+      continue;
+    }
+    const QStringList kTold = {QStringLiteral("box Недостаточно памяти."),
+                               QStringLiteral("strip Недостаточно памяти")};
+    ASSERT_EQ(run.lines.size(), 2) << run.lines.join('|').toStdString();
+    EXPECT_TRUE(kTold.contains(run.lines[0])) << run.lines[0].toStdString();
+    ++told;
+  }
+  EXPECT_GT(told, 0) << "memory never ran out";
+  EXPECT_GT(whole, 0) << "the file never fitted";
 }
 
 }  // namespace

@@ -169,10 +169,10 @@ bool Types(Widget& widget, const Chord& chord, TextOf text_of) {
   return text_of(widget) != before;
 }
 
-// The usual zoom keys and the like are commands: pressed with Ctrl they never type, whatever
-// the layout. X11 reports a key of a Cyrillic layout held with Ctrl under its Latin key code,
+// The usual zoom keys and the like are commands: pressed with Ctrl, or with Alt as the menu's
+// keys are on Windows, they never type, whatever the layout. X11 reports a key of a Cyrillic layout held with Ctrl under its Latin key code,
 // the text being still the Cyrillic letter; Windows reports AltGr as Ctrl+Alt.
-TEST_F(TextAreaTest, ChordsWithCtrlTypeNothingWhereAPlainTextEditorTypesNothing) {
+TEST_F(TextAreaTest, ChordsWithCtrlOrAltTypeNothingButAltGrTypes) {
   const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
   const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
   const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
@@ -210,6 +210,12 @@ TEST_F(TextAreaTest, ChordsWithCtrlTypeNothingWhereAPlainTextEditorTypesNothing)
       {"altgr on windows", Qt::Key_At, kCtrl | kAlt, u"@", true, true},
       {"altgr+shift on windows", Qt::Key_Dollar, kCtrl | kAlt | kShift, u"$", true, true},
       {"altgr on x11", Qt::Key_At, Qt::GroupSwitchModifier, u"@", true, true},
+      // QPlainTextEdit types these: a reach for the menu would change a record.
+      {"alt+f", Qt::Key_F, kAlt, u"f", false, true},
+      {"alt+shift+f", Qt::Key_F, kAlt | kShift, u"F", false, true},
+      {"alt+ф", 0x0424, kAlt, u"ф", false, true},
+      {"alt+q on the russian layout", Qt::Key_Q, kAlt, u"й", false, true},
+      {"alt+keypad 1", Qt::Key_1, kAlt | kPad, u"1", false, true},
       {"ctrl+shift+2 giving a zero-width non-joiner", Qt::Key_2, kCtrl | kShift, u"\u200c", true,
        true},
   };

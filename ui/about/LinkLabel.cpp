@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 
+#include "shared/WindowLook.h"
+
 namespace tirview::ui {
 namespace {
 
@@ -20,8 +22,16 @@ LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent
   setTextFormat(Qt::PlainText);
   setFont(LinkFont());
   setCursor(Qt::PointingHandCursor);
+  // Blue where it reads on the dialog's background; on a dark one the theme's link colour,
+  // lightened until the thin strokes of its small font still read.
+  constexpr double kSmallTextContrast = 7.0;
   QPalette colours = palette();
-  colours.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  const QColor blue(0, 0, 255);
+  const QColor background = colours.color(QPalette::Window);
+  colours.setColor(QPalette::WindowText,
+                   ContrastRatio(background, blue) >= kSmallTextContrast
+                       ? blue
+                       : ReadableOn(background, colours.color(QPalette::Link), kSmallTextContrast));
   setPalette(colours);
 }
 

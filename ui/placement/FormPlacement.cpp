@@ -65,6 +65,14 @@ std::int64_t Overlap(const Edges& r, const QRect& screen) {
   return (w > 0 && h > 0) ? w * h : 0;
 }
 
+// A quarter of each side on a screen's usable area is enough to see, reach and move the
+// window; less (a corner of 62 x 28 pixels) and it is as good as lost.
+bool ShowsUsablePart(const QRect& frame, const QRect& area) {
+  const QRect shown = frame.intersected(area);
+  return 4 * std::int64_t{shown.width()} >= frame.width() &&
+         4 * std::int64_t{shown.height()} >= frame.height();
+}
+
 // One dimension of the fit: a span longer than the area's becomes the area's span.
 void FitSpan(std::int64_t& start, std::int64_t& length, int area_start, int area_length) {
   if (length <= area_length) return;
@@ -156,8 +164,10 @@ std::optional<QRect> FitToScreens(const Edges& stored, const QList<ScreenArea>& 
   const QRect& area = best->available;
   FitSpan(left, width, area.x(), area.width());
   FitSpan(top, height, area.y(), area.height());
-  return QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
-               static_cast<int>(height));
+  const QRect frame(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                    static_cast<int>(height));
+  // Mostly off the screen, the window keeps its size and comes back to the middle of it.
+  return ShowsUsablePart(frame, area) ? frame : CentredFrame(frame.size(), area);
 }
 
 QRect CentredFrame(QSize size, const QRect& available) {

@@ -68,7 +68,8 @@ struct ScreenArea {
 
 /// The frame to give a stored rectangle: nothing when it has no height or lies outside every
 /// screen; when larger than the available area of the screen it mostly covers, reduced and moved
-/// to fit inside that area.
+/// to fit inside that area; when less than a quarter of its width or height would show in that
+/// area, centred in it.
 std::optional<QRect> FitToScreens(const Edges& stored, const QList<ScreenArea>& screens);
 
 /// The frame of a first start: `size` centred in `available`, cut to it where it is larger.

@@ -18,10 +18,13 @@ QSize PrimarySize() {
   return primary ? primary->geometry().size() : QSize();
 }
 
+// The screen's true density: Qt's scaling keeps the logical density at its unscaled figure
+// and puts the factor in the device pixel ratio, so a window laid out at scale 2 is told apart
+// from one at scale 1, as a stored placement from another density must be.
 int Density(const QWidget& window) {
   const QScreen* screen = window.screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
-  return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+  return screen ? qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()) : 96;
 }
 
 QList<ScreenArea> Screens() {
@@ -76,8 +79,9 @@ FormStorage::~FormStorage() {
 bool FormStorage::Restore() {
   if (restored_ || !window_) return applied_;
   restored_ = true;
+  const QRect fallback = first_start_frame_.value_or(window_->frameGeometry());
   std::optional<FormPlacement> stored =
-      ReadPlacement(*store_, PrimarySize(), Density(*window_), EdgesOf(window_->frameGeometry()));
+      ReadPlacement(*store_, PrimarySize(), Density(*window_), EdgesOf(fallback));
   if (!stored) return false;
   const std::optional<QRect> frame = FitToScreens(stored->normal, Screens());
   if (!frame) return false;

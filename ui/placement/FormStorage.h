@@ -35,6 +35,10 @@ class FormStorage final : public QObject {
   /// Reads the stored placement once and has the window take it (at once when visible, else as
   /// it is shown); true when a stored position applies, so the window must not centre itself.
   bool Restore();
+  /// The frame the window takes when no stored placement applies: where a stored "NormPos"
+  /// has unreadable numbers, they are taken from it rather than from the window's frame before
+  /// it was ever placed.
+  void SetFirstStartFrame(const QRect& frame) { first_start_frame_ = frame; }
   /// Whether Restore found a stored position to apply.
   bool Applied() const { return applied_; }
   /// Gives the window the outer rectangle `frame` (decoration included). Where the decoration is
@@ -59,6 +63,7 @@ class FormStorage final : public QObject {
   std::unique_ptr<PlacementStore> store_;
   std::optional<FormPlacement> pending_;  // read, not yet given to the window
   std::optional<QRect> unframed_;         // applied before the frame's size was known
+  std::optional<QRect> first_start_frame_;  // see SetFirstStartFrame
   QMargins margins_;                      // the frame's margins when last known
   QMargins normal_margins_;               // the same, last seen in the normal state
   QPointer<QObject> platform_window_;     // watched for its first exposure

@@ -32,6 +32,12 @@ constexpr double kDesignDpi = 96.0;
 double PointsFromPixels(int pixels) { return pixels * 72.0 / kDesignDpi; }
 
 const QColor kBarColour(226, 225, 219);
+// The bars' captions replace a theme's text that does not read on the bars' colour by one that
+// reads with room to spare: the smoothed strokes of the small font come out lighter.
+constexpr double kBarTextContrast = 7.0;
+// A disabled command's caption on the bars: plainly grey, yet 6.3:1 on their colour (the
+// smoothed strokes of a small font come out lighter than their colour).
+const QColor kBarDisabledText(80, 80, 80);
 
 // The bar's items fill its designed height, so that the highlight of an open menu covers the
 // whole bar instead of its upper part.
@@ -47,6 +53,14 @@ class MenuBarStyle final : public QProxyStyle {
                            pixelMetric(PM_MenuBarVMargin, nullptr, widget));
     result.setHeight(std::max(result.height(), bar_height_ - edges));
     return result;
+  }
+
+  // Alt pressed and released alone puts the keyboard on the bar, on every platform (arrows move
+  // through it, Enter runs, Esc goes back), as Windows' own menu bars do.
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
   }
 
  private:
@@ -138,11 +152,78 @@ QFont WindowFont() {
   return font;
 }
 
+double ContrastRatio(const QColor& a, const QColor& b) {
+  // Relative luminance of sRGB colours, the lighter over the darker, each with a little flare.
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& background, const QColor& preferred, double minimum) {
+  if (ContrastRatio(background, preferred) >= minimum) return preferred;
+  // Mixed towards black or white, whichever stands out more, until it reads: its hue stays.
+  const QColor black(0, 0, 0);
+  const QColor white(255, 255, 255);
+  const QColor far =
+      ContrastRatio(background, black) >= ContrastRatio(background, white) ? black : white;
+  for (int step = 1; step < 10; ++step) {
+    const double t = step / 10.0;
+    const QColor mixed = QColor::fromRgbF(
+        float(preferred.redF() + (far.redF() - preferred.redF()) * t),
+        float(preferred.greenF() + (far.greenF() - preferred.greenF()) * t),
+        float(preferred.blueF() + (far.blueF() - preferred.blueF()) * t));
+    if (ContrastRatio(background, mixed) >= minimum) return mixed;
+  }
+  return far;
+}
+
+namespace {
+
+// Every text colour of the groups a person reads (the focused window's and the others') gets
+// one that reads on the background it is drawn on; a theme's own is kept where it does.
+void MakeTextsReadable(QPalette& palette) {
+  struct Pair {
+    QPalette::ColorRole text;
+    QPalette::ColorRole background;
+  };
+  constexpr Pair kPairs[] = {{QPalette::WindowText, QPalette::Window},
+                             {QPalette::ButtonText, QPalette::Button},
+                             {QPalette::Text, QPalette::Base},
+                             {QPalette::HighlightedText, QPalette::Highlight}};
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    for (const Pair& p : kPairs)
+      palette.setColor(group, p.text,
+                       ReadableOn(palette.color(group, p.background), palette.color(group, p.text)));
+}
+
+// Themes that draw the selection of an unfocused control in the text's own background hide
+// it (Find's match while its bar has the focus): it then takes the focused one's colours.
+void KeepInactiveSelectionVisible(QPalette& palette) {
+  constexpr double kVisible = 1.3;
+  if (ContrastRatio(palette.color(QPalette::Inactive, QPalette::Highlight),
+                    palette.color(QPalette::Inactive, QPalette::Base)) >= kVisible)
+    return;
+  palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                   palette.color(QPalette::Active, QPalette::Highlight));
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+}  // namespace
+
 QPalette ProgramPalette() {
   QPalette palette = QApplication::palette();
-  // Button face, window background and the bars: one colour, the bars' own.
-  palette.setColor(QPalette::Window, kBarColour);
-  palette.setColor(QPalette::Button, kBarColour);
+  // Windows and dialogs take the desktop's button-face colour as their background.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::Window, palette.color(group, QPalette::Button));
+  KeepInactiveSelectionVisible(palette);
+  MakeTextsReadable(palette);
   return palette;
 }
 
@@ -157,17 +238,28 @@ QIcon CloseIcon() { return QIcon(new CloseIconEngine); }
 
 void ApplyWindowLook(QWidget* window) {
   QPalette palette = window->palette();
-  palette.setColor(QPalette::Window, kBarColour);
-  palette.setColor(QPalette::Button, kBarColour);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    palette.setColor(group, QPalette::Window, palette.color(group, QPalette::Button));
   window->setPalette(palette);
   window->setAutoFillBackground(true);
   window->setFont(WindowFont());
 }
 
+// The bars keep their own fixed colour whatever the theme, so their captions take colours
+// that read on it: the theme's where they do (a light theme's dark text), else black.
 void ApplyBarLook(QWidget* bar) {
   QPalette palette = bar->palette();
-  palette.setColor(QPalette::Window, kBarColour);
-  palette.setColor(QPalette::Button, kBarColour);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Window, kBarColour);
+    palette.setColor(group, QPalette::Button, kBarColour);
+    for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText})
+      palette.setColor(group, text,
+                       ReadableOn(kBarColour, palette.color(group, text), kBarTextContrast));
+  }
+  palette.setColor(QPalette::Disabled, QPalette::Window, kBarColour);
+  palette.setColor(QPalette::Disabled, QPalette::Button, kBarColour);
+  for (const QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText})
+    palette.setColor(QPalette::Disabled, text, kBarDisabledText);
   bar->setPalette(palette);
   bar->setAutoFillBackground(true);
 }

@@ -25,22 +25,35 @@ QFont BarFont();
 /// The windows' font: MS Sans Serif at 8 points, with fallbacks.
 QFont WindowFont();
 
-/// The whole program's look, set once before any window is made: one palette (button face the
-/// bars' colour 226, 225, 219), the window font for every window and dialog, and dialog buttons
-/// with captions only.
+/// The contrast a text needs on its background to read: 4.5 to 1.
+inline constexpr double kReadableContrast = 4.5;
+
+/// The contrast of two colours, from 1 (the same) to 21 (black on white).
+double ContrastRatio(const QColor& a, const QColor& b);
+
+/// `preferred` when it reads on `background` (`minimum` or more), else `preferred` mixed
+/// towards black or white, whichever reads better, until it does.
+QColor ReadableOn(const QColor& background, const QColor& preferred,
+                  double minimum = kReadableContrast);
+
+/// The whole program's look, set once before any window is made: one palette, the window font
+/// for every window and dialog, and dialog buttons with captions only.
 void ApplyProgramLook();
 
-/// The palette every window shares.
+/// The palette every window shares: the desktop's, with the button face as the windows'
+/// background, every text in a colour that reads on its background and a selection that shows
+/// in a control without the focus.
 QPalette ProgramPalette();
 
 /// A close mark ("×") drawn at whatever size and density it is shown, so it is sharp at every
 /// scale.
 QIcon CloseIcon();
 
-/// Button-face background and the window font for a top-level window.
+/// The desktop's button-face colour as background and the window font for a top-level window.
 void ApplyWindowLook(QWidget* window);
 
-/// The menu bar's and tool bar's colour scheme (highlight and unused colour 226, 225, 219).
+/// The menu bar's and tool bar's colour scheme (highlight and unused colour 226, 225, 219), with
+/// captions in colours that read on it.
 void ApplyBarLook(QWidget* bar);
 
 /// The menu bar's font, colours and height (23 pixels at 96 dpi, its items as tall), and the same

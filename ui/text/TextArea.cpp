@@ -13,6 +13,7 @@
 
 #include "shared/WindowLook.h"
 #include "text/StillScrollBar.h"
+#include "text/TextAreaAccessible.h"
 #include "text/TextZoom.h"
 
 namespace tirview::ui {
@@ -46,6 +47,8 @@ TextArea::TextArea(QWidget* parent)
   viewport()->setBackgroundRole(QPalette::Base);
   UpdateScrollRanges();
   Document().Subscribe(this);
+  InstallTextAreaAccessibility();
+  editor_.NoteEdits(AccessibilityListens());
 }
 
 TextArea::~TextArea() { Document().Unsubscribe(this); }
@@ -90,10 +93,12 @@ void TextArea::CatchUpIfBehind() {
 
 void TextArea::CatchUp() {
   behind_ = false;
+  const Caret before = editor_.CaretState();
   editor_.ClampCaret();
   UpdateScrollRanges();
   viewport()->update();
   emit textChanged();
+  AnnounceTextAreaChange(this, before, true, std::nullopt);
 }
 
 void TextArea::LinesInserted(std::int64_t line, std::int64_t count) {
@@ -179,6 +184,13 @@ void TextArea::DeleteSelection() {
   Finish(before);
 }
 
+void TextArea::Replace(TextRange range, QStringView text) {
+  const Before before = Snapshot();
+  editor_.Select(range.begin, range.end);
+  editor_.Insert(WithPlainLineBreaks(text.toString()));
+  Finish(before);
+}
+
 // Every change ends here: the view follows the text and the caret, and the window hears of
 // what changed.
 void TextArea::Finish(const Before& before, Follow follow) {
@@ -198,6 +210,9 @@ void TextArea::Finish(const Before& before, Follow follow) {
     if (now.HasSelection()) OfferSelection();
     emit selectionChanged();
   }
+  AnnounceTextAreaChange(this, before.caret, text_changed, editor_.TakeEditNote());
+  // A screen reader that has just started listening hears of the edits from the next one on.
+  editor_.NoteEdits(AccessibilityListens());
 }
 
 // --- Geometry -------------------------------------------------------------------------------
@@ -229,6 +244,19 @@ TextPosition TextArea::PositionAt(QPoint p) const {
   qsizetype column = 0;
   WithLine(line, [&](QStringView text) { column = layout_.ColumnAt(text, x, KeyOf(line)); });
   return {line, column};
+}
+
+QRect TextArea::CharacterRect(TextPosition at) const {
+  at = Document().Clamp(at);
+  const int row = static_cast<int>(
+      std::clamp<std::int64_t>(at.line - FirstVisibleLine(), -1, VisibleLines() + 1));
+  const double scroll = horizontalScrollBar()->value();
+  const double left = LineX(at.line, at.column) - scroll;
+  const double right = at.column < Document().LineLength(at.line)
+                           ? LineX(at.line, at.column + 1) - scroll
+                           : left + layout_.Advance();
+  return QRect(static_cast<int>(std::floor(left)), kMargin + row * layout_.LineHeight(),
+               std::max(1, static_cast<int>(std::ceil(right - left))), layout_.LineHeight());
 }
 
 QRect TextArea::CaretRect() const {

@@ -56,6 +56,13 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   std::int64_t FirstVisibleLine() const;
   /// The caret's rectangle in the viewport's coordinates.
   QRect CaretRect() const;
+  /// The rectangle of the character at `at` (of the line break past a line's end), in the
+  /// viewport's coordinates.
+  QRect CharacterRect(TextPosition at) const;
+  /// The caret place nearest `viewport_point`.
+  TextPosition PositionAt(QPoint viewport_point) const;
+  /// Replaces `range` by `text` ('\n' breaks lines) as an edit of its own, the caret after it.
+  void Replace(TextRange range, QStringView text);
 
   /// Copies the selection to the clipboard and deletes it.
   void Cut();
@@ -160,7 +167,6 @@ class TextArea : public QAbstractScrollArea, private DocumentObserver {
   // Calls `use` with the text of line `line`, copied only when it is a record's.
   void WithLine(std::int64_t line, const std::function<void(QStringView)>& use) const;
   double LineX(std::int64_t line, std::int64_t column) const;
-  TextPosition PositionAt(QPoint viewport_point) const;
   void UpdateScrollRanges();
   void EnsureCaretVisible();
   void RestartBlink();

@@ -28,9 +28,10 @@ constexpr std::int64_t kSurroundingReach = 512;
 constexpr int kAutoScrollMs = 50;
 
 // Whether `event` types its text, as plain text editors take keys: a printable first character
-// (a surrogate pair's first half counts), never a control character. A chord with Ctrl types
-// nothing, the keypad's keys included, so a command's key never changes the text by
-// accident; Ctrl with Alt still types, as that is how AltGr arrives on Windows. Formatting
+// (a surrogate pair's first half counts), never a control character. A chord with Ctrl or with
+// Alt types nothing, the keypad's keys included, so a command's key, or a reach for the menu
+// the Windows way (Alt+F), never changes the text by accident; Ctrl with Alt still types, as
+// that is how AltGr arrives on Windows (X11 reports AltGr as a modifier of its own). Formatting
 // characters (zero-width joiners, direction marks) type with any modifier: some layouts put
 // them on Ctrl+Shift.
 bool TypesText(const QKeyEvent& event) {
@@ -39,7 +40,9 @@ bool TypesText(const QKeyEvent& event) {
   const QChar first = text.front();
   if (first.category() == QChar::Other_Format) return true;
   const Qt::KeyboardModifiers mods = event.modifiers();
-  if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) return false;
+  const bool ctrl = mods & Qt::ControlModifier;
+  const bool alt = mods & Qt::AltModifier;
+  if (ctrl != alt) return false;
   return first.isPrint() || first.isHighSurrogate();
 }
 
@@ -57,6 +60,15 @@ bool TextArea::focusNextPrevChild(bool) {
 }
 
 void TextArea::keyPressEvent(QKeyEvent* event) {
+  // Tab types a tab, so Ctrl+Tab and Ctrl+Shift+Tab are the keyboard's way on to the bars
+  // below, as in plain text editors.
+  if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+      (event->modifiers() & Qt::ControlModifier)) {
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    QAbstractScrollArea::focusNextPrevChild(!back);
+    event->accept();
+    return;
+  }
   if (const auto action = TextKeyActionFor(*event)) {
     RunKey(*action);
     event->accept();

@@ -50,13 +50,21 @@ QString TextEditor::TextOf(TextRange range) const {
   return text;
 }
 
+// Only while a screen reader listens: the text taken away is copied out first.
+void TextEditor::Note(TextRange range, QStringView inserted) {
+  if (!note_edits_) return;
+  note_ = TextEditNote{doc_.OffsetOf(range.begin), TextOf(range), inserted.toString()};
+}
+
 void TextEditor::Insert(QStringView text, EditKind kind) {
+  Note(caret_.Selection(), text);
   const TextPosition after = doc_.Replace(caret_.Selection(), View(text), kind);
   caret_.MoveTo(after, false);
 }
 
 void TextEditor::Erase(TextRange range, EditKind kind) {
   if (range.IsEmpty()) return;
+  Note(range, {});
   const TextPosition after = doc_.Replace(range, {}, kind);
   caret_.MoveTo(after, false);
 }

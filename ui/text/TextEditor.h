@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "text/TextCaret.h"
 #include "tirview/core/document/document.h"
@@ -11,6 +14,13 @@ namespace tirview::ui {
 
 /// `text` with every kind of line break (CR LF, CR, U+2028, U+2029) made a plain '\n'.
 QString WithPlainLineBreaks(QString text);
+
+/// An edit made: where it began, the text it took away and the text it put there.
+struct TextEditNote {
+  std::int64_t offset = 0;
+  QString removed;
+  QString inserted;
+};
 
 /// A document with a caret. Edits replace the selection and leave the caret after them; every
 /// change of the caret that is not an edit ends the running undo merge.
@@ -60,11 +70,19 @@ class TextEditor {
   /// Redoes the last undone step.
   void Redo();
 
+  /// Has every edit from now on noted, for a screen reader to be told, or none.
+  void NoteEdits(bool note) { note_edits_ = note; }
+  /// The edit noted since the last call, if one was (undo and redo are not noted).
+  std::optional<TextEditNote> TakeEditNote() { return std::exchange(note_, std::nullopt); }
+
  private:
   void Erase(TextRange range, EditKind kind);
+  void Note(TextRange range, QStringView inserted);
 
   TextDocument doc_;
   Caret caret_;
+  bool note_edits_ = false;
+  std::optional<TextEditNote> note_;
 };
 
 }  // namespace tirview::ui

@@ -25,6 +25,9 @@ int ZoomedOut(int pixels) {
 }
 
 int NearestZoomStep(int pixels) {
+  // Any int may come from the settings: taken into the steps' range first, the differences
+  // below cannot overflow.
+  pixels = std::clamp(pixels, kSteps.front(), kSteps.back());
   return *std::min_element(kSteps.begin(), kSteps.end(), [pixels](int a, int b) {
     return std::abs(a - pixels) < std::abs(b - pixels);
   });

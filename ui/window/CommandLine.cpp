@@ -4,16 +4,36 @@
 
 namespace tirview::ui {
 
+namespace {
+
+bool IsHelp(const QString& argument) {
+  return argument == QLatin1String("-h") || argument == QLatin1String("--help");
+}
+
+bool IsVersion(const QString& argument) {
+  return argument == QLatin1String("-v") || argument == QLatin1String("--version");
+}
+
+}  // namespace
+
+CommandLine::Kind HelpOrVersionAsked(const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    if (argument == QLatin1String("--")) break;
+    if (IsHelp(argument)) return CommandLine::Kind::kHelp;
+    if (IsVersion(argument)) return CommandLine::Kind::kVersion;
+  }
+  return CommandLine::Kind::kRun;
+}
+
 CommandLine ReadCommandLine(const QStringList& arguments) {
   CommandLine line;
   bool options_end = false;  // after "--" every argument is a file name
   for (const QString& argument : arguments) {
     if (!options_end && argument == QLatin1String("--")) {
       options_end = true;
-    } else if (!options_end && (argument == QLatin1String("-h") || argument == QLatin1String("--help"))) {
+    } else if (!options_end && IsHelp(argument)) {
       return {CommandLine::Kind::kHelp, {}, {}};
-    } else if (!options_end &&
-               (argument == QLatin1String("-v") || argument == QLatin1String("--version"))) {
+    } else if (!options_end && IsVersion(argument)) {
       return {CommandLine::Kind::kVersion, {}, {}};
     } else if (!options_end && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
       return {CommandLine::Kind::kWrong, {},

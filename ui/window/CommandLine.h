@@ -19,6 +19,11 @@ struct CommandLine {
 /// Reads the arguments after the program's name (Qt's own already taken out).
 CommandLine ReadCommandLine(const QStringList& arguments);
 
+/// kHelp or kVersion when the arguments after the program's name (Qt's own still among them)
+/// ask for the help or the version before any "--", else kRun: what is answered before a
+/// display is opened.
+CommandLine::Kind HelpOrVersionAsked(const QStringList& arguments);
+
 /// The one-line synopsis: "Использование: tirview [ФАЙЛ]...".
 QString UsageLine();
 

@@ -26,6 +26,7 @@ QStringView View(const std::u16string& s) {
 FilterPane::FilterPane(TextDocument& document, QWidget* parent)
     : QAbstractScrollArea(parent), document_(document), filtered_(document), layout_(MemoFont()) {
   setObjectName("FilterPane");
+  setAccessibleName(QStringLiteral("Строки фильтра"));
   setFont(MemoFont());
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);

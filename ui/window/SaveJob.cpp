@@ -6,17 +6,22 @@
 
 namespace tirview::ui {
 
-SaveJob::SaveJob(QString path, TextSnapshot text, std::vector<std::filesystem::path> inputs)
-    : text_(std::move(text)), thread_(&SaveJob::Run, this, std::move(path), std::move(inputs)) {}
+SaveJob::SaveJob(QString path, TextSnapshot text, std::vector<std::filesystem::path> inputs,
+                 SaveFormat format, FormatSettings settings)
+    : text_(std::move(text)) {
+  SaveControl control{std::move(inputs), &cancel_, &lines_written_, format, std::move(settings),
+                      &left_out_};
+  thread_ = std::thread(&SaveJob::Run, this, std::move(path), std::move(control));
+}
 
 SaveJob::~SaveJob() {
   Cancel();
   thread_.join();
 }
 
-void SaveJob::Run(const QString& path, std::vector<std::filesystem::path> inputs) {
+void SaveJob::Run(const QString& path, SaveControl control) {
   try {
-    SaveSnapshot(path, text_, {std::move(inputs), &cancel_, &lines_written_});
+    SaveSnapshot(path, text_, control);
   } catch (...) {
     error_ = std::current_exception();
   }

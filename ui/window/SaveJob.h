@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "tirview/core/document/text_snapshot.h"
+#include "window/SaveText.h"
 
 namespace tirview::ui {
 
 /// Writes a snapshot of the text on threads of its own, from construction on.
 class SaveJob {
  public:
-  /// Starts saving `text` to `path`, refusing to replace `inputs` (the loaded buffer files).
-  SaveJob(QString path, TextSnapshot text, std::vector<std::filesystem::path> inputs);
+  /// Starts saving `text` to `path` in `format` (typed lines read with `settings`), refusing
+  /// to replace `inputs` (the loaded buffer files).
+  SaveJob(QString path, TextSnapshot text, std::vector<std::filesystem::path> inputs,
+          SaveFormat format = SaveFormat::kText, FormatSettings settings = {});
   /// Cancels the save if it still runs and waits for it to end.
   ~SaveJob();
   SaveJob(const SaveJob&) = delete;
@@ -32,15 +35,18 @@ class SaveJob {
   /// Once finished: returns when the file was saved, throws SaveCancelled when it was
   /// cancelled, or the SaveError that ended it.
   void Result() const;
+  /// Once finished: the lines a CSV save left out, as not in record form.
+  std::int64_t LeftOut() const { return left_out_; }
 
  private:
-  void Run(const QString& path, std::vector<std::filesystem::path> inputs);
+  void Run(const QString& path, SaveControl control);
 
   const TextSnapshot text_;
   std::atomic<bool> cancel_{false};
   std::atomic<std::int64_t> lines_written_{0};
   std::atomic<bool> finished_{false};
   std::exception_ptr error_;  // set before finished_ turns true
+  std::int64_t left_out_ = 0;  // the same
   std::thread thread_;
 };
 

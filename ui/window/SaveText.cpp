@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/record/record_line_reader.h"
 #include "tirview/core/record/text.h"
 #include "tirview/core/system/ordered_pipeline.h"
 #include "tirview/core/system/work_threads.h"
@@ -50,17 +52,35 @@ struct TextPart {
   platform::ByteBuffer bytes;
 };
 
+// Appends the CSV rows of lines [first, last) of `text` to `out`; the lines left out are
+// counted into `left_out`. Rows are ASCII, the same bytes in any code page.
+void EncodeCsvRows(const TextSnapshot& text, std::int64_t first, std::int64_t last,
+                   const RecordLineReader& typed, std::atomic<std::int64_t>& left_out,
+                   platform::ByteBuffer& out) {
+  std::string rows;
+  left_out += text.AppendCsvRows(first, last, typed, rows);
+  out.Append(rows);
+}
+
 // Parts are formatted ahead on threads of their own, a few per thread so none waits, and
 // handed to `write` strictly in order.
 void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
                   const SaveControl& control) {
   const std::int64_t lines = text.LineCount();
   const unsigned threads = WorkThreads(LongWork::kSaving);
-  std::vector<OrderedPipeline<TextPart>::Maker> makers(threads, [&text, lines](TextPart& part) {
+  const bool csv = control.format == SaveFormat::kCsv;
+  const RecordLineReader typed(control.settings);
+  std::atomic<std::int64_t> left_out{0};
+  std::vector<OrderedPipeline<TextPart>::Maker> makers(threads, [&](TextPart& part) {
     part.bytes.Clear();  // it keeps its capacity from part to part
-    EncodeLines(text, part.first, std::min(lines, part.first + kLinesPerPart), part.bytes);
+    const std::int64_t last = std::min(lines, part.first + kLinesPerPart);
+    if (csv)
+      EncodeCsvRows(text, part.first, last, typed, left_out, part.bytes);
+    else
+      EncodeLines(text, part.first, last, part.bytes);
   });
   OrderedPipeline<TextPart> pipeline(2 * threads, std::move(makers));
+  if (csv) write(kCsvHeader);
   std::int64_t planned = 0;
   for (;;) {
     for (TextPart* part; planned < lines && (part = pipeline.Free()) != nullptr;
@@ -69,13 +89,14 @@ void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
       pipeline.Submit();
     }
     const TextPart* part = pipeline.Oldest();
-    if (part == nullptr) return;
+    if (part == nullptr) break;
     if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
     if (part->bytes.Size() > 0) write(std::string_view(part->bytes.Data(), part->bytes.Size()));
     const std::int64_t written = std::min(lines, part->first + kLinesPerPart);
     pipeline.ReleaseOldest();
     if (control.lines_written != nullptr) control.lines_written->store(written);
   }
+  if (control.left_out != nullptr) *control.left_out = left_out.load();
 }
 
 // The lines `lines` of `doc`, each with its line break, a block at a time.

@@ -10,6 +10,7 @@
 
 #include "tirview/core/document/document.h"
 #include "tirview/core/document/text_snapshot.h"
+#include "tirview/core/record/format_settings.h"
 
 namespace tirview::ui {
 
@@ -19,6 +20,9 @@ class SaveCancelled : public std::exception {
   const char* what() const noexcept override { return "save cancelled"; }
 };
 
+/// What a save writes of the text: the text itself, or CSV rows of its lines in record form.
+enum class SaveFormat { kText, kCsv };
+
 /// What a save of a snapshot is given besides the text; every part may be left out.
 struct SaveControl {
   /// The buffer files the text was loaded from: the save refuses to replace them.
@@ -27,6 +31,11 @@ struct SaveControl {
   const std::atomic<bool>* cancel = nullptr;
   /// Counted up, line by line as they are written, for another thread to show.
   std::atomic<std::int64_t>* lines_written = nullptr;
+  /// The text, or the header and the CSV row of each line in record form (typed lines read
+  /// with `settings`), the lines of another form left out and counted into `left_out`.
+  SaveFormat format = SaveFormat::kText;
+  FormatSettings settings;
+  std::int64_t* left_out = nullptr;
 };
 
 /// Writes the whole text of `doc` to `path`, creating or replacing it, through

@@ -12,8 +12,11 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "placement/FormStorage.h"
@@ -23,15 +26,29 @@
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
-#include "window/FilterBar.h"
 #include "window/FilterPane.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 
 namespace tirview::ui {
 namespace {
 
 // The window's outer size at 96 dots per inch.
 constexpr QSize kDesignSize(654, 365);
+
+// The threads Qt may paint on, and the stack each needs: filling spans of pixels takes little.
+constexpr int kPaintingThreads = 4;
+constexpr uint kPaintingStackBytes = 256 * 1024;
+
+// Qt's raster engine fills large areas on the global thread pool and waits for every part;
+// a part whose thread cannot start, for want of address space for its stack, is never run,
+// and the window waits for ever. The pool's threads are therefore few, with small stacks, and
+// once started they stay, so that painting needs no new thread when memory is short.
+void KeepPaintingThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setStackSize(kPaintingStackBytes);
+  pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, kPaintingThreads));
+  pool->setExpiryTimeout(-1);
+}
 
 }  // namespace
 
@@ -57,7 +74,9 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
   CreateMenus();
   CreateToolBar();
   FormStorage_ = new FormStorage(this, std::move(placement));
+  FormStorage_->SetFirstStartFrame(FirstStartFrame());
   RestoreZoom(std::move(zoom));
+  KeepPaintingThreads();
   platform::KeepMemoryReserve(kMemoryReserveBytes);
   FormCreate();
 }
@@ -84,6 +103,9 @@ void TForm1::CreateCentralArea() {
 
   Memo1 = new TextArea(central);
   Memo1->setObjectName("Memo1");
+  Memo1->setAccessibleName(QStringLiteral("Записи"));
+  Memo1->setAccessibleDescription(
+      QStringLiteral("Строки записей буферного файла: код, номер, начало, конец, длительность"));
   // Hidden during a load, the text area keeps its place, so the progress strip stays at the
   // bottom of the window.
   QSizePolicy keep_place = Memo1->sizePolicy();
@@ -94,20 +116,22 @@ void TForm1::CreateCentralArea() {
   // The filter's lines show between the text area and the bars, a third of the room.
   filter_pane_ = new FilterPane(Memo1->Document(), central);
   layout->addWidget(filter_pane_, 1);
-  filter_bar_ = new FilterBar(Memo1, filter_pane_, central);
+  filter_bar_ = new SearchBar(SearchBar::Mode::kFilter, Memo1, filter_pane_, central);
   layout->addWidget(filter_bar_);
 
-  find_bar_ = new FindBar(Memo1, central);
+  find_bar_ = new SearchBar(SearchBar::Mode::kFind, Memo1, nullptr, central);
   layout->addWidget(find_bar_);
 
   Panel = new QFrame(central);
   Panel->setObjectName("Panel");
+  Panel->setAccessibleName(QStringLiteral("Строка состояния"));
   Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel->setFixedHeight(ScaledToScreen(18));
   auto* panel_layout = new QVBoxLayout(Panel);
   panel_layout->setContentsMargins(1, 1, 1, 1);
   ProgressBar = new QProgressBar(Panel);
   ProgressBar->setObjectName("ProgressBar");
+  ProgressBar->setAccessibleName(QStringLiteral("Ход загрузки"));
   ProgressBar->setRange(0, 100);
   ProgressBar->setTextVisible(false);
   ProgressBar->hide();
@@ -156,14 +180,15 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
-void TForm1::PlaceAtStart() {
+QRect TForm1::FirstStartFrame() const {
   // Outer size 654 x 365 at 96 dpi, centred on the screen by its outer rectangle and never
   // larger than the screen's usable area (a dense screen may be smaller than that).
   const QSize size(ScaledToScreen(kDesignSize.width()), ScaledToScreen(kDesignSize.height()));
   const QScreen* s = screen();
-  FormStorage_->PlaceFrame(s ? CentredFrame(size, s->availableGeometry())
-                             : QRect(frameGeometry().topLeft(), size));
+  return s ? CentredFrame(size, s->availableGeometry()) : QRect(frameGeometry().topLeft(), size);
 }
+
+void TForm1::PlaceAtStart() { FormStorage_->PlaceFrame(FirstStartFrame()); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // Closing during a save waits for it, so that what it writes is not lost.

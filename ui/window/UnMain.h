@@ -26,10 +26,9 @@ class QToolBar;
 
 namespace tirview::ui {
 
-class FilterBar;
 class FilterPane;
-class FindBar;
 class FormStorage;
+class SearchBar;
 class SaveJob;
 class TextArea;
 
@@ -90,8 +89,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
 
   /// Loads the file last accepted in the Open dialog.
   void FileOpen1Accept();
-  /// Saves the text area to the file last accepted in the Save dialog.
-  void FileSaveAs1Accept();
+  /// Saves the text area to the file last accepted in the Save dialog, or CSV rows of its
+  /// lines in record form when that file type was chosen; true when the text was saved.
+  bool FileSaveAs1Accept();
   /// Cancels the running save, or else asks the running load to stop after its current
   /// record.
   void StopExecute();
@@ -130,9 +130,11 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void EndSaving();
   bool SettleEdits();
   void UpdateEditCommands();
+  void KeyboardBack();
   void NoteFocus(QWidget* old, QWidget* now);
   bool EditTargetFocused() const;
   void RunEditCommand(QAction* action, void (TextArea::*command)());
+  QRect FirstStartFrame() const;
   void PlaceAtStart();
   void CreateFollow(std::unique_ptr<PlacementStore> settings);
   void SetFollowWanted(bool wanted);
@@ -148,9 +150,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QFrame* Panel = nullptr;
   QProgressBar* ProgressBar = nullptr;
   QLabel* strip_note_ = nullptr;  // beside the progress bar, shown while no load runs
-  FindBar* find_bar_ = nullptr;
+  SearchBar* find_bar_ = nullptr;
   FilterPane* filter_pane_ = nullptr;
-  FilterBar* filter_bar_ = nullptr;
+  SearchBar* filter_bar_ = nullptr;
   QMenu* edit_menu_ = nullptr;
   QMenu* text_menu_ = nullptr;  // the text area's context menu
 

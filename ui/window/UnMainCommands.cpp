@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <cstdlib>
+#include <limits>
 
 #include "about/UnAbSh.h"
 #include "shared/ErrorDisplay.h"
@@ -19,8 +20,9 @@
 #include "text/TextArea.h"
 #include "tirview/core/file/io_error.h"
 #include "window/Command.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 #include "window/GoToLine.h"
+#include "window/MenuKeys.h"
 #include "window/SaveJob.h"
 
 namespace tirview::ui {
@@ -41,7 +43,10 @@ void TForm1::CreateActions() {
   FileOpen2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   connect(FileOpen2, &QAction::triggered, this, [this] {
     RunGuarded([this] {
-      if (SettleEdits() && FileOpen1->Execute(this)) FileOpen1Accept();
+      if (!SettleEdits()) return;
+      const bool accepted = FileOpen1->Execute(this);
+      KeyboardBack();
+      if (accepted) FileOpen1Accept();
     });
   });
 
@@ -120,13 +125,16 @@ void TForm1::CreateEditActions() {
   EditFind1 = MakeCommand(this, "EditFind1", QStringLiteral("Найти…"), edit,
                           "Find|Finds text in the document", QIcon());
   EditFind1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  connect(EditFind1, &QAction::triggered, find_bar_, &FindBar::Open);
+  connect(EditFind1, &QAction::triggered, find_bar_, &SearchBar::Open);
 
   EditGoTo1 = MakeCommand(this, "EditGoTo1", QStringLiteral("Перейти к строке…"), edit,
                           "Go To Line|Moves the caret to a line by its number", QIcon());
   EditGoTo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   connect(EditGoTo1, &QAction::triggered, this,
-          [this] { RunGuarded([this] { GoToLine(Memo1, this); }); });
+          [this] {
+            RunGuarded([this] { GoToLine(Memo1, this); });
+            KeyboardBack();
+          });
 
   CreateFilterActions();
 
@@ -172,8 +180,10 @@ void TForm1::RestoreZoom(std::unique_ptr<PlacementStore> zoom) {
     bool number = false;
     const int height = zoom_store_->ReadString(kFontHeight).value_or(QString()).toInt(&number);
     // The stored height may be anything; the nearest zoom step is taken, and a positive one is
-    // read as pixels too.
-    if (number && height != 0) Memo1->SetFontPixels(std::abs(height));
+    // read as pixels too. The least int has no magnitude as an int: it is the largest one.
+    if (!number || height == 0) return;
+    Memo1->SetFontPixels(height == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max()
+                                                                   : std::abs(height));
   });
   // Only the user's zooms from now on are stored.
   connect(Memo1, &TextArea::zoomed, this, &TForm1::StoreZoom);
@@ -210,6 +220,7 @@ void TForm1::CreateTextMenu() {
 void TForm1::CreateMenus() {
   MainMenuActionBar1 = menuBar();
   MainMenuActionBar1->setObjectName("MainMenuActionBar1");
+  MainMenuActionBar1->setAccessibleName(QStringLiteral("Меню"));
 
   QMenu* file = MainMenuActionBar1->addMenu(QStringLiteral("Файл"));
   file->setObjectName("FileMenu");
@@ -224,10 +235,20 @@ void TForm1::CreateMenus() {
 
   MainMenuActionBar1->addAction(Action2);
   ApplyMenuBarLook(MainMenuActionBar1);
+
+  // F10 puts the keyboard on the bar as Alt alone does. The window holds the key, as it holds
+  // the zoom keys, so that it works wherever the focus is in it.
+  auto* menu_key = new QAction(this);
+  menu_key->setObjectName("MenuKey1");
+  menu_key->setShortcut(QKeySequence(Qt::Key_F10));
+  connect(menu_key, &QAction::triggered, this, [this] { FocusMenuBar(MainMenuActionBar1); });
+  addAction(menu_key);
 }
 
 void TForm1::CreateToolBar() {
-  ActionToolBar1 = addToolBar(QStringLiteral("ActionToolBar1"));
+  // The title is what a screen reader calls the bar; nothing else shows it (the bar neither
+  // floats nor has a menu).
+  ActionToolBar1 = addToolBar(QStringLiteral("Панель инструментов"));
   ActionToolBar1->setObjectName("ActionToolBar1");
   ActionToolBar1->setMovable(false);
   ActionToolBar1->setFloatable(false);
@@ -249,7 +270,20 @@ void TForm1::StopExecute() {
     load_.SetStopRequested(true);
 }
 
-void TForm1::Action2Execute() { ShowAboutDialog(this); }
+void TForm1::Action2Execute() {
+  ShowAboutDialog(this);
+  KeyboardBack();
+}
+
+// After a dialog the keyboard is the window's again, on the text area when the menu bar had it
+// for the command (Alt, then О программе): Esc then stops the load the Open dialog started.
+// Some window managers, and Wine, leave no window active once a dialog has gone.
+void TForm1::KeyboardBack() {
+  activateWindow();
+  const QWidget* focus = focusWidget();
+  if ((!focus || focus == MainMenuActionBar1) && Memo1->isVisible())
+    Memo1->setFocus(Qt::OtherFocusReason);
+}
 
 // --- Edit commands --------------------------------------------------------------------------
 

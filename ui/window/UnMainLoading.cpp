@@ -18,6 +18,8 @@
 namespace tirview::ui {
 namespace {
 
+// What a message box takes at most, its window's image and fonts included.
+constexpr std::size_t kMessageBoxBytes = std::size_t{16} << 20;
 // Address space left free during a load for the threads painting may start.
 constexpr std::size_t kPaintingHeadroomBytes = std::size_t{32} << 20;
 
@@ -68,16 +70,19 @@ void TForm1::RunLoadReported() {
 }
 
 void TForm1::ReportOutOfMemory() noexcept {
+  const QString text = QString::fromStdString(IoErrorText(io_code::kOutOfMemory));
+  // A message box needs room of its own (its window, its icon, its fonts), and a part of it
+  // that finds none may not fail cleanly; short of that room, the bottom strip says it.
   try {
-    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
-    return;
+    if (platform::AddressSpaceLeft(kMessageBoxBytes)) {
+      ShowErrorMessage(text);
+      return;
+    }
   } catch (...) {
-    // Not even the message fits: the lines go, so that it can be shown.
+    // Not even the message box fits.
   }
   try {
-    Memo1->Document().Clear();
-    SetLinesVisible(true);
-    ShowErrorMessage(QString::fromStdString(IoErrorText(io_code::kOutOfMemory)));
+    SetStripNote(text);
   } catch (...) {
     // Nothing sensible is left to do; the window stays as it is.
   }

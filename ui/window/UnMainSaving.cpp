@@ -23,6 +23,8 @@ namespace {
 constexpr int kSaveTickMs = 10;
 constexpr qint64 kSaveMomentMs = 200;
 
+const QString kCsvLeftOut = QStringLiteral("В CSV не вошло строк не в виде записи: %1");
+
 }  // namespace
 
 bool TForm1::IsModified() const {
@@ -48,10 +50,12 @@ bool TForm1::SettleEdits() {
 bool TForm1::RunSaveAs() {
   bool saved = false;
   RunGuarded([this, &saved] {
-    if (!FileSaveAs1->Execute(this)) return;
+    const bool accepted = FileSaveAs1->Execute(this);
+    KeyboardBack();
+    if (!accepted) return;
     try {
-      FileSaveAs1Accept();
-      saved = true;
+      // A CSV is written, yet the text itself is not saved by it.
+      saved = FileSaveAs1Accept();
     } catch (const SaveCancelled&) {
       // The user ended it: nothing to tell, and nothing is saved.
     }
@@ -59,16 +63,24 @@ bool TForm1::RunSaveAs() {
   return saved;
 }
 
-void TForm1::FileSaveAs1Accept() {
+bool TForm1::FileSaveAs1Accept() {
   // The text as it is now is saved (during a load, every record read so far); edits made
   // while it is written stay in the text area as edits not saved yet.
   TextDocument& doc = Memo1->Document();
   const std::uint64_t revision = doc.Revision();
-  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_files_);
+  const bool csv = SavesCsv(FileSaveAs1->FileName(), FileSaveAs1->SelectedFilter());
+  SaveJob job(FileSaveAs1->FileName(), doc.Snapshot({{0, 0}, doc.End()}), loaded_files_,
+              csv ? SaveFormat::kCsv : SaveFormat::kText, settings_);
   WaitForSave(job);
   job.Result();
+  if (csv) {
+    // Rows of the records, not the text: the edits are still to be saved as text.
+    SetStripNote(job.LeftOut() > 0 ? kCsvLeftOut.arg(job.LeftOut()) : QString());
+    return false;
+  }
   // Edited meanwhile, the text is not the one saved.
   if (doc.Revision() == revision) doc.MarkSaved();
+  return true;
 }
 
 // The save runs on threads of its own; the window waits for it in an event loop of its own,

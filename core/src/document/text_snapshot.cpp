@@ -6,6 +6,8 @@
 #include "document/piece_table.h"
 #include "document/snapshot_parts.h"
 #include "document/text_walk.h"
+#include "tirview/core/record/record_csv.h"
+#include "tirview/core/record/record_line_reader.h"
 
 namespace tirview {
 
@@ -44,6 +46,33 @@ void TextSnapshot::ForEachUtf8Chunk(std::int64_t first, std::int64_t last,
   const std::int64_t lines = impl_->table.LineCount();
   detail::Utf8ChunksOf(impl_->table, std::clamp<std::int64_t>(first, 0, lines),
                        std::clamp<std::int64_t>(last, 0, lines), sink);
+}
+
+std::int64_t TextSnapshot::AppendCsvRows(std::int64_t first, std::int64_t last,
+                                         const RecordLineReader& typed, std::string& out) const {
+  const detail::PieceTable& table = impl_->table;
+  const std::int64_t lines = table.LineCount();
+  first = std::clamp<std::int64_t>(first, 0, lines);
+  last = std::clamp<std::int64_t>(last, 0, lines);
+  std::int64_t left_out = 0;
+  detail::RecordReader reader(*impl_->store);
+  DecodedRecord record;
+  detail::WalkLineKinds(
+      table, first, last,
+      [&](std::uint64_t index, std::int64_t count) {
+        for (std::uint64_t i = index; i < index + static_cast<std::uint64_t>(count); ++i) {
+          reader.Decode(i, record);
+          AppendCsvRow(record, out);
+        }
+      },
+      [&](std::int64_t line, std::u16string_view text) {
+        if (const std::optional<DecodedRecord> read = typed.Read(text)) {
+          AppendCsvRow(*read, out);
+        } else if (!(text.empty() && line == lines - 1)) {
+          ++left_out;
+        }
+      });
+  return left_out;
 }
 
 TextSnapshot detail::SnapshotParts::Make(std::shared_ptr<const RecordStore> store,

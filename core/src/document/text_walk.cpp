@@ -213,4 +213,23 @@ void WalkLines(const PieceTable& table, std::int64_t first, std::int64_t last,
   }
 }
 
+void WalkLineKinds(const PieceTable& table, std::int64_t first, std::int64_t last,
+                   const std::function<void(std::uint64_t index, std::int64_t count)>& records,
+                   const std::function<void(std::int64_t, std::u16string_view)>& typed) {
+  if (first >= last) return;
+  std::int64_t line = first;
+  for (std::size_t k = table.Locate(line).piece; line < last; ++k) {
+    const Piece& piece = table.PieceAt(k);
+    const std::int64_t first_line = table.FirstLineOf(k);
+    const std::int64_t from = line - first_line;
+    const std::int64_t to = std::min(piece.count, last - first_line);
+    if (piece.IsRecords()) {
+      records(static_cast<std::uint64_t>(piece.first + from), to - from);
+    } else {
+      for (std::int64_t j = from; j < to; ++j) typed(first_line + j, piece.block->Line(piece.first + j));
+    }
+    line = first_line + to;
+  }
+}
+
 }  // namespace tirview::detail

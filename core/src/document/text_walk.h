@@ -37,4 +37,11 @@ std::u16string TextOf(const PieceTable& table, TextRange range, std::int64_t uni
 void WalkLines(const PieceTable& table, std::int64_t first, std::int64_t last,
                const std::function<void(std::int64_t, std::u16string_view)>& visit);
 
+/// Walks lines [first, last) (within the lines) by what they are, in order: `records` with
+/// each run of lines of stored records, as the store's records [index, index + count), and
+/// `typed` with the number and text of each other line. Renders nothing.
+void WalkLineKinds(const PieceTable& table, std::int64_t first, std::int64_t last,
+                   const std::function<void(std::uint64_t index, std::int64_t count)>& records,
+                   const std::function<void(std::int64_t, std::u16string_view)>& typed);
+
 }  // namespace tirview::detail

@@ -148,6 +148,10 @@ DateTimeTextFormatter::~DateTimeTextFormatter() = default;
 DateTimeTextFormatter::DateTimeTextFormatter(DateTimeTextFormatter&&) noexcept = default;
 DateTimeTextFormatter& DateTimeTextFormatter::operator=(DateTimeTextFormatter&&) noexcept = default;
 
+bool DateTimeTextFormatter::DayAndTimeApart() const {
+  return !impl_->date_uses_time_ && !impl_->time_.UsesDate();
+}
+
 // Only the years depend on the range: every other part may take any of its values.
 std::size_t DateTimeTextFormatter::WidestText(DateTime first, DateTime last) const {
   const int first_year = SplitDateTime(first).year;

@@ -393,6 +393,111 @@ std::size_t DateTimePattern::SecondsOffset(const CivilDateTime& parts) const {
   return static_cast<std::size_t>(end - before.data());
 }
 
+namespace {
+
+// Reads at most `most` (at least `least`) decimal digits at `pos`.
+bool ReadDigits(std::string_view text, std::size_t& pos, std::size_t least, std::size_t most,
+                int& value) {
+  std::size_t n = 0;
+  int v = 0;
+  while (n < most && pos + n < text.size() && text[pos + n] >= '0' && text[pos + n] <= '9') {
+    v = v * 10 + (text[pos + n] - '0');
+    ++n;
+  }
+  if (n < least) return false;
+  pos += n;
+  value = v;
+  return true;
+}
+
+// Reads the longest of `names` at `pos`; its number from 1.
+template <std::size_t N>
+bool ReadName(std::string_view text, std::size_t& pos, const std::array<std::string, N>& names,
+              int& value) {
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::string& name = names[i];
+    if (name.size() > best && text.substr(pos, name.size()) == name) {
+      best = name.size();
+      value = static_cast<int>(i) + 1;
+    }
+  }
+  pos += best;
+  return best > 0;
+}
+
+bool ReadYear(std::string_view text, std::size_t& pos, int& year) {
+  const bool negative = pos < text.size() && text[pos] == '-';
+  std::size_t at = pos + (negative ? 1 : 0);
+  if (!ReadDigits(text, at, 1, 6, year)) return false;
+  if (negative) year = -year;
+  pos = at;
+  return true;
+}
+
+}  // namespace
+
+bool DateTimePattern::Read(std::string_view text, std::size_t& pos, CivilDateTime& parts) const {
+  using F = Field;
+  const FormatSettings& s = impl_->settings;
+  int hour = -1;
+  int pm = -1;  // a marker read: 0 before noon, 1 after
+  for (const Token& token : impl_->tokens) {
+    int weekday = 0;
+    bool read = true;
+    switch (token.field) {
+      case F::kLiteral: break;
+      case F::kDay: read = ReadDigits(text, pos, 1, 2, parts.day); break;
+      case F::kDay2: read = ReadDigits(text, pos, 2, 2, parts.day); break;
+      case F::kDayShort: read = ReadName(text, pos, s.ShortDayNames, weekday); break;
+      case F::kDayLong: read = ReadName(text, pos, s.LongDayNames, weekday); break;
+      case F::kMonth: read = ReadDigits(text, pos, 1, 2, parts.month); break;
+      case F::kMonth2: read = ReadDigits(text, pos, 2, 2, parts.month); break;
+      case F::kMonthShort: read = ReadName(text, pos, s.ShortMonthNames, parts.month); break;
+      case F::kMonthLong: read = ReadName(text, pos, s.LongMonthNames, parts.month); break;
+      case F::kYear2:
+        read = ReadDigits(text, pos, 2, 2, parts.year);
+        parts.year += parts.year < 50 ? 2000 : 1900;
+        break;
+      case F::kYearFull: read = ReadYear(text, pos, parts.year); break;
+      case F::kHour: read = ReadDigits(text, pos, 1, 2, hour); break;
+      case F::kHour2: read = ReadDigits(text, pos, 2, 2, hour); break;
+      case F::kMinute: read = ReadDigits(text, pos, 1, 2, parts.minute); break;
+      case F::kMinute2: read = ReadDigits(text, pos, 2, 2, parts.minute); break;
+      case F::kSecond: read = ReadDigits(text, pos, 1, 2, parts.second); break;
+      case F::kSecond2: read = ReadDigits(text, pos, 2, 2, parts.second); break;
+      case F::kMilli: read = ReadDigits(text, pos, 1, 3, parts.millisecond); break;
+      case F::kMilli3: read = ReadDigits(text, pos, 3, 3, parts.millisecond); break;
+      case F::kMarker: {
+        // The longer marker first, so that one holding the other is told apart.
+        const bool am_first = s.TimeAMString.size() >= s.TimePMString.size();
+        const std::string& first = am_first ? s.TimeAMString : s.TimePMString;
+        const std::string& second = am_first ? s.TimePMString : s.TimeAMString;
+        if (!first.empty() && text.substr(pos, first.size()) == first) {
+          pm = am_first ? 0 : 1;
+          pos += first.size();
+        } else if (!second.empty() && text.substr(pos, second.size()) == second) {
+          pm = am_first ? 1 : 0;
+          pos += second.size();
+        } else {
+          read = false;
+        }
+        break;
+      }
+    }
+    if (!read || text.substr(pos, token.text.size()) != token.text) return false;
+    pos += token.text.size();
+  }
+  if (hour >= 0) {
+    if (impl_->twelve_hour) {
+      if (hour < 1 || hour > 12) return false;
+      hour = hour % 12 + (pm == 1 ? 12 : 0);
+    }
+    parts.hour = hour;
+  }
+  return true;
+}
+
 CivilDateTime SplitDateTime(DateTime value) {
   const detail::DayAndTime split = detail::ToMilliseconds(value);
   CivilDateTime out;

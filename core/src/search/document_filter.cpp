@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -22,8 +21,8 @@ using detail::FindNeedle;
 using detail::LineScanner;
 using detail::PieceTable;
 
-// Lines between two calls of the progress callback: a few milliseconds of work on a few
-// threads, so the window answers throughout while the threads cost little to start.
+// Lines one thread filters between two calls of the progress callback: a few milliseconds of
+// work, so the window answers throughout while the threads cost little to start.
 constexpr std::int64_t kLinesPerBatch = 1 << 18;
 // A batch share smaller than this is not worth a thread of its own.
 constexpr std::int64_t kMinLinesPerThread = 1 << 14;
@@ -46,116 +45,13 @@ std::optional<std::int64_t> DurationOf(const PieceTable& table, std::int64_t lin
   return LineDuration(piece.block->Line(piece.first + spot.line));
 }
 
-// How the record lines of one load are matched without the scanner, where their dates can
-// hold no part of a match. A record line is ASCII but for its dates: a needle with any other
-// character is in no line of a load whose dates are ASCII (folding keeps ASCII within ASCII).
-// A needle of digits alone, longer than any run of digits the dates can show, lies within the
-// code, the number or the duration: those are matched on the decoded record. Either way the
-// dates, most of the cost of a line, are never rendered.
-class RecordShortcut {
- public:
-  enum class Way { kScan, kFields, kNoMatch };
-
-  // Worked out on the calling thread, which owns the formatters of the loads.
-  RecordShortcut(const detail::RecordStore& store, std::u16string_view needle) {
-    const bool digits = !needle.empty() && std::all_of(needle.begin(), needle.end(), [](char16_t c) {
-      return c >= u'0' && c <= u'9';
-    });
-    const bool ascii =
-        std::all_of(needle.begin(), needle.end(), [](char16_t c) { return c < 0x80; });
-    if (digits) needle_.assign(needle.begin(), needle.end());
-    for (std::uint64_t i = 0; i < store.Size();) {
-      const detail::RecordStore::Run run = store.RunOf(i);
-      if (!ascii && run.formatter->AsciiDateTimes()) {
-        ways_.emplace_back(run.formatter, Way::kNoMatch);
-      } else if (digits && LongestDigitRun(*run.formatter) < needle_.size()) {
-        ways_.emplace_back(run.formatter, Way::kFields);
-      }
-      i = run.last;
-    }
-  }
-
-  // How records of `formatter` are matched.
-  Way For(const RecordLineFormatter* formatter) const {
-    for (const auto& [of, way] : ways_)
-      if (of == formatter) return way;
-    return Way::kScan;
-  }
-
-  // Whether the line of `record` holds the needle of digits.
-  bool Matches(const DecodedRecord& record) const {
-    if (record.Code.find(needle_) != std::string::npos) return true;
-    if (record.Number.find(needle_) != std::string::npos) return true;
-    char digits[16];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), record.Duration).ptr;
-    return std::string_view(digits, static_cast<std::size_t>(end - digits)).find(needle_) !=
-           std::string_view::npos;
-  }
-
- private:
-  static std::size_t LongestDigitRun(const RecordLineFormatter& formatter) {
-    // 28.12.2026 23:59:59.999 shown: two-digit day, month, hours, minutes and seconds.
-    constexpr DateTime kWidest = 46384 + (86399.999 / 86400);
-    const DecodedRecord probe{"", "", kWidest, kWidest, 0};
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (const char c : formatter.Line(probe)) {
-      run = c >= '0' && c <= '9' ? run + 1 : 0;
-      longest = std::max(longest, run);
-    }
-    return longest;
-  }
-
-  std::string needle_;  // the needle when it is digits alone
-  std::vector<std::pair<const RecordLineFormatter*, Way>> ways_;
-};
-
-// The matches of one thread's share of a batch, piece by piece: records the shortcut serves
-// are matched without rendering them, other lines by the scanner.
+// The matches of one thread's share of a batch. The scanner rules out, from their fields,
+// the record lines that cannot hold the needle, so a few of them are written at most.
 class ShareFilter {
  public:
-  ShareFilter(const PieceTable& table, LineScanner& scanner, const RecordShortcut& shortcut)
-      : table_(table), scanner_(scanner), shortcut_(shortcut), reader_(table.Store()) {}
+  ShareFilter(const PieceTable& table, LineScanner& scanner) : table_(table), scanner_(scanner) {}
 
   void Run(std::int64_t first, std::int64_t last, FilterResult& out) {
-    for (std::int64_t line = first; line < last;) {
-      const PieceTable::Spot spot = table_.Locate(line);
-      const detail::Piece& piece = table_.PieceAt(spot.piece);
-      const std::int64_t end = std::min(last, table_.FirstLineOf(spot.piece) + piece.count);
-      if (piece.IsRecords()) {
-        RecordLines(line, end, piece.first + spot.line, out);
-      } else {
-        Scanned(line, end, out);
-      }
-      line = end;
-    }
-  }
-
- private:
-  // Lines [first, last) of records from `record` on.
-  void RecordLines(std::int64_t first, std::int64_t last, std::int64_t record, FilterResult& out) {
-    const detail::RecordStore& store = table_.Store();
-    for (std::int64_t line = first; line < last;) {
-      const auto at = static_cast<std::uint64_t>(record + (line - first));
-      const detail::RecordStore::Run run = store.RunOf(at);
-      const std::int64_t end =
-          std::min(last, line + static_cast<std::int64_t>(run.last - at));
-      const RecordShortcut::Way way = shortcut_.For(run.formatter);
-      if (way != RecordShortcut::Way::kFields) {
-        if (way == RecordShortcut::Way::kScan) Scanned(line, end, out);
-        line = end;
-        continue;
-      }
-      for (; line < end; ++line) {
-        reader_.Decode(static_cast<std::uint64_t>(record + (line - first)), decoded_);
-        if (!shortcut_.Matches(decoded_)) continue;
-        out.lines.push_back(line);
-        out.duration += decoded_.Duration;
-      }
-    }
-  }
-
-  void Scanned(std::int64_t first, std::int64_t last, FilterResult& out) {
     for (std::int64_t line = first; line < last;) {
       const std::optional<TextRange> found = scanner_.Scan(line, last, true);
       if (!found) break;
@@ -166,19 +62,16 @@ class ShareFilter {
     }
   }
 
+ private:
   const PieceTable& table_;
   LineScanner& scanner_;
-  const RecordShortcut& shortcut_;
-  detail::RecordReader reader_;  // a block at a time, as the records go in order
-  DecodedRecord decoded_;
 };
 
 // The calling thread's scanner renders with each load's own formatter; the others make
 // their own, as a formatter belongs to one thread.
 class ShareRunner {
  public:
-  ShareRunner(const PieceTable& table, const FindNeedle& needle, std::u16string_view text)
-      : table_(table), shortcut_(table.Store(), text) {
+  ShareRunner(const PieceTable& table, const FindNeedle& needle) : table_(table) {
     scanners_.push_back(std::make_unique<LineScanner>(table, needle, false));
     for (std::size_t i = 1; i < MaxThreads(); ++i)
       scanners_.push_back(std::make_unique<LineScanner>(table, needle, true));
@@ -195,7 +88,7 @@ class ShareRunner {
     std::atomic<std::int64_t> next{0};
     const auto work = [&](std::size_t t) {
       try {
-        ShareFilter filter(table_, *scanners_[t], shortcut_);
+        ShareFilter filter(table_, *scanners_[t]);
         for (std::int64_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
           const std::int64_t from = a + k * kLinesPerChunk;
           filter.Run(from, std::min(b, from + kLinesPerChunk), results[static_cast<std::size_t>(k)]);
@@ -219,7 +112,6 @@ class ShareRunner {
 
  private:
   const PieceTable& table_;
-  const RecordShortcut shortcut_;
   std::vector<std::unique_ptr<LineScanner>> scanners_;
 };
 
@@ -237,10 +129,14 @@ std::optional<FilterResult> FilterLines(const TextDocument& document, std::u16st
     return result;
   const FindNeedle pattern(needle, case_sensitive);
   const PieceTable& table = detail::DocumentAccess::Table(document);
-  ShareRunner runner(table, pattern, needle);
+  ShareRunner runner(table, pattern);
   const std::uint64_t revision = document.Revision();
-  for (std::int64_t a = first; a < last; a += kLinesPerBatch) {
-    const std::int64_t b = std::min(a + kLinesPerBatch, last);
+  // The first batch is one thread's, so the caller hears soon; each one after it is as long
+  // on every thread: threads started for a batch of one thread's share cost more than it.
+  const auto threads = static_cast<std::int64_t>(MaxThreads());
+  std::int64_t batch = kLinesPerBatch;
+  for (std::int64_t a = first; a < last; a += batch, batch = kLinesPerBatch * threads) {
+    const std::int64_t b = std::min(a + batch, last);
     runner.Run(a, b, result);
     if (b == last || !progress) continue;
     if (!progress(b - first) || document.Revision() != revision) return std::nullopt;

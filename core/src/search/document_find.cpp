@@ -15,8 +15,8 @@ using detail::FindNeedle;
 using detail::LineScanner;
 using detail::SearchOrder;
 
-// Lines between two calls of the progress callback: often enough to keep a window
-// responsive, rarely enough to cost nothing.
+// Lines one thread searches between two calls of the progress callback: often enough to keep
+// a window responsive, rarely enough to cost nothing.
 constexpr std::int64_t kLinesPerProgress = 1 << 16;
 
 // The starting line is the one line searched between columns: its text is taken whole.
@@ -70,11 +70,15 @@ std::optional<FindResult> FindText(const TextDocument& document, std::u16string_
   const detail::PieceTable& table = detail::DocumentAccess::Table(document);
   LineScanner scanner(table, pattern, false);
   detail::ParallelScan parallel(table, pattern, order, scanner);
-  for (std::int64_t a = 1; a < order.lines; a += kLinesPerProgress) {
-    const std::int64_t b = std::min(a + kLinesPerProgress, order.lines);
+  // The first batch is one thread's, so the caller hears soon; each one after it is shared by
+  // every thread and as long on all of them: handing a batch over and gathering it costs each
+  // thread a wake, which small batches on many threads would pay over and over.
+  std::int64_t batch = kLinesPerProgress;
+  for (std::int64_t a = 1; a < order.lines; a += batch, batch = kLinesPerProgress * parallel.Threads()) {
+    const std::int64_t b = std::min(a + batch, order.lines);
     if (auto range = parallel.Scan(a, b))
       return FindResult{*range, order.Wrapped(range->begin.line)};
-    if (b - a < kLinesPerProgress || !progress) continue;
+    if (b == order.lines || !progress) continue;
     // The caller may have handled events meanwhile, an edit among them.
     if (!progress(b - 1) || document.Revision() != revision) return std::nullopt;
   }

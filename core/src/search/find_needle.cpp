@@ -114,7 +114,8 @@ unsigned char OtherCase(unsigned char folded) {
 
 }  // namespace
 
-FindNeedle::FindNeedle(std::u16string_view needle, bool case_sensitive) : utf16_(needle) {
+FindNeedle::FindNeedle(std::u16string_view needle, bool case_sensitive)
+    : utf16_(needle), case_sensitive_(case_sensitive) {
   for (std::size_t k = 0; k < utf16_.size(); ++k) {
     char16_t& c = utf16_[k];
     if (!case_sensitive) {

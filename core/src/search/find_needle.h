@@ -27,6 +27,15 @@ class FindNeedle {
   std::optional<std::int64_t> InUtf8Line(std::string_view line, bool forward,
                                          std::u16string& scratch) const;
 
+  /// Whether letters match only in their own case.
+  bool CaseSensitive() const { return case_sensitive_; }
+
+  /// Whether Utf8() is the needle: it holds no surrogate and no U+FFFD.
+  bool Utf8Usable() const { return utf8_usable_; }
+
+  /// The needle in UTF-8, folded unless the case is matched (when Utf8Usable()).
+  std::string_view Utf8() const { return utf8_; }
+
   /// Whether no ASCII line holds a match: folding keeps ASCII within ASCII.
   bool NeverInAscii() const { return !ascii_; }
 
@@ -48,6 +57,7 @@ class FindNeedle {
 
   std::u16string utf16_;  // folded unless the case is matched
   std::string utf8_;      // utf16_ in UTF-8, when utf8_usable_
+  bool case_sensitive_;
   // Some character of the needle also matches another one: text must be folded to compare.
   bool fold_text_ = false;
   // Every character is ASCII: only the ASCII letters of a line need folding.

@@ -52,6 +52,8 @@ std::uint32_t ParallelScan::CurrentBatch() {
   return batch_;
 }
 
+std::int64_t ParallelScan::Threads() { return static_cast<std::int64_t>(MaxWorkers()) + 1; }
+
 std::optional<TextRange> ParallelScan::Scan(std::int64_t a, std::int64_t b) {
   const auto shares = static_cast<std::size_t>((b - a) / (4 * kMinChunkVisits));
   if (shares < 2 || MaxWorkers() == 0) return own_.ScanVisits(order_, a, b);

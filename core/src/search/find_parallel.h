@@ -30,6 +30,9 @@ class ParallelScan {
   ParallelScan(const ParallelScan&) = delete;
   ParallelScan& operator=(const ParallelScan&) = delete;
 
+  /// How many threads a large batch is shared by, the calling one included.
+  static std::int64_t Threads();
+
   /// The first match within visits [a, b); rethrows what a worker threw.
   std::optional<TextRange> Scan(std::int64_t a, std::int64_t b);
 

@@ -103,17 +103,26 @@ void LineScanner::SelectRun(std::uint64_t record) {
   if (record >= run_.first && record < run_.last) return;
   run_ = table_.Store().RunOf(record);
   formatter_ = formatters_.For(run_.formatter);
+  const auto made = std::find_if(sieves_.begin(), sieves_.end(), [&](const auto& sieve) {
+    return &sieve->Formatter() == formatter_;
+  });
+  if (made != sieves_.end()) {
+    sieve_ = made->get();
+  } else {
+    sieve_ = sieves_.emplace_back(std::make_unique<RecordSieve>(needle_, *formatter_)).get();
+  }
 }
 
-// A needle beyond ASCII is in no line of ASCII date-times, which spares rendering them.
+// A needle beyond ASCII is in no line of ASCII date-times, which spares rendering them; a
+// needle the fields can rule out is looked for only in the lines they leave.
 std::optional<LineScanner::RecordMatch> LineScanner::InRecords(std::uint64_t first,
                                                                std::uint64_t last, bool forward) {
-  if (formatter_->AsciiDateTimes()) {
-    if (needle_.NeverInAscii()) return std::nullopt;
+  if (formatter_->AsciiDateTimes() && needle_.NeverInAscii()) return std::nullopt;
+  if (sieve_->Chosen() != RecordSieve::Way::kWriteAll)
+    return InEachLine(first, last, forward, sieve_);
+  if (formatter_->AsciiDateTimes() || needle_.InAnyUtf8Lines())
     return InJoinedLines(first, last, forward);
-  }
-  if (needle_.InAnyUtf8Lines()) return InJoinedLines(first, last, forward);
-  return InEachLine(first, last, forward);
+  return InEachLine(first, last, forward, nullptr);
 }
 
 std::optional<LineScanner::RecordMatch> LineScanner::InJoinedLines(std::uint64_t first,
@@ -135,12 +144,14 @@ std::optional<LineScanner::RecordMatch> LineScanner::InJoinedLines(std::uint64_t
 }
 
 std::optional<LineScanner::RecordMatch> LineScanner::InEachLine(std::uint64_t first,
-                                                                std::uint64_t last, bool forward) {
+                                                                std::uint64_t last, bool forward,
+                                                                RecordSieve* sieve) {
   const ShownRecord* shown = reader_.Shown(first, last);
   utf8_.resize(formatter_->ShownLineBound());
   const std::uint64_t count = last - first;
   for (std::uint64_t n = 0; n < count; ++n) {
     const std::uint64_t j = forward ? n : count - 1 - n;
+    if (sieve && !sieve->MayHold(shown[j])) continue;
     const char* end = formatter_->WriteShownLine(shown[j], utf8_.data());
     const std::string_view line(utf8_.data(), static_cast<std::size_t>(end - utf8_.data()));
     if (auto column = needle_.InUtf8Line(line, forward, scratch_))

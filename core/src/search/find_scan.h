@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/find_needle.h"
+#include "search/record_sieve.h"
 #include "document/piece_table.h"
 #include "tirview/core/document/document.h"
 #include "tirview/core/record/record.h"
@@ -60,14 +61,15 @@ class LineScanner {
   // Lines [from, to) of piece `k`, in search order.
   std::optional<TextRange> InPiece(std::size_t k, std::int64_t from, std::int64_t to, bool forward);
   std::optional<TextRange> InText(std::size_t k, std::int64_t from, std::int64_t to, bool forward);
-  // Makes run_ and formatter_ those of store record `record`.
+  // Makes run_, formatter_ and sieve_ those of store record `record`.
   void SelectRun(std::uint64_t record);
   // The match in the lines of records [first, last), which lie in one block and in run_.
   std::optional<RecordMatch> InRecords(std::uint64_t first, std::uint64_t last, bool forward);
   // The same, the lines searched as one text.
   std::optional<RecordMatch> InJoinedLines(std::uint64_t first, std::uint64_t last, bool forward);
-  // The same, line by line.
-  std::optional<RecordMatch> InEachLine(std::uint64_t first, std::uint64_t last, bool forward);
+  // The same, line by line, leaving out the lines the sieve rules out unless it is null.
+  std::optional<RecordMatch> InEachLine(std::uint64_t first, std::uint64_t last, bool forward,
+                                        RecordSieve* sieve);
   // Makes lines_ hold the lines of records [first, last) unless it holds them already.
   void Render(std::uint64_t first, std::uint64_t last);
 
@@ -77,6 +79,8 @@ class LineScanner {
   RecordReader reader_;
   RecordStore::Run run_{1, 0, nullptr};
   const RecordLineFormatter* formatter_ = nullptr;  // renders the lines of run_
+  RecordSieve* sieve_ = nullptr;                     // sieves the lines of run_
+  std::vector<std::unique_ptr<RecordSieve>> sieves_;  // one a formatter met
   // The lines of records [rendered_first_, rendered_last_), each followed by '\n', line k
   // from starts_[k] on; starts_ ends with the end of the last line's break.
   std::string lines_;

@@ -26,6 +26,10 @@ bool StandardErrorIsTerminal();
 /// characters to a Windows console, as the bytes themselves anywhere else.
 void WriteStandardError(std::string_view text);
 
+/// Writes UTF-8 `text` (a help text, say) to standard output as WriteStandardError writes to
+/// standard error.
+void WriteStandardOutputText(std::string_view text);
+
 /// The program's arguments in UTF-8; on Windows read from the wide command line, as the
 /// 8-bit `argv` loses every letter outside the ANSI code page.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);

@@ -51,7 +51,8 @@ using LocaleItemReader = std::function<std::optional<QString>(LocaleItem)>;
 FormatSettings SettingsFromLocaleItems(const LocaleItemReader& read, const QLocale& names);
 
 /// The settings of the user's locale: on Windows its locale items, elsewhere the locale of
-/// LC_ALL, LC_TIME, LANG, or the default locale the program has set.
+/// LC_ALL, LC_TIME, LANG, or the default locale the program has set; with none (the C
+/// locale) every item's fallback.
 FormatSettings ReadRegionalSettings();
 
 }  // namespace tirview::platform

@@ -20,14 +20,15 @@ struct OsVersionInfo {
   std::uint32_t BuildNumber = 0;
   std::string ServicePack;  // UTF-8; empty when there is none
   std::string Name;         // UTF-8; when not empty it replaces the family's name
+  bool UnixKernel = false;  // a Unix kernel's release, whose third number is no build
 };
 
 /// The one-line description of `info`: "%s %d.%d", "%s %d.%d (Build %d)" or
-/// "%s %d.%d (Build %d: %s)".
+/// "%s %d.%d (Build %d: %s)"; for a Unix kernel "%s %d.%d.%d" or "%s %d.%d.%d (%s)".
 std::string OsVersionText(const OsVersionInfo& info);
 
 /// Version data of a Unix kernel: name `kernel_name`, major.minor.build from the leading numbers
-/// of `release` (missing ones are 0), `pretty_name` as the service-pack text.
+/// of `release` (missing ones are 0), `pretty_name` (the distribution) as the service-pack text.
 OsVersionInfo KernelVersionInfo(std::string_view kernel_name, std::string_view release,
                                 std::string_view pretty_name);
 

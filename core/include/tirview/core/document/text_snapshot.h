@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace tirview {
+
+class RecordLineReader;
 
 namespace detail {
 struct SnapshotParts;
@@ -39,6 +42,13 @@ class TextSnapshot {
   /// may each read a part at once.
   void ForEachUtf8Chunk(std::int64_t first, std::int64_t last,
                         const std::function<void(std::string_view)>& sink) const;
+  /// Appends to `out` the CSV row (AppendCsvRow) of each of lines [first, last) (clamped to
+  /// the lines) that has a record line's form: a loaded record's line by its record, any
+  /// other line by what `typed` reads in it. Returns how many lines were left out; the empty
+  /// last line of a text that ends in a line break is no line. Several threads may each read
+  /// a part at once.
+  std::int64_t AppendCsvRows(std::int64_t first, std::int64_t last, const RecordLineReader& typed,
+                             std::string& out) const;
 
  private:
   friend struct detail::SnapshotParts;

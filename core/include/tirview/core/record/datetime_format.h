@@ -41,6 +41,10 @@ class DateTimeTextFormatter {
   /// True when every text is ASCII, so its bytes are its characters.
   bool AsciiOnly() const { return ascii_; }
 
+  /// True when a text is its day's date text (the text of the day's midnight) followed by
+  /// what the time of day alone gives, the same on every day.
+  bool DayAndTimeApart() const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -34,6 +34,10 @@ class DateTimePattern {
   /// Appends the rendering of `parts` to `out`.
   void Render(const CivilDateTime& parts, std::string& out) const;
 
+  /// Reads a rendering back from `text` at `pos` into the parts the pattern shows (a weekday
+  /// is read and left aside, a two-digit year taken from 1950 to 2049), moving `pos` past it;
+  /// false when the text there is no rendering of the pattern.
+  bool Read(std::string_view text, std::size_t& pos, CivilDateTime& parts) const;
   /// Writes the rendering of `parts` at `dest`, which holds Bound() bytes; returns its end.
   char* Write(const CivilDateTime& parts, char* dest) const;
 

@@ -68,6 +68,9 @@ class RecordLineFormatter {
   /// LineLength of each of `raws`, into lengths[0] onwards.
   void LineLengths(std::span<const RawRecord> raws, std::int64_t* lengths) const;
 
+  /// What writes the date-time columns' texts.
+  const DateTimeTextFormatter& DateTimes() const { return datetime_; }
+
   /// Whether every date-time text it writes is ASCII, so every line of a record is.
   bool AsciiDateTimes() const { return datetime_.AsciiOnly(); }
 
