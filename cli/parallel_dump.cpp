@@ -123,11 +123,13 @@ void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
 
 }  // namespace
 
+// As many as the CPUs this process may use (its affinity, its quota) and the dump gains from.
+unsigned UsableWorkers() { return WorkThreads(LongWork::kDumping); }
+
 unsigned ParallelWorkers(const std::filesystem::path& input) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  // As many as the CPUs this process may use (its affinity, its quota) and the dump gains from.
-  const unsigned cores = WorkThreads(LongWork::kDumping);
+  const unsigned cores = UsableWorkers();
   if (error || bytes / kRecordSize < kParallelRecords || cores < 2) return 0;
   return cores;
 }
