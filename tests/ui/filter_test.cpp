@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "main_window_fixture.h"
-#include "window/FilterBar.h"
+#include "window/SearchBar.h"
 #include "window/FilterPane.h"
 #include "tirview/core/search/document_filter.h"
 
@@ -27,7 +27,7 @@ class FilterTest : public MainWindowTest {
     MainWindowTest::SetUp();
     path = WriteFile(dir, QStringLiteral("calls.buf"), MakeRecords(kRecords));
     Open(path);
-    bar = form->findChild<FilterBar*>("FilterBar");
+    bar = form->findChild<SearchBar*>("FilterBar");
     pane = form->findChild<FilterPane*>("FilterPane");
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(pane, nullptr);
@@ -63,7 +63,7 @@ class FilterTest : public MainWindowTest {
   }
 
   QString path;
-  FilterBar* bar = nullptr;
+  SearchBar* bar = nullptr;
   FilterPane* pane = nullptr;
 };
 
@@ -218,7 +218,7 @@ TEST_F(FilterTest, ANewEnterEndsTheRunningFilter) {
   auto* field = form->findChild<QLineEdit*>("FilterText");
   bool entered = false;
   AtEachHandover([&] {
-    if (!bar->IsFiltering() || entered) return;
+    if (!bar->IsRunning() || entered) return;
     entered = true;
     field->setText(QStringLiteral("8123456"));
     QTest::keyClick(field, Qt::Key_Return);

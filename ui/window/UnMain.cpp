@@ -26,9 +26,8 @@
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
-#include "window/FilterBar.h"
 #include "window/FilterPane.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 
 namespace tirview::ui {
 namespace {
@@ -117,10 +116,10 @@ void TForm1::CreateCentralArea() {
   // The filter's lines show between the text area and the bars, a third of the room.
   filter_pane_ = new FilterPane(Memo1->Document(), central);
   layout->addWidget(filter_pane_, 1);
-  filter_bar_ = new FilterBar(Memo1, filter_pane_, central);
+  filter_bar_ = new SearchBar(SearchBar::Mode::kFilter, Memo1, filter_pane_, central);
   layout->addWidget(filter_bar_);
 
-  find_bar_ = new FindBar(Memo1, central);
+  find_bar_ = new SearchBar(SearchBar::Mode::kFind, Memo1, nullptr, central);
   layout->addWidget(find_bar_);
 
   Panel = new QFrame(central);

@@ -26,10 +26,9 @@ class QToolBar;
 
 namespace tirview::ui {
 
-class FilterBar;
 class FilterPane;
-class FindBar;
 class FormStorage;
+class SearchBar;
 class SaveJob;
 class TextArea;
 
@@ -151,9 +150,9 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QFrame* Panel = nullptr;
   QProgressBar* ProgressBar = nullptr;
   QLabel* strip_note_ = nullptr;  // beside the progress bar, shown while no load runs
-  FindBar* find_bar_ = nullptr;
+  SearchBar* find_bar_ = nullptr;
   FilterPane* filter_pane_ = nullptr;
-  FilterBar* filter_bar_ = nullptr;
+  SearchBar* filter_bar_ = nullptr;
   QMenu* edit_menu_ = nullptr;
   QMenu* text_menu_ = nullptr;  // the text area's context menu
 

@@ -20,7 +20,7 @@
 #include "text/TextArea.h"
 #include "tirview/core/file/io_error.h"
 #include "window/Command.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 #include "window/GoToLine.h"
 #include "window/MenuKeys.h"
 #include "window/SaveJob.h"
@@ -125,7 +125,7 @@ void TForm1::CreateEditActions() {
   EditFind1 = MakeCommand(this, "EditFind1", QStringLiteral("Найти…"), edit,
                           "Find|Finds text in the document", QIcon());
   EditFind1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  connect(EditFind1, &QAction::triggered, find_bar_, &FindBar::Open);
+  connect(EditFind1, &QAction::triggered, find_bar_, &SearchBar::Open);
 
   EditGoTo1 = MakeCommand(this, "EditGoTo1", QStringLiteral("Перейти к строке…"), edit,
                           "Go To Line|Moves the caret to a line by its number", QIcon());
