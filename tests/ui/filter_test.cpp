@@ -211,6 +211,19 @@ TEST_F(FilterTest, ANewLoadIsFilteredAgainOnceItEnds) {
   EXPECT_EQ(pane->Lines(), Expect(QStringLiteral("8123456"), false).lines);
 }
 
+// A file that cannot be opened leaves the text as it was, and the pane with it.
+TEST_F(FilterTest, AFailedOpenKeepsThePaneAsTheTextIs) {
+  Filter(QStringLiteral("8123456"));
+  const std::vector<std::int64_t> kept = pane->Lines();
+  const QString note = bar->Note();
+  testing::CapturedErrors errors;
+  Open(dir.filePath(QStringLiteral("missing.buf")));
+  EXPECT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(pane->Lines(), kept);
+  EXPECT_EQ(bar->Note(), note);
+  EXPECT_TRUE(pane->isVisible());
+}
+
 // A filter long enough to hand over: Enter with another text during it ends it, and the pane
 // shows the lines of the new text.
 TEST_F(FilterTest, ANewEnterEndsTheRunningFilter) {

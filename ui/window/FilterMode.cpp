@@ -15,10 +15,6 @@ namespace {
 
 const QString kFiltering = QStringLiteral("Поиск…");
 
-std::u16string_view View(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
 class FilterMode final : public SearchMode {
  public:
   FilterMode(SearchBar& bar, TextArea& area, FilterPane& pane)
@@ -99,7 +95,8 @@ bool FilterMode::FilterOnce(const Needle& needle) {
     return !(restart_pending_ || !bar_.isVisible() || area_.isHidden() ||
              doc.Revision() != revision);
   };
-  if (!filtered.Run(View(needle.text), needle.case_sensitive, progress)) return !bar_.isVisible();
+  if (!filtered.Run(SearchText(needle.text), needle.case_sensitive, progress))
+    return !bar_.isVisible();
   pane_.show();
   return true;
 }

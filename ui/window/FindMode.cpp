@@ -26,17 +26,15 @@ constexpr qsizetype kMaxTakenSelection = 200;
 // noticeably more.
 constexpr qint64 kHandoverMs = 10;
 
-std::u16string_view View(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
 class FindMode final : public SearchMode {
  public:
   FindMode(SearchBar& bar, TextArea& area) : bar_(bar), area_(area) {
     // On the text area, so they rest while it is hidden during a load.
-    new QShortcut(QKeySequence(Qt::Key_F3), &area_, &bar_, [this] { Next(); }, Qt::WindowShortcut);
-    new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), &area_, &bar_, [this] { Previous(); },
-                  Qt::WindowShortcut);
+    new QShortcut(
+        QKeySequence(Qt::Key_F3), &area_, &bar_, [this] { Next(); }, Qt::WindowShortcut);
+    new QShortcut(
+        QKeySequence(Qt::SHIFT | Qt::Key_F3), &area_, &bar_, [this] { Previous(); },
+        Qt::WindowShortcut);
   }
 
   // A selection within one line is what the user means to look for, as editors have it.
@@ -130,7 +128,8 @@ void FindMode::SearchOnce(Step step) {
                 doc.Revision() != revision || area_.CaretState() != caret;
     return !abandoned;
   };
-  const std::optional<FindResult> found = FindText(doc, View(needle), from, options, progress);
+  const std::optional<FindResult> found =
+      FindText(doc, SearchText(needle), from, options, progress);
   if (abandoned || !found) {
     wrap_.reset();
     return bar_.SetNote(abandoned ? QString() : kNotFound);
@@ -140,8 +139,9 @@ void FindMode::SearchOnce(Step step) {
   // note stays until the match moves.
   if (step == Step::kRefine && !found->wrapped && wrap_ && wrap_->at == found->range.begin)
     return bar_.SetNote(wrap_->note);
-  const QString note =
-      !found->wrapped ? QString() : options.forward ? kWrappedForward : kWrappedBackward;
+  const QString note = !found->wrapped   ? QString()
+                       : options.forward ? kWrappedForward
+                                         : kWrappedBackward;
   wrap_.reset();
   if (found->wrapped) wrap_ = Wrap{found->range.begin, note};
   bar_.SetNote(note);

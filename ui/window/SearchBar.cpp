@@ -27,8 +27,8 @@ struct Names {
   const char* spoken_close;
 };
 
-constexpr Names kFindNames{"FindBar",  "Найти:",   "FindText", "FindCase",
-                           "FindNote", "FindClose", "Поиск",   "Закрыть поиск"};
+constexpr Names kFindNames{"FindBar",  "Найти:",    "FindText", "FindCase",
+                           "FindNote", "FindClose", "Поиск",    "Закрыть поиск"};
 constexpr Names kFilterNames{"FilterBar",  "Фильтр:",     "FilterText", "FilterCase",
                              "FilterNote", "FilterClose", "Фильтр",     "Закрыть фильтр"};
 

@@ -3,12 +3,18 @@
 
 #include <QString>
 #include <memory>
+#include <string_view>
 
 namespace tirview::ui {
 
 class FilterPane;
 class SearchBar;
 class TextArea;
+
+/// `text` as the core's searches take it, for as long as `text` is not changed.
+inline std::u16string_view SearchText(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
 
 /// The work of one mode of a SearchBar; the bar tells it what the user did.
 class SearchMode {
