@@ -111,11 +111,15 @@ void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
 
 }  // namespace
 
+// The CPUs this process may use (its affinity, its quota), not those of the machine.
+unsigned UsableWorkers() {
+  return std::min(UsableCpuCount(), platform::PreferredWorkShares().most_workers);
+}
+
 unsigned ParallelWorkers(const std::filesystem::path& input) {
   std::error_code error;
   const std::uintmax_t bytes = std::filesystem::file_size(input, error);
-  // The CPUs this process may use (its affinity, its quota), not those of the machine.
-  const unsigned cores = std::min(UsableCpuCount(), platform::PreferredWorkShares().most_workers);
+  const unsigned cores = UsableWorkers();
   if (error || bytes / kRecordSize < kParallelRecords || cores < 2) return 0;
   return cores;
 }
