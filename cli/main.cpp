@@ -262,7 +262,7 @@ bool DumpInputs(const Arguments& args, const tirview::platform::ByteWriter& outp
   outcome.header_due = args.style == tirview::cli::LineStyle::kCsv;
   const std::size_t count = args.inputs.size();
   const unsigned workers = count > 1 ? tirview::cli::UsableWorkers() : 0;
-  const std::size_t most_ahead = workers > 1 ? workers : 0;
+  std::size_t most_ahead = workers > 1 ? workers : 0;
   const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
   // The inputs from the current one to ahead_end, when any, are being read ahead in order. The
   // futures' threads are waited for however this ends.
@@ -270,8 +270,13 @@ bool DumpInputs(const Arguments& args, const tirview::platform::ByteWriter& outp
   std::size_t ahead_end = 0;
   for (std::size_t i = 0; i < count; ++i) {
     while (ahead_end < count && ahead.size() < most_ahead && ReadsAhead(args.inputs[ahead_end])) {
-      ahead.push_back(std::async(std::launch::async, tirview::cli::DumpAhead,
-                                 args.inputs[ahead_end].Path(), settings, args.style));
+      try {
+        ahead.push_back(std::async(std::launch::async, tirview::cli::DumpAhead,
+                                   args.inputs[ahead_end].Path(), settings, args.style));
+      } catch (const std::system_error&) {
+        most_ahead = 0;  // no thread to be had: the rest go in their turn
+        break;
+      }
       ++ahead_end;
     }
     if (ahead.empty()) {

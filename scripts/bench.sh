@@ -39,6 +39,9 @@ on_four() { taskset -c "$four" "$@"; }
 echo "== core: decode + format, one core; the text area's document"
 on_four "$build"/bin/core_bench --benchmark_filter=-'Find|Filter' 
 
+echo "== core: the summary of 10,000,000 records, each its own number, on cores 0-3 (goal: 0.3 s)"
+taskset -c 0-3 "$build"/bin/core_bench --benchmark_filter='Summary10M'
+
 echo "== core: a document of 10,000,000 records made in memory"
 on_four "$build"/bin/document_load_bench 10000000
 

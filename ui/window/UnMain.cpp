@@ -22,6 +22,7 @@
 #include "placement/FormStorage.h"
 #include "shared/ErrorDisplay.h"
 #include "shared/WindowLook.h"
+#include "summary/SummaryDialog.h"
 #include "text/TextArea.h"
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
@@ -82,6 +83,8 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
 }
 
 TForm1::~TForm1() {
+  // The summary reads the text area's document: it goes before the text area does.
+  delete std::exchange(summary_, nullptr);
   // QWidget's own destructor still moves the focus and empties the text area; by then this
   // object is no longer a TForm1, so nothing may call back into it.
   disconnect(qApp, nullptr, this, nullptr);

@@ -35,8 +35,9 @@ void TForm1::CreateFilterActions() {
   // Records that grow the followed file wait while a search or a filter reads the document,
   // and while a save's threads read its records.
   follow_->SetBusyTest([this] {
-    return find_bar_->IsRunning() || filter_bar_->IsRunning() || IsSaving();
+    return find_bar_->IsRunning() || filter_bar_->IsRunning() || IsSaving() || IsSummarizing();
   });
+  CreateSummaryAction();
 }
 
 void TForm1::SaveFilteredLines() {
