@@ -3,13 +3,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "clickhouse_schema.h"
@@ -19,6 +22,7 @@
 #include "output.h"
 #include "parallel_dump.h"
 #include "progress.h"
+#include "read_ahead.h"
 #include "stdin_dump.h"
 #include "tirview/core/file/io_error.h"
 #include "tirview/core/file/loader.h"
@@ -201,26 +205,91 @@ bool ReportInputError(const Input& input) {
   return true;
 }
 
-// The inputs one after another into `output`, each whole before the next begins; returns
-// whether any failed.
-bool DumpInputs(const Arguments& args, const tirview::platform::ByteWriter& output) {
-  bool header_due = args.style == tirview::cli::LineStyle::kCsv;
+// Whether `input` is small enough to be read ahead of its turn on a thread of its own: one
+// that would take one thread anyway.
+bool ReadsAhead(const Input& input) {
+  return !input.FromStandardInput() && tirview::cli::ParallelWorkers(input.Path()) == 0;
+}
+
+// What the inputs have come to so far.
+struct Outcome {
+  bool header_due = false;  // no CSV input has opened yet
   bool failed = false;
   bool any_whole = false;
-  for (const Input& input : args.inputs) {
-    // Standard input has no size to show progress against.
-    tirview::cli::TerminalProgress progress(input.FromStandardInput() ? "" : input.Path());
-    try {
-      DumpLines(input, args.style, output, progress, header_due);
-      any_whole = true;
-    } catch (...) {
-      progress.Clear();
-      if (!ReportInputError(input)) throw;
-      failed = true;
-    }
+};
+
+// Writes the dump of `input` made ahead, in its turn: its header only while none went out.
+void WriteAhead(const Input& input, tirview::cli::ReadAhead ahead,
+                const tirview::platform::ByteWriter& output, Outcome& outcome) {
+  if (tirview::cli::interrupted) throw Interrupted{};
+  std::string_view bytes = ahead.bytes;
+  if (ahead.opened && !outcome.header_due) bytes.remove_prefix(tirview::kCsvHeader.size());
+  if (ahead.opened) outcome.header_due = false;
+  output(bytes);
+  if (!ahead.error) {
+    outcome.any_whole = true;
+    return;
   }
-  if (!any_whole) throw NothingRead{};
-  return failed;
+  try {
+    std::rethrow_exception(ahead.error);
+  } catch (...) {
+    if (!ReportInputError(input)) throw;
+    outcome.failed = true;
+  }
+}
+
+// Dumps `input` in its turn, straight into `output`.
+void DumpInTurn(const Input& input, const Arguments& args,
+                const tirview::platform::ByteWriter& output, Outcome& outcome) {
+  // Standard input has no size to show progress against.
+  tirview::cli::TerminalProgress progress(input.FromStandardInput() ? "" : input.Path());
+  try {
+    DumpLines(input, args.style, output, progress, outcome.header_due);
+    outcome.any_whole = true;
+  } catch (...) {
+    progress.Clear();
+    if (!ReportInputError(input)) throw;
+    outcome.failed = true;
+  }
+}
+
+// The inputs one after another into `output`, each whole before the next begins; returns
+// whether any failed. Of several, the small ones coming next are read ahead, as many at once as
+// there are CPUs to use, so that a folder of small files keeps them busy as a large file does;
+// a large file or standard input is dumped in its turn, on threads of its own.
+bool DumpInputs(const Arguments& args, const tirview::platform::ByteWriter& output) {
+  Outcome outcome;
+  outcome.header_due = args.style == tirview::cli::LineStyle::kCsv;
+  const std::size_t count = args.inputs.size();
+  const unsigned workers = count > 1 ? tirview::cli::UsableWorkers() : 0;
+  std::size_t most_ahead = workers > 1 ? workers : 0;
+  const tirview::FormatSettings settings = tirview::platform::ReadRegionalSettings();
+  // The inputs from the current one to ahead_end, when any, are being read ahead in order. The
+  // futures' threads are waited for however this ends.
+  std::deque<std::future<tirview::cli::ReadAhead>> ahead;
+  std::size_t ahead_end = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    while (ahead_end < count && ahead.size() < most_ahead && ReadsAhead(args.inputs[ahead_end])) {
+      try {
+        ahead.push_back(std::async(std::launch::async, tirview::cli::DumpAhead,
+                                   args.inputs[ahead_end].Path(), settings, args.style));
+      } catch (const std::system_error&) {
+        most_ahead = 0;  // no thread to be had: the rest go in their turn
+        break;
+      }
+      ++ahead_end;
+    }
+    if (ahead.empty()) {
+      DumpInTurn(args.inputs[i], args, output, outcome);
+      ahead_end = i + 1;
+      continue;
+    }
+    tirview::cli::ReadAhead done = ahead.front().get();
+    ahead.pop_front();
+    WriteAhead(args.inputs[i], std::move(done), output, outcome);
+  }
+  if (!outcome.any_whole) throw NothingRead{};
+  return outcome.failed;
 }
 
 // Errors of an input are told under its name and the next one goes on; those of the output

@@ -10,6 +10,9 @@
 
 namespace tirview::cli {
 
+/// How many threads tirdump may keep busy at once: the CPUs it may use, within what pays.
+unsigned UsableWorkers();
+
 /// How many worker threads should format the lines of `input`; 0 when a single thread
 /// serves it as well (a small file, or a machine with one core).
 unsigned ParallelWorkers(const std::filesystem::path& input);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Benchmarks: core's decode and format throughput, tirdump against xxd over one file, then the
-# viewer's window over 1,000,000 and 10,000,000 records, Find, the filter and the load against
-# grep and cat over the same lines, and the CPU a key costs the viewer on an X server (one of
-# its own) against glogg.
+# Benchmarks: core's decode and format throughput, tirdump against xxd over one file, tirdump over
+# many files and into ClickHouse, then the viewer's window over 1,000,000 and 10,000,000 records,
+# Find, the filter and the load against grep and cat over the same lines, and the CPU a key costs
+# the viewer on an X server (one of its own) against glogg.
 # Figures only; nothing here passes or fails on speed. Each goal is printed as a ratio of two
 # figures of this run over the same number of lines.
 #
@@ -38,6 +38,9 @@ on_four() { taskset -c "$four" "$@"; }
 
 echo "== core: decode + format, one core; the text area's document"
 on_four "$build"/bin/core_bench --benchmark_filter=-'Find|Filter' 
+
+echo "== core: the summary of 10,000,000 records, each its own number, on cores 0-3 (goal: 0.3 s)"
+taskset -c 0-3 "$build"/bin/core_bench --benchmark_filter='Summary10M'
 
 echo "== core: a document of 10,000,000 records made in memory"
 on_four "$build"/bin/document_load_bench 10000000
@@ -89,6 +92,9 @@ awk -v x="$xxd_ms" -v t="$tirdump_ms" 'BEGIN {
   if (t < 1) t = 1
   printf "ratio xxd/tirdump:          %.1f (goal: at least 10)\n", x / t
 }'
+
+# Many files through tirdump, and their records into ClickHouse: one server and two shards.
+scripts/bench-clickhouse.sh "$build"
 
 # The window's load of 10M records, against the commit before the records were packed, built
 # once into the build folder from its own sources with today's ui_bench (its --load mode), the

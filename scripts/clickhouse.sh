@@ -7,12 +7,14 @@
 #       servers of the cluster `calls_shards` (one shard each, on 127.0.0.1), for Distributed
 #   scripts/clickhouse.sh stop DIR
 #       stops the server of DIR, if it runs, and waits until it has ended
+#   scripts/clickhouse.sh ports N
+#       prints N different ports of 127.0.0.1 that nothing listens on now
 set -euo pipefail
 # Debian puts the server where a user's PATH does not look.
 PATH=$PATH:/usr/sbin
 
 usage() {
-  echo "usage: $0 start DIR PORT [SHARD_PORT...] | stop DIR" >&2
+  echo "usage: $0 start DIR PORT [SHARD_PORT...] | stop DIR | ports N" >&2
   exit 2
 }
 
@@ -107,8 +109,21 @@ stop() {
   rm -f "$dir/server.pid"
 }
 
+# Ports tried at random above those systems hand out themselves, until one refuses a connection.
+ports() {
+  [ $# -eq 1 ] || usage
+  local taken=" " port
+  while [ $(($(wc -w <<< "$taken"))) -lt "$1" ]; do
+    port=$((20000 + RANDOM % 12000))
+    case "$taken" in *" $port "*) continue ;; esac
+    if ! (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then taken="$taken$port "; fi
+  done
+  echo $taken
+}
+
 case "${1:-}" in
   start) shift; start "$@" ;;
   stop) shift; stop "$@" ;;
+  ports) shift; ports "$@" ;;
   *) usage ;;
 esac

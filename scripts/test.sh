@@ -18,17 +18,21 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTIRVIEW_WERROR=$werror >/dev/nu
 stage "Release: build" cmake --build build -j"$jobs"
 stage "Release: tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRVIEW_SANITIZE=ON -DTIRVIEW_BENCH=OFF \
-  -DTIRVIEW_WERROR=$werror >/dev/null
+# Line tables are all a sanitizer's report needs of debug information, at a fraction of its cost.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DTIRVIEW_SANITIZE=ON \
+  -DTIRVIEW_BENCH=OFF -DTIRVIEW_WERROR=$werror >/dev/null
 stage "ASan+UBSan: build" cmake --build build-asan -j"$jobs"
 # Qt's own libraries are not instrumented; leaks inside them are not ours to chase.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   stage "ASan+UBSan: tests" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # tirdump's and the core's tests (the core packs loaded records and shares large searches
-# on threads of its own): Qt is not instrumented, the viewer is not built.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRVIEW_TSAN=ON -DTIRVIEW_GUI=OFF \
-  -DTIRVIEW_BENCH=OFF -DTIRVIEW_WERROR=$werror >/dev/null
+# on threads of its own): Qt is not instrumented, the viewer is not built. Line tables are all
+# its reports need of debug information. Without precompiled headers: with them GCC 12 sees
+# out-of-bounds copies in the standard strings that its instrumented code cannot reach.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DTIRVIEW_TSAN=ON -DTIRVIEW_GUI=OFF \
+  -DTIRVIEW_PCH=OFF -DTIRVIEW_BENCH=OFF -DTIRVIEW_WERROR=$werror >/dev/null
 stage "TSan: build" cmake --build build-tsan -j"$jobs" --target cli_tests core_tests
-TSAN_OPTIONS=halt_on_error=1 stage "TSan: tirdump tests" ctest --test-dir build-tsan -L cli --output-on-failure -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1 stage "TSan: core tests" build-tsan/bin/core_tests
+TSAN_OPTIONS=halt_on_error=1 stage "TSan: tests" \
+  ctest --test-dir build-tsan -L 'core|cli' --output-on-failure -j"$jobs"

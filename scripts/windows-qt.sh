@@ -31,9 +31,25 @@ options=(
   -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_png=OFF -DFEATURE_system_doubleconversion=OFF
+  # What none of the three programs shows or uses, for a fifth less of the build: graphics
+  # views and effects, widgets and dialogs of other kinds, gestures, rich-text writers and
+  # readers, PDF, animated images, the tray, session management, processes and shared memory.
+  # (The CBOR reader and writer stay: plugin loading needs them; the styles need QInputDialog.)
+  -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF -DFEATURE_mdiarea=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_colordialog=OFF
+  -DFEATURE_fontdialog=OFF -DFEATURE_wizard=OFF -DFEATURE_undoview=OFF -DFEATURE_undocommand=OFF
+  -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF -DFEATURE_splashscreen=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_errormessage=OFF -DFEATURE_textbrowser=OFF -DFEATURE_columnview=OFF
+  -DFEATURE_tablewidget=OFF -DFEATURE_treewidget=OFF -DFEATURE_listwidget=OFF
+  -DFEATURE_gestures=OFF -DFEATURE_scroller=OFF -DFEATURE_whatsthis=OFF -DFEATURE_toolbox=OFF
+  -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_pdf=OFF -DFEATURE_movie=OFF -DFEATURE_imageformat_ppm=OFF
+  -DFEATURE_imageformat_xbm=OFF -DFEATURE_systemtrayicon=OFF -DFEATURE_sessionmanager=OFF
+  -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF -DFEATURE_process=OFF
 )
 # Raise the recipe's number when a change to the steps below changes what they build.
-recipe=1
+recipe=2
 hash=$( { echo "$recipe"; printf '%s\n' "${options[@]}"; cat "$toolchain"; } | sha256sum | cut -c1-12)
 key=qt-$qt_version-mingw$mingw_version-$hash
 prefix=$cache/$key
@@ -51,7 +67,7 @@ fi
 work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
-echo "Qt for Windows: building $key (a first build takes some 80 CPU-minutes)" >&2
+echo "Qt for Windows: building $key (a first build takes some 35 CPU-minutes)" >&2
 (cd "$work" && apt-get source -q "qt6-base=$qt_version" >"$work/source.log" 2>&1) || {
   cat "$work/source.log" >&2; exit 1; }
 src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)

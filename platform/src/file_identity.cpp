@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cstring>
+
+#include "tirview/core/file/long_path.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +59,7 @@ bool SameFile(const std::optional<FileId>& a, const std::optional<FileId>& b) {
 // file stands in the way; FILE_FLAG_BACKUP_SEMANTICS lets a folder be opened too.
 std::optional<FileId> FileIdOf(const std::filesystem::path& path) {
   const HANDLE handle =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(LongPathForm(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   const std::optional<FileId> id = IdOfHandle(handle);

@@ -17,6 +17,7 @@
 
 #include "save_temporaries.h"
 #include "tirview/core/file/io_error.h"
+#include "tirview/core/file/long_path.h"
 #include "tirview/platform/file_identity.h"
 #include "tirview/program_info.h"
 
@@ -213,9 +214,14 @@ void PutInPlace(const fs::path& temporary, const fs::path& name, bool old) {
 // the file itself could be written: a failure or a cancel half-way would leave neither the old
 // text nor the new one.
 [[noreturn]] void FailNoTemporary(const fs::path& name, DWORD err) {
-  const fs::path folder = fs::absolute(FolderOf(name)).lexically_normal();
+  std::wstring folder = fs::absolute(FolderOf(name)).lexically_normal().wstring();
+  // Told as the user knows it, without the extended-length prefix of a long path.
+  if (folder.rfind(LR"(\\?\UNC\)", 0) == 0)
+    folder = LR"(\\)" + folder.substr(8);
+  else if (folder.rfind(LR"(\\?\)", 0) == 0)
+    folder = folder.substr(4);
   throw SaveError(SaveErrorKind::kNoTemporary, static_cast<int>(err),
-                  NoTemporaryText(QString::fromStdWString(folder.wstring()), static_cast<int>(err)));
+                  NoTemporaryText(QString::fromStdWString(folder), static_cast<int>(err)));
 }
 
 void Replace(const fs::path& name, bool old,
@@ -246,8 +252,9 @@ void Replace(const fs::path& name, bool old,
 // CON, COM1) opens as something other than a disk file and is written directly, never
 // replaced; a folder, a read-only file or one another program holds refuses, with the
 // system's reason.
-void SaveTo(const fs::path& path, const std::function<void(const ByteWriter&)>& produce,
+void SaveTo(const fs::path& given, const std::function<void(const ByteWriter&)>& produce,
             const SafeSaveOptions& options) {
+  const fs::path path = LongPathForm(given);
   for (const fs::path& name : options.inputs) {
     if (name.empty()) continue;
     const std::optional<FileId> input = FileIdOf(name);

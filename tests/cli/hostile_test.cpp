@@ -504,6 +504,17 @@ TEST_P(ReadFault, EveryLineReadBeforeTheErrorIsWrittenFirst) {
   EXPECT_TRUE(full_.compare(0, good, r.out) == 0);
 }
 
+// Among several files, the lines before the bad spot come in the file's turn, the error is told
+// and the next file goes on, whether the file was read ahead of its turn or in it.
+TEST_P(ReadFault, AFileFailingAmongOthersKeepsItsTurn) {
+  const ProcessResult r = Tirdump({input_, kFixture, input_}, faulty_);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string told = "tirdump: " + input_ + ": Ошибка ввода/вывода 1117\n";
+  EXPECT_EQ(r.err, told + told);
+  const std::string good = full_.substr(0, EndOfLines(full_, kGoodRecords));
+  EXPECT_TRUE(r.out == good + Expected() + good);
+}
+
 TEST_P(ReadFault, AnOutputFileIsNotReplaced) {
   WriteFile(dir_ / "old.txt", "old text");
   const ProcessResult r = Tirdump({"-o", dir_ / "old.txt", input_}, faulty_);

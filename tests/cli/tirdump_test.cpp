@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "expected_lines.h"
 #include "process.h"
+#include "tirview/core/file/long_path.h"
 #include "tirview/core/record/record.h"
 #include "tirview/core/record/record_line.h"
 #include "tirview/platform/cp1251.h"
@@ -44,6 +46,31 @@ TEST(Tirdump, WritesTheFixtureToStandardOutput) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Expected());
+}
+
+// Past the old limit of 260 characters, on Windows too: the programs hand such paths to the
+// system in the extended-length form. The test's own files are made the same way.
+TEST(Tirdump, ReadsAndWritesPathsOfThreeHundredCharacters) {
+  TempDir dir;
+  const std::filesystem::path folder =
+      std::filesystem::path(dir / std::string(150, 'a')) / std::string(150, 'b');
+  ASSERT_TRUE(std::filesystem::create_directories(LongPathForm(folder)));
+  const std::filesystem::path input = folder / "calls.buf";
+  const std::filesystem::path output = folder / "out.txt";
+  ASSERT_GE(std::filesystem::absolute(output).native().size(), 300u);
+  {
+    std::ofstream in(LongPathForm(input), std::ios::binary);
+    in << ReadFile(kFixture);
+  }
+  const ProcessResult r = Tirdump({"-o", output.string(), input.string()});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  std::ifstream out(LongPathForm(output), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, Expected());
+  out.close();
+  std::error_code error;
+  std::filesystem::remove_all(LongPathForm(std::filesystem::path(dir / std::string(150, 'a'))), error);
 }
 
 TEST(Tirdump, ReplacesTheOutputFileAndLeavesNoTemporaryFile) {

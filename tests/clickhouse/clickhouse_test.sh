@@ -55,19 +55,6 @@ awk -v dir="$tmp" '
 blocks=$(ls "$tmp"/block-*.sh | wc -l)
 [ "$blocks" -ge 5 ] || { echo "FAIL: the README's ClickHouse section has $blocks blocks"; exit 1; }
 
-# Sets `port` to one of 127.0.0.1 that nothing listens on, none of those taken before.
-taken=""
-free_port() {
-  while :; do
-    port=$((20000 + RANDOM % 40000))
-    case " $taken " in *" $port "*) continue ;; esac
-    if ! (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then
-      taken="$taken $port"
-      return
-    fi
-  done
-}
-
 # Runs README block $1 after the settings of this run, in place of the README's own (block 1).
 settings=""
 run_block() {
@@ -80,13 +67,11 @@ on_cluster() { sed -e 's/--port \$one/--port $'"$1"'/' -e 's/FROM calls /FROM ca
 # Runs the blocks in order with `files`; each question's answer lands beside it in .out, the
 # cluster's in .shard1 and .shard2.
 run_way() {
-  local name=$1 files=$2 block n port one shard1
-  free_port && one=$port
-  free_port && shard1=$port
-  free_port
+  local name=$1 files=$2 block n ports
+  read -r -a ports <<< "$("$src"/scripts/clickhouse.sh ports 3)"
   settings="PATH=$bin:\$PATH
 data=$tmp/$name
-one=$one shard1=$shard1 shard2=$port
+one=${ports[0]} shard1=${ports[1]} shard2=${ports[2]}
 files=\"$files\""
   for n in $(seq 2 "$blocks"); do
     block=$tmp/block-$n.sh

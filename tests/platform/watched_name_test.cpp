@@ -17,6 +17,10 @@
 namespace tirview::platform {
 namespace {
 
+// Names that are not UTF-8 are a Unix matter; Windows names are UTF-16, which Qt spells
+// exactly.
+#ifndef _WIN32
+
 namespace fs = std::filesystem;
 
 // Well past the moment the system takes to tell of a write, on a loaded machine.
@@ -37,10 +41,8 @@ TEST(WatchedNameTest, TheWatcherHearsOfAnAppendWhateverTheName) {
   const Case cases[] = {
       {"ASCII", "calls.buf", true},
       {"UTF-8", "\xd0\x97\xd0\xb2\xd0\xbe\xd0\xbd\xd0\xbe\xd0\xba.buf", true},
-#ifndef _WIN32
       {"code page 1251", "\xcf\xf0\xe8\xec\xe5\xf0.buf", false},
       {"a lone byte", "bad_\xff.buf", false},
-#endif
   };
   for (const Case& c : cases) {
     const fs::path path = fs::path(dir.path().toStdString()) / c.file;
@@ -63,6 +65,8 @@ TEST(WatchedNameTest, TheWatcherHearsOfAnAppendWhateverTheName) {
     fs::remove(path);
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace tirview::platform

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "main_window_fixture.h"
-#include "window/FilterBar.h"
+#include "window/SearchBar.h"
 #include "window/FilterPane.h"
 #include "tirview/core/search/document_filter.h"
 
@@ -27,7 +27,7 @@ class FilterTest : public MainWindowTest {
     MainWindowTest::SetUp();
     path = WriteFile(dir, QStringLiteral("calls.buf"), MakeRecords(kRecords));
     Open(path);
-    bar = form->findChild<FilterBar*>("FilterBar");
+    bar = form->findChild<SearchBar*>("FilterBar");
     pane = form->findChild<FilterPane*>("FilterPane");
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(pane, nullptr);
@@ -63,7 +63,7 @@ class FilterTest : public MainWindowTest {
   }
 
   QString path;
-  FilterBar* bar = nullptr;
+  SearchBar* bar = nullptr;
   FilterPane* pane = nullptr;
 };
 
@@ -211,6 +211,19 @@ TEST_F(FilterTest, ANewLoadIsFilteredAgainOnceItEnds) {
   EXPECT_EQ(pane->Lines(), Expect(QStringLiteral("8123456"), false).lines);
 }
 
+// A file that cannot be opened leaves the text as it was, and the pane with it.
+TEST_F(FilterTest, AFailedOpenKeepsThePaneAsTheTextIs) {
+  Filter(QStringLiteral("8123456"));
+  const std::vector<std::int64_t> kept = pane->Lines();
+  const QString note = bar->Note();
+  testing::CapturedErrors errors;
+  Open(dir.filePath(QStringLiteral("missing.buf")));
+  EXPECT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(pane->Lines(), kept);
+  EXPECT_EQ(bar->Note(), note);
+  EXPECT_TRUE(pane->isVisible());
+}
+
 // A filter long enough to hand over: Enter with another text during it ends it, and the pane
 // shows the lines of the new text.
 TEST_F(FilterTest, ANewEnterEndsTheRunningFilter) {
@@ -218,7 +231,7 @@ TEST_F(FilterTest, ANewEnterEndsTheRunningFilter) {
   auto* field = form->findChild<QLineEdit*>("FilterText");
   bool entered = false;
   AtEachHandover([&] {
-    if (!bar->IsFiltering() || entered) return;
+    if (!bar->IsRunning() || entered) return;
     entered = true;
     field->setText(QStringLiteral("8123456"));
     QTest::keyClick(field, Qt::Key_Return);

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <vector>
 
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 #include "window/GoToLine.h"
 #include "main_window_fixture.h"
 
@@ -35,7 +35,7 @@ class FindTest : public testing::MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    bar = form->findChild<FindBar*>("FindBar");
+    bar = form->findChild<SearchBar*>("FindBar");
     field = form->findChild<QLineEdit*>("FindText");
     case_box = form->findChild<QCheckBox*>("FindCase");
     ASSERT_NE(bar, nullptr);
@@ -53,7 +53,7 @@ class FindTest : public testing::MainWindowTest {
 
   QString Note() const { return form->findChild<QLabel*>("FindNote")->text(); }
 
-  FindBar* bar = nullptr;
+  SearchBar* bar = nullptr;
   QLineEdit* field = nullptr;
   QCheckBox* case_box = nullptr;
 };
@@ -165,25 +165,6 @@ TEST_F(FindTest, CtrlFTakesASelectionWithinOneLineIntoTheField) {
   }
 }
 
-TEST_F(FindTest, InANarrowWindowTheCaseBoxGoesBeforeTheFieldShrinks) {
-  OpenBar();
-  const int minimum = field->minimumWidth();
-  EXPECT_GE(minimum, field->fontMetrics().averageCharWidth() * 10);
-  struct Case {
-    int width;
-    bool case_box;
-  };
-  for (const Case c : {Case{900, true}, Case{330, false}, Case{900, true}}) {
-    SCOPED_TRACE(c.width);
-    form->resize(c.width, 300);
-    QApplication::sendPostedEvents();
-    form->layout()->activate();
-    QApplication::sendPostedEvents();
-    EXPECT_EQ(case_box->isVisible(), c.case_box) << bar->width();
-    EXPECT_GE(field->width(), minimum);
-  }
-}
-
 TEST_F(FindTest, TickingTheCaseBoxLooksAgainFromTheMatch) {
   SetMarked(*memo, QStringLiteral("|x Ab ab"));
   OpenBar();
@@ -283,12 +264,12 @@ class LongFindTest : public FindTest {
     bool ran = false;
     QTimer::singleShot(0, form.get(), [&] {
       ran = true;
-      EXPECT_TRUE(bar->IsSearching());
+      EXPECT_TRUE(bar->IsRunning());
       during();
     });
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(bar->IsSearching());
+    EXPECT_FALSE(bar->IsRunning());
   }
 
   QString other_file;

@@ -18,7 +18,7 @@
 
 #include "main_window_fixture.h"
 #include "text/TextArea.h"
-#include "window/FilterBar.h"
+#include "window/SearchBar.h"
 #include "window/FilterPane.h"
 #include "window/FileFollow.h"
 #include "window/UnMain.h"
@@ -265,7 +265,7 @@ TEST_F(FollowTest, AnOpenFilterKeepsUpWithAppendedRecords) {
   field->setText(QStringLiteral("8123456"));
   QTest::keyClick(field, Qt::Key_Return);
   auto* pane = form->findChild<FilterPane*>("FilterPane");
-  auto* bar = form->findChild<FilterBar*>("FilterBar");
+  auto* bar = form->findChild<SearchBar*>("FilterBar");
   // Records 0 and 3 have that code, then the typed line.
   ASSERT_EQ(pane->Lines(), (std::vector<std::int64_t>{0, 3, 6}));
   Append(path, records.substr(6 * kRecordSize));
@@ -282,13 +282,13 @@ TEST_F(FollowTest, AFilterRunningWhileTheFileGrowsEndsAndThenTakesTheNewLines) {
   const QString path = WriteFile(dir, QStringLiteral("grow.buf"), records.substr(0, loaded));
   follow->setChecked(true);
   Open(path);
-  auto* bar = form->findChild<FilterBar*>("FilterBar");
+  auto* bar = form->findChild<SearchBar*>("FilterBar");
   auto* pane = form->findChild<FilterPane*>("FilterPane");
   bool appended = false;
   auto* timer = new QTimer(form.get());
   timer->setInterval(0);
   QObject::connect(timer, &QTimer::timeout, form.get(), [&] {
-    if (!bar->IsFiltering() || appended) return;
+    if (!bar->IsRunning() || appended) return;
     appended = true;
     Append(path, records.substr(loaded));
     QTest::qWait(100);  // the system says the file changed; the look must wait

@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, StartsIdleWithCaptionsMenusAndSize) {
             (QStringList{"Открыть", "Сохранить как", "Стоп", "Следить за файлом", "Выход"}));
   EXPECT_EQ(Captions(menus[1]->menu()->actions()),
             (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
-                         "", "Найти…", "Перейти к строке…", "Фильтр…"}));
+                         "", "Найти…", "Перейти к строке…", "Фильтр…", "Сводка…"}));
   const QToolBar* tools = form->findChild<QToolBar*>("ActionToolBar1");
   ASSERT_NE(tools, nullptr);
   EXPECT_EQ(Captions(tools->actions()), (QStringList{"Открыть", "Сохранить как", "Стоп", "Выход"}));
@@ -643,7 +643,7 @@ TEST_F(EditCommandsTest, TheRightButtonMenuHoldsTheEditCommands) {
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Captions(menu->actions()),
             (QStringList{"Вырезать", "Копировать", "Вставить", "Выделить все", "Назад", "Удалить",
-                         "", "Найти…", "Перейти к строке…", "Фильтр…", "", "Крупнее", "Мельче",
+                         "", "Найти…", "Перейти к строке…", "Фильтр…", "Сводка…", "", "Крупнее", "Мельче",
                          "Обычный размер"}));
   for (QAction* action : menu->actions())
     EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();

@@ -44,7 +44,9 @@ void FilterPane::FilteredLinesChanged(const FilteredChange& change) {
     verticalScrollBar()->setValue(0);
   } else if (RowCount() > change.rows_added) {
     // The picked rows stay on their lines.
-    const auto moved = [&](std::int64_t r) { return r >= change.first_row ? r + change.rows_added : r; };
+    const auto moved = [&](std::int64_t r) {
+      return r >= change.first_row ? r + change.rows_added : r;
+    };
     current_ = moved(current_);
     anchor_ = moved(anchor_);
   }

@@ -22,13 +22,13 @@
 #include "placement/FormStorage.h"
 #include "shared/ErrorDisplay.h"
 #include "shared/WindowLook.h"
+#include "summary/SummaryDialog.h"
 #include "text/TextArea.h"
 #include "tirview/platform/memory_reserve.h"
 #include "tirview/platform/regional_settings.h"
 #include "window/FileDrop.h"
-#include "window/FilterBar.h"
 #include "window/FilterPane.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 
 namespace tirview::ui {
 namespace {
@@ -83,6 +83,8 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<FileNameDialog> open,
 }
 
 TForm1::~TForm1() {
+  // The summary reads the text area's document: it goes before the text area does.
+  delete std::exchange(summary_, nullptr);
   // QWidget's own destructor still moves the focus and empties the text area; by then this
   // object is no longer a TForm1, so nothing may call back into it.
   disconnect(qApp, nullptr, this, nullptr);
@@ -117,10 +119,10 @@ void TForm1::CreateCentralArea() {
   // The filter's lines show between the text area and the bars, a third of the room.
   filter_pane_ = new FilterPane(Memo1->Document(), central);
   layout->addWidget(filter_pane_, 1);
-  filter_bar_ = new FilterBar(Memo1, filter_pane_, central);
+  filter_bar_ = new SearchBar(SearchBar::Mode::kFilter, Memo1, filter_pane_, central);
   layout->addWidget(filter_bar_);
 
-  find_bar_ = new FindBar(Memo1, central);
+  find_bar_ = new SearchBar(SearchBar::Mode::kFind, Memo1, nullptr, central);
   layout->addWidget(find_bar_);
 
   Panel = new QFrame(central);

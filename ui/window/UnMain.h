@@ -26,11 +26,11 @@ class QToolBar;
 
 namespace tirview::ui {
 
-class FilterBar;
 class FilterPane;
-class FindBar;
 class FormStorage;
+class SearchBar;
 class SaveJob;
+class SummaryDialog;
 class TextArea;
 
 /// The main window `Form1`; it is also the loader's window.
@@ -52,6 +52,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
   bool IsLoading() const { return load_.IsRunning(); }
   /// Whether a Save As is running.
   bool IsSaving() const { return save_ != nullptr; }
+  /// Whether the summary is being worked out (it hands the event loop control now and then).
+  bool IsSummarizing() const;
+  /// The summary dialog, once Сводка was chosen; else null.
+  SummaryDialog* Summary() const { return summary_; }
   /// Whether the text differs from the one last loaded or saved (edits undone make no
   /// difference).
   bool IsModified() const;
@@ -144,6 +148,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void SetStripNote(const QString& note);
   void CreateFilterActions();
   void SaveFilteredLines();
+  void CreateSummaryAction();
+  void ShowSummary();
 
   QMenuBar* MainMenuActionBar1 = nullptr;
   QToolBar* ActionToolBar1 = nullptr;
@@ -151,9 +157,10 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QFrame* Panel = nullptr;
   QProgressBar* ProgressBar = nullptr;
   QLabel* strip_note_ = nullptr;  // beside the progress bar, shown while no load runs
-  FindBar* find_bar_ = nullptr;
+  SearchBar* find_bar_ = nullptr;
   FilterPane* filter_pane_ = nullptr;
-  FilterBar* filter_bar_ = nullptr;
+  SearchBar* filter_bar_ = nullptr;
+  SummaryDialog* summary_ = nullptr;  // made when first asked for
   QMenu* edit_menu_ = nullptr;
   QMenu* text_menu_ = nullptr;  // the text area's context menu
 
@@ -171,7 +178,8 @@ class TForm1 : public QMainWindow, public LoadWindow {
   QAction* EditFind1 = nullptr;
   QAction* EditGoTo1 = nullptr;
   QAction* EditFilter1 = nullptr;
-  QAction* FilterSave1 = nullptr;  // in the filter pane's context menu
+  QAction* FilterSave1 = nullptr;
+  QAction* EditSummary1 = nullptr;  // in the filter pane's context menu
   QAction* Action2 = nullptr;
   QAction* ViewZoomIn1 = nullptr;
   QAction* ViewZoomOut1 = nullptr;

@@ -9,9 +9,8 @@
 #include "shared/ErrorDisplay.h"
 #include "text/TextArea.h"
 #include "window/Command.h"
-#include "window/FilterBar.h"
 #include "window/FilterPane.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 #include "window/SaveText.h"
 
 namespace tirview::ui {
@@ -20,7 +19,7 @@ void TForm1::CreateFilterActions() {
   EditFilter1 = MakeCommand(this, "EditFilter1", QStringLiteral("Фильтр…"), QStringLiteral("Правка"),
                             "Filter|Lists the lines that contain a text", QIcon());
   EditFilter1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-  connect(EditFilter1, &QAction::triggered, filter_bar_, &FilterBar::Open);
+  connect(EditFilter1, &QAction::triggered, filter_bar_, &SearchBar::Open);
 
   FilterSave1 = new QAction(QStringLiteral("Сохранить строки…"), this);
   FilterSave1->setObjectName("FilterSave1");
@@ -36,8 +35,9 @@ void TForm1::CreateFilterActions() {
   // Records that grow the followed file wait while a search or a filter reads the document,
   // and while a save's threads read its records.
   follow_->SetBusyTest([this] {
-    return find_bar_->IsSearching() || filter_bar_->IsFiltering() || IsSaving();
+    return find_bar_->IsRunning() || filter_bar_->IsRunning() || IsSaving() || IsSummarizing();
   });
+  CreateSummaryAction();
 }
 
 void TForm1::SaveFilteredLines() {

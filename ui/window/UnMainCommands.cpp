@@ -20,7 +20,7 @@
 #include "text/TextArea.h"
 #include "tirview/core/file/io_error.h"
 #include "window/Command.h"
-#include "window/FindBar.h"
+#include "window/SearchBar.h"
 #include "window/GoToLine.h"
 #include "window/MenuKeys.h"
 #include "window/SaveJob.h"
@@ -125,7 +125,7 @@ void TForm1::CreateEditActions() {
   EditFind1 = MakeCommand(this, "EditFind1", QStringLiteral("Найти…"), edit,
                           "Find|Finds text in the document", QIcon());
   EditFind1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  connect(EditFind1, &QAction::triggered, find_bar_, &FindBar::Open);
+  connect(EditFind1, &QAction::triggered, find_bar_, &SearchBar::Open);
 
   EditGoTo1 = MakeCommand(this, "EditGoTo1", QStringLiteral("Перейти к строке…"), edit,
                           "Go To Line|Moves the caret to a line by its number", QIcon());
@@ -209,7 +209,7 @@ void TForm1::CreateTextMenu() {
   text_menu_->setObjectName("TextMenu");
   text_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   text_menu_->addSeparator();
-  text_menu_->addActions({EditFind1, EditGoTo1, EditFilter1});
+  text_menu_->addActions({EditFind1, EditGoTo1, EditFilter1, EditSummary1});
   text_menu_->addSeparator();
   text_menu_->addActions({ViewZoomIn1, ViewZoomOut1, ViewZoomReset1});
   connect(text_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
@@ -230,7 +230,7 @@ void TForm1::CreateMenus() {
   edit_menu_->setObjectName("EditMenu");
   edit_menu_->addActions({EditCut2, EditCopy2, EditPaste2, EditSelectAll2, EditUndo2, EditDelete2});
   edit_menu_->addSeparator();
-  edit_menu_->addActions({EditFind1, EditGoTo1, EditFilter1});
+  edit_menu_->addActions({EditFind1, EditGoTo1, EditFilter1, EditSummary1});
   connect(edit_menu_, &QMenu::aboutToShow, this, &TForm1::UpdateEditCommands);
 
   MainMenuActionBar1->addAction(Action2);
@@ -313,6 +313,7 @@ void TForm1::UpdateEditCommands() {
   EditFind1->setEnabled(!Memo1->isHidden());
   EditGoTo1->setEnabled(!Memo1->isHidden());
   EditFilter1->setEnabled(!Memo1->isHidden());
+  EditSummary1->setEnabled(!Memo1->isHidden());
 }
 
 void TForm1::RunEditCommand(QAction* action, void (TextArea::*command)()) {

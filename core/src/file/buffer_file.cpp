@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "tirview/core/file/io_error.h"
+#include "tirview/core/file/long_path.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -53,7 +54,7 @@ int OpenReadOnly(const std::filesystem::path& path) {
   // No name at all is no file, as on every other system; Windows would call it a bad path.
   if (path.empty()) throw IoError(io_code::kFileNotFound);
   const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      CreateFileW(LongPathForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw IoError(static_cast<int>(GetLastError()));
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);

@@ -60,8 +60,7 @@ void FilteredLines::DocumentChanged(const DocumentChange& change) {
     Tell({FilteredChange::Kind::kReplaced, 0, 0});
     return;
   }
-  if (change.kind == ChangeKind::kAppended && following_ && !running_ &&
-      change.lines_removed == 0)
+  if (change.kind == ChangeKind::kAppended && following_ && !running_ && change.lines_removed == 0)
     return Added(change.first_line, change.lines_added);
   following_ = false;
 }
