@@ -1,10 +1,7 @@
 #include "chunk.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
-
-#include "tirview/core/record/record_csv.h"
 
 namespace tirview::cli {
 namespace {
@@ -19,10 +16,9 @@ constexpr std::size_t kLineRoom = 128;
 ChunkFormatter::ChunkFormatter(const BufferFile& file, const FormatSettings& settings,
                                LineStyle style, std::size_t chunk_records)
     : file_(file),
-      style_(style),
       chunk_records_(chunk_records),
       lines_(settings),
-      encoder_(RecordLinesAreAscii(settings)) {}
+      writer_(style, RecordLinesAreAscii(settings)) {}
 
 // Runs on a worker thread, where an escaping exception would end the program: it is kept
 // with the chunk instead and raised when the chunk's turn to be written comes.
@@ -54,7 +50,7 @@ void ChunkFormatter::FormatLines(Chunk& chunk) {
   }
   for (std::size_t i = 0; i < chunk.count; ++i) {
     DecodeRecord(records_[i], decoded_);
-    AppendLine(chunk.bytes);
+    writer_.Append(decoded_, lines_, chunk.bytes);
     chunk.line_ends.push_back(chunk.bytes.Size());
   }
 }
@@ -69,25 +65,6 @@ void ChunkFormatter::ReadRecords(Chunk& chunk, std::size_t planned) {
     if (got == 0) return;
     chunk.count += got;
   }
-}
-
-void ChunkFormatter::AppendLine(platform::ByteBuffer& out) {
-  if (style_ == LineStyle::kCsv) {
-    // Rows are ASCII whatever the settings.
-    line_.clear();
-    AppendCsvRow(decoded_, line_);
-    return out.Append(line_);
-  }
-  if (!encoder_.AsciiLines()) {
-    line_.clear();
-    lines_.AppendLine(decoded_, line_);
-    return encoder_.AppendLine(line_, out);
-  }
-  // An ASCII line is its own output: written straight into place, with no copy.
-  using platform::kLineBreak;
-  char* end = lines_.WriteLine(decoded_, out.Room(lines_.LineBound(decoded_) + kLineBreak.size()));
-  std::memcpy(end, kLineBreak.data(), kLineBreak.size());
-  out.SetEnd(end + kLineBreak.size());
 }
 
 }  // namespace tirview::cli

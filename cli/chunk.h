@@ -4,16 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <string>
 #include <vector>
 
 #include "line_style.h"
+#include "line_writer.h"
 #include "tirview/core/file/buffer_file.h"
 #include "tirview/core/record/format_settings.h"
 #include "tirview/core/record/record.h"
 #include "tirview/core/record/record_line.h"
 #include "tirview/platform/byte_buffer.h"
-#include "tirview/platform/saved_text.h"
 
 namespace tirview::cli {
 
@@ -45,16 +44,13 @@ class ChunkFormatter {
  private:
   void FormatLines(Chunk& chunk);
   void ReadRecords(Chunk& chunk, std::size_t planned);
-  void AppendLine(platform::ByteBuffer& out);
 
   const BufferFile& file_;
-  LineStyle style_;
   std::size_t chunk_records_;
   std::vector<RawRecord> records_;
   RecordLineFormatter lines_;
-  platform::SavedTextEncoder encoder_;
+  LineWriter writer_;
   DecodedRecord decoded_;  // reused, so a record allocates nothing once its strings have grown
-  std::string line_;
 };
 
 }  // namespace tirview::cli

@@ -5,7 +5,6 @@
 
 #include "interrupt.h"
 #include "tirview/core/record/record_csv.h"
-#include "tirview/core/record/record_line.h"
 
 namespace tirview::cli {
 namespace {
@@ -24,7 +23,7 @@ DumpWindow::DumpWindow(std::filesystem::path input, const platform::ByteWriter& 
       style_(style),
       header_due_(header_due),
       progress_(progress),
-      encoder_(RecordLinesAreAscii(settings_)) {
+      writer_(style, RecordLinesAreAscii(settings_)) {
   chunk_.Reserve(kChunkSize + 4096);
 }
 
@@ -46,14 +45,7 @@ void DumpWindow::ClearLines() {
 
 void DumpWindow::AppendRecord(const RawRecord& raw, const SharedLineFormatter& formatter) {
   DecodeRecord(raw, decoded_);
-  line_.clear();
-  if (style_ == LineStyle::kCsv) {
-    AppendCsvRow(decoded_, line_);
-    chunk_.Append(line_);
-  } else {
-    formatter->AppendLine(decoded_, line_);
-    encoder_.AppendLine(line_, chunk_);
-  }
+  writer_.Append(decoded_, *formatter, chunk_);
   if (chunk_.Size() >= kChunkSize) Flush();
 }
 

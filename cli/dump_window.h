@@ -2,16 +2,15 @@
 // The loader's window for tirdump: lines go to an output as code page 1251 with CR LF.
 
 #include <filesystem>
-#include <string>
 
 #include "line_style.h"
+#include "line_writer.h"
 #include "progress.h"
 #include "tirview/core/record/format_settings.h"
 #include "tirview/core/file/loader.h"
 #include "tirview/core/record/record.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/safe_save.h"
-#include "tirview/platform/saved_text.h"
 
 namespace tirview::cli {
 
@@ -49,12 +48,11 @@ class DumpWindow : public LoadWindow {
   LineStyle style_;
   bool& header_due_;
   TerminalProgress& progress_;
-  platform::SavedTextEncoder encoder_;
+  LineWriter writer_;
   platform::ByteBuffer chunk_;
-  // One decoded record and one line serve the whole load, so a record allocates nothing
-  // once their strings have grown.
+  // One decoded record serves the whole load, so a record allocates nothing once its
+  // strings have grown.
   DecodedRecord decoded_;
-  std::string line_;
   int percent_ = 0;
   bool stop_requested_ = false;
 };

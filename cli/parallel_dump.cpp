@@ -4,15 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-#include "chunk_pipeline.h"
+#include "chunk.h"
 #include "interrupt.h"
 #include "tirview/core/file/buffer_file.h"
 #include "tirview/core/file/loader.h"
 #include "tirview/core/record/record_csv.h"
-#include "tirview/core/system/system_resources.h"
+#include "tirview/core/system/ordered_pipeline.h"
+#include "tirview/core/system/work_threads.h"
 #include "tirview/platform/thread_hand_over.h"
 
 namespace tirview::cli {
@@ -22,6 +25,9 @@ namespace {
 constexpr std::uintmax_t kParallelRecords = 65536;
 // Chunks per worker: one being formatted, one formatted and waiting to be written.
 constexpr std::size_t kChunksPerWorker = 2;
+
+// Chunks read and formatted on worker threads, written back in file order.
+using ChunkPipeline = OrderedPipeline<Chunk>;
 
 // Plans the next chunk from `position` on, as far as the file reaches by the loader's own end
 // rule: false when no record is there now.
@@ -87,17 +93,23 @@ void WriteChunk(const Chunk& chunk, const platform::ByteWriter& output,
 }
 
 // The chunks are written while the pipeline lives; it stops its workers as it goes, on every
-// way out, before the caller may close the file they read.
+// way out, before the caller may close the file they read. The formatters are made here,
+// before any thread starts, so a failure to make one is an ordinary exception of this thread.
 void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
                  const FormatSettings& settings, LineStyle style, unsigned workers,
                  TerminalProgress& progress) {
-  const std::size_t chunk_records = platform::PreferredWorkShares().chunk_records;
-  ChunkPipeline pipeline(file, settings, style, workers, kChunksPerWorker * workers, chunk_records);
+  const std::size_t chunk_records = platform::PreferredChunkRecords();
+  std::vector<ChunkPipeline::Maker> makers;
+  for (unsigned i = 0; i < workers; ++i)
+    makers.emplace_back(
+        [formatter = std::make_shared<ChunkFormatter>(file, settings, style, chunk_records)](
+            Chunk& chunk) { formatter->Format(chunk); });
+  ChunkPipeline pipeline(kChunksPerWorker * workers, std::move(makers));
   std::uint64_t position = 0;
   std::exception_ptr plan_error;
   for (;;) {
     if (!plan_error) plan_error = FillPipeline(file, position, chunk_records, pipeline);
-    const Chunk* chunk = pipeline.WaitOldest();
+    const Chunk* chunk = pipeline.Oldest();
     if (chunk == nullptr) {
       if (plan_error) std::rethrow_exception(plan_error);
       return;
@@ -111,10 +123,8 @@ void WriteChunks(BufferFile& file, const platform::ByteWriter& output,
 
 }  // namespace
 
-// The CPUs this process may use (its affinity, its quota), not those of the machine.
-unsigned UsableWorkers() {
-  return std::min(UsableCpuCount(), platform::PreferredWorkShares().most_workers);
-}
+// As many as the CPUs this process may use (its affinity, its quota) and the dump gains from.
+unsigned UsableWorkers() { return WorkThreads(LongWork::kDumping); }
 
 unsigned ParallelWorkers(const std::filesystem::path& input) {
   std::error_code error;

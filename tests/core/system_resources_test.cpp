@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <thread>
+#include <vector>
+
+#include "tirview/core/system/work_threads.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -13,11 +17,19 @@
 namespace tirview {
 namespace {
 
+constexpr LongWork kEveryWork[] = {LongWork::kPacking, LongWork::kFind, LongWork::kFilter,
+                                    LongWork::kSaving, LongWork::kDumping};
+
 TEST(SystemResourcesTest, UsableCpusAreAtLeastOneAndNoMoreThanTheMachineHas) {
   const unsigned cpus = UsableCpuCount();
   EXPECT_GE(cpus, 1u);
   if (std::thread::hardware_concurrency() != 0) {
     EXPECT_LE(cpus, std::thread::hardware_concurrency());
+  }
+  // Long work keeps no more threads busy than there are CPUs to run them.
+  for (const LongWork kind : kEveryWork) {
+    EXPECT_GE(WorkThreads(kind), 1u);
+    EXPECT_LE(WorkThreads(kind), cpus);
   }
 }
 
@@ -36,8 +48,12 @@ TEST(SystemResourcesTest, AThreadPinnedToOneCpuUsesOne) {
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   const unsigned cpus = UsableCpuCount();
+  std::vector<unsigned> threads;
+  for (const LongWork kind : kEveryWork) threads.push_back(WorkThreads(kind));
   sched_setaffinity(0, sizeof saved, &saved);
   EXPECT_EQ(cpus, 1u);
+  // Every kind of long work then runs on one thread.
+  EXPECT_EQ(threads, std::vector<unsigned>(std::size(kEveryWork), 1u));
 }
 #endif
 

@@ -118,6 +118,25 @@ TEST_F(SaveAsTest, CsvHoldsTheRowsOfTheLinesInRecordFormEditsIncludedAndTellsHow
   EXPECT_TRUE(form->IsModified());
 }
 
+// A full disk (a tmpfs of 1 MB, far less than the text) fails the save with the old file whole
+// and no temporary file left.
+TEST_F(SaveAsTest, AFullDiskKeepsTheOldFileWholeAndLeavesNoTemporaryFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  Load(100000);
+  const QString disk = dir.filePath("disk");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("disk"));
+  if (QProcess::execute("/bin/mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", disk}) != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QString target = WriteFile(dir, "disk/out.txt", "old text");
+  SaveAs(target);
+  const QByteArray old_text = ReadFile(target);
+  const QStringList names = QDir(disk).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  QProcess::execute("/bin/umount", {disk});
+  EXPECT_EQ(errors.texts, std::vector<QString>{QStringLiteral("Ошибка записи потока.")});
+  EXPECT_EQ(old_text, QByteArray("old text"));
+  EXPECT_EQ(names, QStringList{"out.txt"});
+}
+
 TEST_F(SaveAsTest, CancelledHalfWayItLeavesTheOldFileWholeAndNoTemporaryFile) {
   Load(1000000);
   const QString target = WriteFile(dir, "out.txt", "old text");

@@ -1,9 +1,9 @@
 // The search bar's filter mode: the lines that hold its text, listed in the filter's pane and
 // summed up in the bar's note.
-#include <QCoreApplication>
 #include <QTimer>
 #include <utility>
 
+#include "shared/EventHandover.h"
 #include "text/TextArea.h"
 #include "tirview/core/search/document_filter.h"
 #include "window/FilterPane.h"
@@ -89,9 +89,11 @@ bool FilterMode::FilterOnce(const Needle& needle) {
   }
   const TextDocument& doc = area_.Document();
   const std::uint64_t revision = doc.Revision();
+  EventHandover handover;
   const FilterProgress progress = [&](std::int64_t) {
+    if (!handover.Due()) return true;
     if (bar_.Note() != kFiltering) bar_.SetNote(kFiltering);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handover.HandOver();
     return !(restart_pending_ || !bar_.isVisible() || area_.isHidden() ||
              doc.Revision() != revision);
   };

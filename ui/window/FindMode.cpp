@@ -1,10 +1,9 @@
 // The search bar's find mode: the matches of its text selected in the text area.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLayout>
 #include <QShortcut>
 #include <optional>
 
+#include "shared/EventHandover.h"
 #include "text/TextArea.h"
 #include "tirview/core/search/document_find.h"
 #include "window/SearchBar.h"
@@ -20,11 +19,6 @@ const QString kSearching = QStringLiteral("Поиск…");
 
 // A selection taken into the field by Ctrl+F: a word or a few, not a page.
 constexpr qsizetype kMaxTakenSelection = 200;
-
-// A search that calls back at all hands control to the event loop at once, then about this
-// often, as a load does: the window repaints and takes typing without the search costing
-// noticeably more.
-constexpr qint64 kHandoverMs = 10;
 
 class FindMode final : public SearchMode {
  public:
@@ -118,12 +112,13 @@ void FindMode::SearchOnce(Step step) {
   // ends the search: an edit, a load, a click that moved the caret, the bar or the window
   // closed.
   bool abandoned = false;
-  QElapsedTimer since_handover;  // invalid: the first call hands over at once
+  // A search that calls back at all hands control to the event loop as a load does: the
+  // window repaints and takes typing without the search costing noticeably more.
+  EventHandover handover;
   const FindProgress progress = [&](std::int64_t) {
-    if (since_handover.isValid() && since_handover.elapsed() < kHandoverMs) return true;
+    if (!handover.Due()) return true;
     if (bar_.Note() != kSearching) bar_.SetNote(kSearching);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    since_handover.start();
+    handover.HandOver();
     abandoned = refine_pending_ || !bar_.isVisible() || area_.isHidden() ||
                 doc.Revision() != revision || area_.CaretState() != caret;
     return !abandoned;

@@ -2,7 +2,7 @@
 // The main window's load: whether one runs, what was asked of it meanwhile, and when it hands
 // control to the event loop next.
 
-#include <QElapsedTimer>
+#include "shared/EventHandover.h"
 
 namespace tirview::ui {
 
@@ -16,7 +16,7 @@ class LoadState {
     /// The load starts running; its first hand-over is due at once.
     explicit Running(LoadState& state) : state_(state) {
       state_.running_ = true;
-      state_.since_handover_.invalidate();
+      state_.handover_.Reset();
       state_.calls_to_clock_ = 0;
     }
     ~Running() { state_.running_ = false; }
@@ -46,8 +46,7 @@ class LoadState {
   bool TakeClose() { return Take(close_); }
 
   /// Whether the load should hand control to the event loop now, asked after each record: at
-  /// its start, then about every 10 ms. A person cannot tell 10 ms apart; handling events
-  /// after every record would cost more than the whole load.
+  /// its start, then about every 10 ms.
   bool HandoverDue() {
     // Reading the clock costs as much as taking a record in, so it is read only every few
     // hundred records: far less than a millisecond's worth.
@@ -56,7 +55,7 @@ class LoadState {
       return false;
     }
     calls_to_clock_ = kRecordsPerClockReading - 1;
-    return !since_handover_.isValid() || since_handover_.nsecsElapsed() >= kHandoverIntervalNs;
+    return handover_.Due();
   }
   /// How many records may come before the next HandoverDue, which then reads the clock:
   /// those the load takes in as one batch.
@@ -65,11 +64,10 @@ class LoadState {
     calls_to_clock_ = 0;
     return records;
   }
-  /// The load has just handed control over.
-  void HandedOver() { since_handover_.start(); }
+  /// Hands control to the event loop.
+  void HandOver() { handover_.HandOver(); }
 
  private:
-  static constexpr qint64 kHandoverIntervalNs = 10'000'000;
   static constexpr int kRecordsPerClockReading = 256;
 
   static bool Take(bool& flag) {
@@ -82,7 +80,7 @@ class LoadState {
   bool stop_requested_ = false;
   bool reopen_ = false;
   bool close_ = false;
-  QElapsedTimer since_handover_;
+  EventHandover handover_;
   int calls_to_clock_ = 0;  // calls left before the clock is read again
 };
 

@@ -6,16 +6,17 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "tirview/core/system/system_resources.h"
 #include "tirview/core/record/record_csv.h"
 #include "tirview/core/record/record_line_reader.h"
 #include "tirview/core/record/text.h"
+#include "tirview/core/system/ordered_pipeline.h"
+#include "tirview/core/system/work_threads.h"
 #include "tirview/platform/byte_buffer.h"
 #include "tirview/platform/file_path.h"
 #include "tirview/platform/safe_save.h"
 #include "tirview/platform/saved_text.h"
-#include "window/OrderedParts.h"
 
 namespace tirview::ui {
 namespace {
@@ -45,11 +46,11 @@ void EncodeLines(const TextSnapshot& text, std::int64_t first, std::int64_t last
                         [&](std::string_view chunk) { encoder.AppendText(chunk, out); });
 }
 
-// The threads that format parts while the calling thread writes them: as many as the CPUs
-// the process may use (more only take turns with the writer), and no more than 8.
-std::size_t FormattingThreads() {
-  return std::clamp<std::size_t>(UsableCpuCount(), 1, 8);
-}
+// A part of the text: lines [first, first + kLinesPerPart), once made their saved bytes.
+struct TextPart {
+  std::int64_t first = 0;
+  platform::ByteBuffer bytes;
+};
 
 // Appends the CSV rows of lines [first, last) of `text` to `out`; the lines left out are
 // counted into `left_out`. Rows are ASCII, the same bytes in any code page.
@@ -66,28 +67,34 @@ void EncodeCsvRows(const TextSnapshot& text, std::int64_t first, std::int64_t la
 void WriteInParts(const TextSnapshot& text, const platform::ByteWriter& write,
                   const SaveControl& control) {
   const std::int64_t lines = text.LineCount();
-  const std::int64_t parts = (lines + kLinesPerPart - 1) / kLinesPerPart;
-  const std::size_t threads = FormattingThreads();
+  const unsigned threads = WorkThreads(LongWork::kSaving);
   const bool csv = control.format == SaveFormat::kCsv;
   const RecordLineReader typed(control.settings);
   std::atomic<std::int64_t> left_out{0};
-  OrderedParts ordered(parts, threads, 2 * threads,
-                       [&](std::int64_t part, platform::ByteBuffer& out) {
-                         const std::int64_t first = part * kLinesPerPart;
-                         const std::int64_t last = std::min(lines, first + kLinesPerPart);
-                         if (csv)
-                           EncodeCsvRows(text, first, last, typed, left_out, out);
-                         else
-                           EncodeLines(text, first, last, out);
-                       });
+  std::vector<OrderedPipeline<TextPart>::Maker> makers(threads, [&](TextPart& part) {
+    part.bytes.Clear();  // it keeps its capacity from part to part
+    const std::int64_t last = std::min(lines, part.first + kLinesPerPart);
+    if (csv)
+      EncodeCsvRows(text, part.first, last, typed, left_out, part.bytes);
+    else
+      EncodeLines(text, part.first, last, part.bytes);
+  });
+  OrderedPipeline<TextPart> pipeline(2 * threads, std::move(makers));
   if (csv) write(kCsvHeader);
-  for (std::int64_t part = 0; part < parts; ++part) {
-    const platform::ByteBuffer& bytes = ordered.Next();
+  std::int64_t planned = 0;
+  for (;;) {
+    for (TextPart* part; planned < lines && (part = pipeline.Free()) != nullptr;
+         planned += kLinesPerPart) {
+      part->first = planned;
+      pipeline.Submit();
+    }
+    const TextPart* part = pipeline.Oldest();
+    if (part == nullptr) break;
     if (control.cancel != nullptr && control.cancel->load()) throw SaveCancelled();
-    if (bytes.Size() > 0) write(std::string_view(bytes.Data(), bytes.Size()));
-    ordered.Release();
-    if (control.lines_written != nullptr)
-      control.lines_written->store(std::min(lines, (part + 1) * kLinesPerPart));
+    if (part->bytes.Size() > 0) write(std::string_view(part->bytes.Data(), part->bytes.Size()));
+    const std::int64_t written = std::min(lines, part->first + kLinesPerPart);
+    pipeline.ReleaseOldest();
+    if (control.lines_written != nullptr) control.lines_written->store(written);
   }
   if (control.left_out != nullptr) *control.left_out = left_out.load();
 }

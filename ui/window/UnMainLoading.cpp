@@ -4,8 +4,6 @@
 // operations (the lines, the progress strip, the hand-over to events).
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QProgressBar>
 #include <new>
 #include <utility>
@@ -180,8 +178,7 @@ void TForm1::ProcessEvents() {
     throw std::bad_alloc();
   }
   // Whatever runs now (Save As, Stop, another Open) sees every record read so far.
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  load_.HandedOver();
+  load_.HandOver();
 }
 
 }  // namespace tirview::ui

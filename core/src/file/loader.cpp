@@ -32,22 +32,11 @@ bool HasNextRecord(BufferFile& file) {
 }
 
 // A read past the end after another program cut the file short ends the load as the end
-// test would have; any other failure stands.
-bool ReadNextRecord(BufferFile& file, RawRecord& raw) {
+// test would have; any other failure stands. False when the file was cut.
+template <class Read>
+bool ReadUnlessCut(BufferFile& file, const Read& read) {
   try {
-    file.ReadRecord(raw);
-    return true;
-  } catch (const IoError& error) {
-    if (error.code() != io_code::kReadPastEnd) throw;
-    if (file.PositionInRecords() < file.SizeInRecords()) throw;
-    return false;
-  }
-}
-
-// The next records, at most `most`, into `records`; false where ReadNextRecord would be.
-bool ReadNextRecords(BufferFile& file, std::size_t most, std::span<const RawRecord>& records) {
-  try {
-    records = file.ReadRecords(most);
+    read();
     return true;
   } catch (const IoError& error) {
     if (error.code() != io_code::kReadPastEnd) throw;
@@ -120,13 +109,13 @@ bool ReadLines(LoadWindow& window, BufferFile& file, const SharedLineFormatter& 
         std::min<std::uint64_t>(std::max<std::size_t>(window.RecordsBeforeEvents(), 1), left));
     if (most == 1) {
       window.SetProgress(percent(position));
-      if (!ReadNextRecord(file, raw)) break;
+      if (!ReadUnlessCut(file, [&] { file.ReadRecord(raw); })) break;
       window.AppendRecord(raw, formatter);
     } else {
       // Nothing is shown between the records of a batch: the progress of its last record
       // is what the window would show at the hand-over after it.
       std::span<const RawRecord> records;
-      if (!ReadNextRecords(file, most, records)) break;
+      if (!ReadUnlessCut(file, [&] { records = file.ReadRecords(most); })) break;
       window.SetProgress(percent(RecordCount{position.value + records.size() - 1}));
       window.AppendRecords(records, formatter);
     }

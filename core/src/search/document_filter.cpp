@@ -12,7 +12,7 @@
 #include "search/find_needle.h"
 #include "search/find_scan.h"
 #include "tirview/core/record/record.h"
-#include "tirview/core/system/system_resources.h"
+#include "tirview/core/system/work_threads.h"
 
 namespace tirview {
 namespace {
@@ -29,10 +29,11 @@ constexpr std::int64_t kMinLinesPerThread = 1 << 14;
 // What a thread takes at a time: far more work than taking it costs.
 constexpr std::int64_t kLinesPerChunk = 1 << 12;
 
-// Asked once: the answer may cost a look at the system, and it does not change.
+// The threads that filter, the calling one included. Asked once: the answer costs a look at
+// the system.
 std::size_t MaxThreads() {
-  static const unsigned cores = UsableCpuCount();
-  return std::clamp<unsigned>(cores, 1, 16);
+  static const unsigned threads = WorkThreads(LongWork::kFilter);
+  return threads;
 }
 
 // The duration of line `line`: read off a record's bytes, or off a typed line's text.

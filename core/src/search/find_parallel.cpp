@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "tirview/core/system/system_resources.h"
+#include "tirview/core/system/work_threads.h"
 
 namespace tirview::detail {
 namespace {
@@ -13,11 +13,11 @@ namespace {
 // the smallest still costs far more to search than to take.
 constexpr std::int64_t kMinChunkVisits = 256;
 
-// Asked once: the answer costs a look at the system. The CPUs the process may use, not
-// those of the machine: more threads than that only take turns.
+// The threads that search besides the calling one. Asked once: the answer costs a look at
+// the system.
 std::size_t MaxWorkers() {
-  static const unsigned cores = UsableCpuCount();
-  return cores > 1 ? cores - 1 : 0;
+  static const unsigned threads = WorkThreads(LongWork::kFind);
+  return threads - 1;
 }
 
 }  // namespace

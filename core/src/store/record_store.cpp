@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "store/bit_pack.h"
-#include "tirview/core/system/system_resources.h"
 #include "tirview/core/record/text.h"
+#include "tirview/core/system/work_threads.h"
 #include "system/worker_pool.h"
 
 namespace tirview::detail {
@@ -32,9 +32,10 @@ std::int64_t Unzigzag(std::uint32_t value) {
   return value % 2 == 0 ? std::int64_t{value / 2} : -std::int64_t{value / 2} - 1;
 }
 
-// Batches packed at once: one a CPU the process may use besides its own, a few at most.
+// Batches packed at once: one a thread packing may keep busy besides the one that reads,
+// and always one, which packs while the reading thread goes on.
 std::size_t PackingThreads() {
-  static const std::size_t threads = std::clamp<std::size_t>(UsableCpuCount() - 1, 1, 4);
+  static const std::size_t threads = std::max(WorkThreads(LongWork::kPacking), 2u) - 1;
   return threads;
 }
 

@@ -5,14 +5,8 @@
 
 namespace tirview::platform {
 
-/// How a run of records is best shared among worker threads here.
-struct WorkShares {
-  std::size_t chunk_records;  // records handed to a worker at once
-  unsigned most_workers;      // more threads than this gain nothing
-};
-
-/// The shares that suit this system: where waking a thread is a round trip through the
-/// system, fewer threads with larger chunks wake less often.
-WorkShares PreferredWorkShares();
+/// The records best handed to a worker thread at once here: where waking a thread is a round
+/// trip through the system, larger chunks wake it less often.
+std::size_t PreferredChunkRecords();
 
 }  // namespace tirview::platform

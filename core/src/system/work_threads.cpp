@@ -1,0 +1,37 @@
+#include "tirview/core/system/work_threads.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+#include "tirview/core/system/system_resources.h"
+
+namespace tirview {
+namespace {
+
+// The most threads each kind of work gains from, in the order of LongWork. More CPUs than
+// the process may use only take turns, so the CPUs are the first bound; these are the second.
+// - Packing: the thread that reads and up to four that pack. Loading 10,000,000 records on
+//   13 CPUs took 0.85 s with two packers, 0.80 s with four and 0.79 s with eight: beyond four
+//   the memory is the bound.
+// - Find and the filter, the calling thread's share counted: eight CPUs searched 10,000,000
+//   lines in two thirds of the time four took; beyond eight a shared machine showed no clear
+//   gain or loss, and 16 bounds what was never measured.
+// - Save As and tirdump format parts while one thread writes them: on Linux a hand-over costs
+//   next to nothing and eight threads reach the memory's speed; under Windows (Wine's too)
+//   each wait and wake-up goes through the system, so beyond four the hand-overs cost more
+//   than they save.
+#ifdef _WIN32
+constexpr unsigned kMostThreads[] = {5, 16, 16, 4, 4};
+#else
+constexpr unsigned kMostThreads[] = {5, 16, 16, 8, 8};
+#endif
+static_assert(std::size(kMostThreads) == static_cast<std::size_t>(LongWork::kDumping) + 1);
+
+}  // namespace
+
+unsigned WorkThreads(LongWork kind) {
+  return std::clamp(UsableCpuCount(), 1u, kMostThreads[static_cast<std::size_t>(kind)]);
+}
+
+}  // namespace tirview
