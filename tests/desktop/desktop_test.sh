@@ -2,18 +2,24 @@
 # The viewer on a real X server under a window manager (Xvfb and openbox), driven as a person
 # would drive it: what only a window manager shows, from the frame's size to the dialog's title.
 #
-# usage: desktop_test.sh BIN_DIR
+# Every step waits for the state it needs, polled up to `patience` seconds, and never for a
+# time it hopes is long enough: the tier runs alike on a fast idle machine and a busy slow one.
+#
+# usage: desktop_test.sh BIN_DIR READ_FAULT_LIBRARY
 # Exits 77 (skipped) when the X server or the window manager cannot run here, except under CI,
 # where that is a failure.
 set -uo pipefail
 
-bin=${1:?usage: desktop_test.sh BIN_DIR}
+bin=${1:?usage: desktop_test.sh BIN_DIR READ_FAULT_LIBRARY}
+read_fault=${2:?usage: desktop_test.sh BIN_DIR READ_FAULT_LIBRARY}
 viewer=$bin/tirview
 tirgen=$bin/tirgen
 main_title="Просмотр документации Тирвал"
 about_title="О программе"
 width=1024
 height=768
+# How long a state may take to come before its wait fails: far more than a busy machine needs.
+patience=${TIRVIEW_PATIENCE:-30}
 
 failures=0
 pids=()
@@ -43,10 +49,43 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds, false once SECONDS have passed.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+
+# wait_until WHAT COMMAND...: polls COMMAND until it succeeds; a failure naming WHAT when the
+# patience runs out.
+wait_until() {
+  local what=$1
+  shift
+  poll "$patience" "$@" && return
+  echo "FAIL: waited $patience s for $what"
+  failures=$((failures + 1))
+  return 1
+}
+
+# check_until WHAT EXPECTED COMMAND...: check WHAT once COMMAND prints EXPECTED, or with what it
+# printed last when the patience runs out.
+check_until() {
+  local what=$1 expected=$2 actual deadline=$((SECONDS + patience))
+  shift 2
+  while actual=$("$@"); [ "$actual" != "$expected" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.05
+  done
+  check "$what" "$expected" "$actual"
+}
+
 for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
   command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/deps.sh installs it)"
 done
-[ -x "$viewer" ] && [ -x "$tirgen" ] || cannot_run "$viewer or $tirgen is missing"
+[ -x "$viewer" ] && [ -x "$tirgen" ] && [ -f "$read_fault" ] ||
+  cannot_run "$viewer, $tirgen or $read_fault is missing"
 
 # A home and configuration of its own: the user's stored placement is never read or touched.
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
@@ -59,50 +98,145 @@ export LC_ALL=C.UTF-8
 Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp 3>"$work/display" \
   >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || cannot_run "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
+poll "$patience" test -s "$work/display" ||
+  cannot_run "Xvfb did not start within $patience s: $(tail -3 "$work/xvfb.log")"
 export DISPLAY=:$(head -1 "$work/display")
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-  cannot_run "openbox did not start: $(tail -3 "$work/openbox.log")"
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+poll "$patience" wm_running ||
+  cannot_run "openbox did not start within $patience s: $(tail -3 "$work/openbox.log")"
 echo "X server $DISPLAY with openbox"
 
 viewer_pid=""
 win=""
 
+framed() { xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "="; }
+
 # Starts the viewer (with the arguments given) and waits for its main window to be mapped and
-# framed.
+# framed. Where the window then settles, each check waits for.
 start_viewer() {
   "$viewer" "$@" 2>>"$work/viewer.log" &
   viewer_pid=$!
   pids+=("$viewer_pid")
-  win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$viewer_pid" --name . | head -1)
-  [ -n "$win" ] || { echo "FAIL: the main window did not appear"; exit 1; }
-  for _ in $(seq 100); do
-    xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "=" && break
-    sleep 0.05
-  done
-  sleep 0.3  # lets a late correction of the frame show, should there be one
+  win=$(timeout "$patience" xdotool search --sync --onlyvisible --pid "$viewer_pid" --name . |
+    head -1)
+  [ -n "$win" ] || { echo "FAIL: the main window did not appear within $patience s"; exit 1; }
+  wait_until "the main window's frame" framed
+}
+
+viewer_ended() { ! kill -0 "$viewer_pid" 2>/dev/null; }
+
+# Waits for the viewer to end; a failure naming WHAT when it does not.
+wait_viewer_ended() {
+  if ! wait_until "$1" viewer_ended; then
+    kill "$viewer_pid"
+  fi
+  wait "$viewer_pid" 2>/dev/null
+}
+
+# Whether window $1 has the keyboard focus, as the window manager and the X server both say.
+has_focus() {
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] &&
+    [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]
+}
+
+# Gives the main window the focus and waits until it has it: keys sent before go elsewhere.
+focus_main() {
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  wait_until "the focus on the main window" has_focus "$win"
 }
 
 # Closes the main window the way a person does (Alt+F4 reaches the window manager, which asks
 # the program to close) and waits for the program to end.
 close_viewer() {
-  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  focus_main
   xdotool key alt+F4
-  for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$viewer_pid" 2>/dev/null; then
-    echo "FAIL: the viewer did not close"
-    failures=$((failures + 1))
-    kill "$viewer_pid"
-  fi
-  wait "$viewer_pid" 2>/dev/null
+  wait_viewer_ended "the viewer to close"
+}
+
+# The viewer's visible windows, its popups (a completer's list) included.
+visible_windows() { xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l; }
+
+# The viewer's first visible framed window but the main one (a dialog, a message box), if any.
+dialog_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$viewer_pid" --name . 2>/dev/null); do
+    [ "$id" = "$win" ] && continue
+    xwininfo -id "$id" 2>/dev/null | grep -q "Override Redirect State: no" && echo "$id" && return
+  done
+}
+
+# Waits for a dialog to show and to take the focus; its id then is in `dialog`.
+dialog=""
+dialog_focused() { dialog=$(dialog_window); [ -n "$dialog" ] && has_focus "$dialog"; }
+wait_dialog() { dialog=""; wait_until "$1 to show with the focus" dialog_focused; }
+dialog_gone() { [ -z "$(dialog_window)" ]; }
+
+# Accepts the focused dialog with Enter and waits until it has gone. Enter is sent again only
+# to a dialog that still has the focus long after: a completer's list may have taken the first.
+accept_dialog() {
+  local _
+  for _ in 1 2 3; do
+    has_focus "$dialog" && xdotool key Return
+    poll $((patience / 3)) dialog_gone && return
+  done
+  echo "FAIL: the dialog did not go within $patience s"
+  failures=$((failures + 1))
+}
+
+# Types TEXT into the dialog once it shows with the focus, then accepts it.
+fill_dialog() {  # fill_dialog WHAT TEXT
+  wait_dialog "$1" || return
+  xdotool type --delay 2 "$2"
+  accept_dialog
+}
+
+# Saves the text as FILE through Ctrl+S and the Save dialog, and waits until the file is there
+# (a save writes a file aside and renames it: once there, it is whole) and the focus is back.
+save_as() {
+  focus_main
+  xdotool key ctrl+s
+  fill_dialog "the Save dialog" "$1"
+  wait_until "$1 to be written" test -s "$1"
+  wait_until "the focus back on the main window" has_focus "$win"
+}
+
+# The client area of the main window on the screen: cx, cy, cw, ch.
+client_area() {
+  local info
+  info=$(xwininfo -id "$win")
+  cx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  cy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  cw=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+  ch=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+}
+
+# The screen as it is now, into $work/$1.png.
+shot() { import -window root "$work/$1.png"; }
+
+# pixels SHOT LEFT TOP WIDTH HEIGHT KIND: how many pixels of that part of the client area are
+# blue (a progress bar's chunk, a selection) or white (a text area's ground).
+pixels() {
+  local test='$5 > $3 + 60'
+  [ "$6" = white ] && test='$3 >= 250 && $4 >= 250 && $5 >= 250'
+  convert "$work/$1.png" -crop "${4}x$5+$((cx + $2))+$((cy + $3))" +repage -depth 8 txt:- |
+    awk -F'[(),]+' "NR > 1 && $test {n++} END {print n + 0}"
+}
+
+# Whether the text area shows (a load hides it until it has ended): a band across its middle
+# mostly white ground.
+lines_shown() {
+  client_area
+  shot lines
+  [ "$(pixels lines 20 $((ch / 2 - 10)) $((cw - 80)) 20 white)" -gt $(((cw - 80) * 20 / 3)) ]
+}
+
+# Starts the viewer on a file and waits until its lines show.
+start_loaded() {
+  start_viewer "$@"
+  wait_until "the lines of $(basename "$1") to show" lines_shown
 }
 
 # The outer rectangle of window $1 as "left,top widthxheight": the client area seen by the X
@@ -118,87 +252,107 @@ outer_rect() {
   echo "$((cx - l)),$((cy - t)) $((cw + l + r))x$((ch + t + b))"
 }
 
-wm_state() { xprop -id "$win" _NET_WM_STATE 2>/dev/null; }
+maximised() {
+  xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED_VERT && echo yes || echo no
+}
+is_maximised() { [ "$(maximised)" = "$1" ]; }
 
-# A double click on the title bar maximises a window under openbox and restores it again.
+# A double click on the title bar maximises a window under openbox and restores it again; this
+# waits until the window manager says it did.
 toggle_maximised() {
-  local rect x y
+  local rect x y wanted=yes
+  [ "$(maximised)" = yes ] && wanted=no
   rect=$(outer_rect "$win")
   x=${rect%%,*}
   y=${rect#*,}
   y=${y%% *}
   xdotool mousemove $((x + 60)) $((y + 8)) click --repeat 2 --delay 60 1
-  sleep 0.6
+  wait_until "maximised to be $wanted" is_maximised "$wanted"
 }
+
+# Whether the main window's client area is at X,Y and of W x H.
+client_is() {  # client_is X Y W H
+  client_area
+  [ "$cx $cy $cw $ch" = "$*" ]
+}
+
+# The settings file, where the window keeps what the next start takes up.
+stored() { cat "$XDG_CONFIG_HOME/tirview.ini" 2>/dev/null; }
+follow_stored() {  # follow_stored 0|1: whether following is stored as off or on
+  stored | awk -v want="Enabled=$1" '/^\[/ {group = $0}
+    group == "[FileFollow]" && $0 == want {found = 1} END {exit !found}'
+}
+
+scale2_within() {
+  local rect x y w h
+  rect=$(outer_rect "$win")
+  read -r x y w h < <(sed 's/[,x ]/ /g' <<<"$rect")
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le $width ] && [ $((y + h)) -le $height ] &&
+    echo yes || echo "no: $rect"
+}
+# Centred to the pixel or two the scale rounds to.
+scale2_centred() {
+  local rect x y w h
+  rect=$(outer_rect "$win")
+  read -r x y w h < <(sed 's/[,x ]/ /g' <<<"$rect")
+  [ $(((width - w) / 2 - x)) -ge -2 ] && [ $(((width - w) / 2 - x)) -le 2 ] &&
+    [ $(((height - h) / 2 - y)) -ge -2 ] && [ $(((height - h) / 2 - y)) -le 2 ] &&
+    echo yes || echo "no: $rect"
+}
+outer_size() { local rect; rect=$(outer_rect "$win"); echo "${rect#* }"; }
+outer_place() { local rect; rect=$(outer_rect "$win"); echo "${rect%% *}"; }
 
 echo "== first start at scale 2: within the screen, centred"
 # A home of its own, so that no placement is stored yet.
 QT_SCALE_FACTOR=2 HOME=$work/dense XDG_CONFIG_HOME=$work/dense/config start_viewer
-rect=$(outer_rect "$win")
-read -r x y w h < <(sed 's/[,x ]/ /g' <<<"$rect")
-check "scale 2 first start within the screen" "yes" \
-  "$([ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le $width ] && [ $((y + h)) -le $height ] &&
-    echo yes || echo "no: $rect")"
-# Centred to the pixel or two the scale rounds to.
-check "scale 2 first start centred" "yes" \
-  "$([ $(((width - w) / 2 - x)) -ge -2 ] && [ $(((width - w) / 2 - x)) -le 2 ] &&
-    [ $(((height - h) / 2 - y)) -ge -2 ] && [ $(((height - h) / 2 - y)) -le 2 ] &&
-    echo yes || echo "no: $rect")"
+check_until "scale 2 first start within the screen" "yes" scale2_within
+check_until "scale 2 first start centred" "yes" scale2_centred
 close_viewer
 
 echo "== first start: outer 654 x 365, centred"
 start_viewer
 check "main window title" "$main_title" "$(xdotool getwindowname "$win")"
-rect=$(outer_rect "$win")
-check "first start outer size" "654x365" "${rect#* }"
+check_until "first start outer size" "654x365" outer_size
 # Centred on the work area, which openbox alone leaves as the whole screen.
-check "first start outer place" "$(((width - 654) / 2)),$(((height - 365) / 2))" "${rect%% *}"
+check_until "first start outer place" "$(((width - 654) / 2)),$(((height - 365) / 2))" outer_place
 
 echo "== moved and resized, then three restarts"
 xdotool windowmove "$win" 123 97
 xdotool windowsize "$win" 700 450
-sleep 0.5
+wait_until "the window moved and resized" client_is 123 97 700 450
 left_at=$(outer_rect "$win")
 close_viewer
 for run in 1 2 3; do
   start_viewer
-  check "restart $run outer rectangle" "$left_at" "$(outer_rect "$win")"
+  check_until "restart $run outer rectangle" "$left_at" outer_rect "$win"
   close_viewer
 done
 
 echo "== maximised and back"
 start_viewer
+wait_until "the window back where it was left" client_is 123 97 700 450
 toggle_maximised
-check "maximised by the window manager" "yes" \
-  "$(wm_state | grep -q MAXIMIZED_VERT && echo yes || echo no)"
+check "maximised by the window manager" "yes" "$(maximised)"
 close_viewer
 start_viewer
-check "comes back maximised" "yes" "$(wm_state | grep -q MAXIMIZED_VERT && echo yes || echo no)"
+check_until "comes back maximised" "yes" maximised
 toggle_maximised
-check "restored to the rectangle left" "$left_at" "$(outer_rect "$win")"
+check_until "restored to the rectangle left" "$left_at" outer_rect "$win"
 close_viewer
 
 echo "== About dialog"
 start_viewer
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+focus_main
 # Alt opens the menu bar; About is its third item.
 xdotool key alt
 xdotool key Right Right Return
-about=""
-for _ in $(seq 100); do
-  about=$(xdotool search --onlyvisible --pid "$viewer_pid" --name . | grep -vx "$win" | head -1)
-  [ -n "$about" ] && break
-  sleep 0.05
-done
-if [ -z "$about" ]; then
-  echo "FAIL: the About dialog did not appear"
-  failures=$((failures + 1))
-else
+if wait_dialog "the About dialog"; then
+  about=$dialog
   check "About title" "$about_title" "$(xdotool getwindowname "$about")"
-  check "About transient for the main window" "$(printf '0x%x' "$win")" \
-    "$(xprop -id "$about" WM_TRANSIENT_FOR | awk '{print $NF}')"
-  check "About modal" "yes" \
-    "$(xprop -id "$about" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL && echo yes || echo no)"
+  check_until "About transient for the main window" "$(printf '0x%x' "$win")" \
+    eval "xprop -id $about WM_TRANSIENT_FOR | awk '{print \$NF}'"
+  check_until "About modal" "yes" \
+    eval "xprop -id $about _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL && echo yes || echo no"
   hints=$(xprop -id "$about" WM_NORMAL_HINTS)
   check "About fixed size" \
     "$(awk '/minimum size/ {print $NF, $(NF-2)}' <<<"$hints")" \
@@ -206,47 +360,38 @@ else
   # Motif hints: functions are the second number; 8 minimises, 16 maximises.
   functions=$(xprop -id "$about" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
   check "About asks for no minimise or maximise box" "0" "$((functions & 24))"
-  xdotool key Return
-  sleep 0.3
+  accept_dialog
 fi
 close_viewer
 
 echo "== progress strip during a long load"
 big=$work/big.buf
-# Loads are fast now: a sparse file of 30,000,000 records (holes read as zero records) keeps
-# the load running for seconds without taking that much room on the disk.
+# A sparse file of 30,000,000 records (holes read as zero records) takes little room on the
+# disk. From its middle on, every read crawls for as long as $work/crawl exists: the load is
+# still running, half done, whenever the strip is looked at, however fast the machine.
 truncate -s $((44 * 30000000)) "$big"
-start_viewer
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+touch "$work/crawl"
+LD_PRELOAD=$read_fault TIRVIEW_READ_SLOW_AT=$((44 * 15000000)) \
+  TIRVIEW_READ_SLOW_WHILE=$work/crawl start_viewer
+focus_main
 xdotool key ctrl+o
-sleep 1
-xdotool type --delay 2 "$big"
-sleep 0.3
-# The first Enter may only close the name completer's list; the dialog goes once it accepts.
-for _ in 1 2 3; do
-  xdotool key Return
-  sleep 0.5
-  [ "$(xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l)" -le 1 ] && break
-done
-sleep 1
-import -window root "$work/loading.png"
+fill_dialog "the Open dialog" "$big"
 # The strip is the bottom 18 pixels of the client area; the text area above it is hidden while
 # the load runs. The progress bar's chunk is the only blue there.
-# Client area of the main window on the screen.
-info=$(xwininfo -id "$win")
-cx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-cy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-cw=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-ch=$(awk '/^ *Height:/ {print $2}' <<<"$info")
-blue_pixels() {  # blue_pixels TOP HEIGHT: rows of the client area
-  convert "$work/loading.png" -crop "${cw}x$2+$cx+$((cy + $1))" +repage -depth 8 txt:- |
-    awk -F'[(),]+' 'NR > 1 && $5 > $3 + 60 {n++} END {print n + 0}'
+strip=0
+above=0
+progress_shown() {
+  client_area
+  shot loading
+  strip=$(pixels loading 0 $((ch - 16)) "$cw" 14 blue)
+  above=$(pixels loading 0 $((ch - 90)) "$cw" 60 blue)
+  [ "$strip" -gt 50 ]
 }
-strip=$(blue_pixels $((ch - 16)) 14)
-above=$(blue_pixels $((ch - 90)) 60)
+wait_until "the progress bar in the strip" progress_shown
 check "progress shown in the bottom strip" "yes" "$([ "$strip" -gt 50 ] && echo yes || echo no)"
 check "nothing blue above the strip" "0" "$above"
-close_viewer  # closing stops the load first
+close_viewer  # closing stops the load first, which still crawls
+rm -f "$work/crawl"
 
 echo "== a file named on the command line, Find, Copy, and the question before edits are lost"
 calls=$work/calls.buf
@@ -254,49 +399,42 @@ calls=$work/calls.buf
 # The number of line 2500, as the viewer shows it (the code page does not matter for digits).
 number=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$calls" | sed -n 2500p | awk -F' [|] ' '{gsub(/ /, "", $2); print $2}')
 saved=$work/saved.txt
-visible_windows() { xdotool search --onlyvisible --pid "$viewer_pid" --name . | wc -l; }
-# Types the name only once the Save dialog is up: keys sent before it maps are lost, which a
-# loaded machine makes likely.
-save_as() {
-  xdotool key ctrl+s
-  for _ in $(seq 100); do [ "$(visible_windows)" -gt 1 ] && break; sleep 0.1; done
-  sleep 0.3
-  xdotool type --delay 2 "$1"
-  xdotool key Return
-  for _ in $(seq 100); do [ -s "$1" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+# The match found is selected: blue in the text area, above the find bar.
+match_selected() {
+  client_area
+  shot found
+  [ "$(pixels found 20 40 $((cw - 60)) $((ch - 110)) blue)" -gt 50 ]
 }
-start_viewer "$calls"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-sleep 0.5
+start_loaded "$calls"
+focus_main
 xdotool key ctrl+f
-sleep 0.3
 xdotool type --delay 20 "$number"
-xdotool key Return Escape
-sleep 0.3
+xdotool key Return
+wait_until "the number found and selected" match_selected
+xdotool key Escape
 # The match is selected in the text area, which has the focus back: copy it, paste it after the
 # last line, and save the text (Ctrl+S, the Save dialog).
 xdotool key ctrl+c ctrl+End ctrl+v
-sleep 0.3
 save_as "$saved"
 check "the found number copied, pasted and saved" "$number" \
   "$(tail -c $((${#number} + 2)) "$saved" 2>/dev/null | tr -d '\r\n')"
 # Saved: Exit asks nothing.
 close_viewer
-start_viewer "$calls"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+start_loaded "$calls"
+focus_main
 xdotool key ctrl+End
 xdotool type "x"
 xdotool key alt+F4
-sleep 1
-check "an edited text asks before closing" "2" "$(visible_windows)"
+check_until "an edited text asks before closing" "2" visible_windows
+wait_dialog "the question"
 xdotool key Escape  # Отмена
-sleep 0.5
+wait_until "the question to go" dialog_gone
 check "Отмена keeps the window" "yes" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+focus_main
 xdotool key alt+F4
-sleep 1
+wait_dialog "the question again"
 xdotool key Tab space  # Нет
-for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; done
+poll "$patience" viewer_ended
 check "Нет closes without saving" "no" "$(kill -0 "$viewer_pid" 2>/dev/null && echo yes || echo no)"
 wait "$viewer_pid" 2>/dev/null
 
@@ -305,12 +443,11 @@ full=$work/full.buf
 grow=$work/grow.buf
 "$tirgen" --seed 7 4000 "$full" >/dev/null
 head -c $((500 * 44)) "$full" >"$grow"
-start_viewer "$grow"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-sleep 0.5
+start_loaded "$grow"
+focus_main
 xdotool key ctrl+l  # Следить за файлом
+wait_until "following to be stored as on" follow_stored 1
 xdotool key ctrl+End  # the view at the end stays there as lines come
-sleep 0.3
 # Another process appends the rest in pieces that cut records in two, for about three seconds.
 (
   offset=$((500 * 44))
@@ -318,20 +455,28 @@ sleep 0.3
   while [ "$offset" -lt "$size" ]; do
     tail -c +$((offset + 1)) "$full" | head -c 1000 >>"$grow"
     offset=$((offset + 1000))
-    sleep 0.02
+    sleep 0.02  # the pace of the writer, not a wait for the viewer
   done
 ) &
 writer=$!
 pids+=("$writer")
 wait "$writer"
-sleep 1.5
-import -window root "$work/following.png"
-followed=$work/followed.txt
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-save_as "$followed"
-check "every appended record shown, in order" "$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | md5sum)" \
-  "$(md5sum <"$followed" 2>/dev/null)"
+# What the window shows is seen through what it saves: saved again (under a new name each
+# time) until every record has come, or the patience has run out.
+expected=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | md5sum)
+tries=0
+followed_all() {
+  tries=$((tries + 1))
+  followed=$work/followed-$tries.txt
+  save_as "$followed"
+  [ "$(md5sum 2>/dev/null <"$followed")" = "$expected" ]
+}
+poll "$patience" followed_all
+shot following
+check "every appended record shown, in order" "$expected" "$(md5sum 2>/dev/null <"$followed")"
+focus_main
 xdotool key ctrl+l  # off again, kept so for the next start
+wait_until "following to be stored as off" follow_stored 0
 close_viewer
 
 echo "== a filter for a number, and a click on its second line"
@@ -340,46 +485,38 @@ code=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | awk -F' [|] ' '{gsub(/ /, "", $1)
   sort | uniq -c | sort -rn | awk '{print $2; exit}')
 second=$(LC_ALL=C.UTF-8 "$bin/tirdump" "$full" | grep -F -- "$code" | sed -n 2p | tr -d '\r')
 picked=$work/picked.txt
-start_viewer "$full"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-sleep 0.5
+# The pane lies between the text area and the bar: the first of the highlight's rows is its
+# first row, picked, past the line numbers' margin.
+pane_top=""
+filter_shown() {
+  client_area
+  shot filter
+  pane_top=$(convert "$work/filter.png" -crop "1x$ch+$((cx + 100))+$cy" +repage -depth 8 txt:- |
+    awk -F'[(),: ]+' 'NR > 1 && $5 > 150 && $3 < 100 {print $2; exit}')
+  [ -n "$pane_top" ]
+}
+start_loaded "$full"
+focus_main
 xdotool key ctrl+shift+f
-sleep 0.3
 xdotool type --delay 20 "$code"
 xdotool key Return
-sleep 0.5
-# The pane lies between the text area and the bar; its second row is one line below its first.
-info=$(xwininfo -id "$win")
-cx=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-cy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-ch=$(awk '/^ *Height:/ {print $2}' <<<"$info")
-import -window root "$work/filter.png"
-# The first row is picked: the first of the highlight's rows, past the line numbers' margin.
-pane_top=$(convert "$work/filter.png" -crop "1x$ch+$((cx + 100))+$cy" +repage -depth 8 txt:- |
-  awk -F'[(),: ]+' 'NR > 1 && $5 > 150 && $3 < 100 {print $2; exit}')
-[ -n "$pane_top" ] || pane_top=0
+wait_until "the filter's pane with its first row picked" filter_shown || pane_top=0
+# Its second row is one line below its first.
 xdotool mousemove $((cx + 300)) $((cy + pane_top + 22)) click 1
-sleep 0.3
 # Esc closes the filter; the caret is where the click put it: copy that line to the end, save.
 xdotool key Escape Home shift+End ctrl+c ctrl+End ctrl+v
-sleep 0.3
-xdotool key ctrl+s
-sleep 1
-xdotool type --delay 2 "$picked"
-xdotool key Return
-for _ in $(seq 50); do [ -s "$picked" ] && [ "$(visible_windows)" -le 1 ] && break; sleep 0.1; done
+save_as "$picked"
 check "a click on the filter's second row leads to its line" "$second" \
   "$(tail -c $((${#second} + 2)) "$picked" 2>/dev/null | tr -d '\r\n')"
 close_viewer
 
 echo "== Exit ends the process at once"
-start_viewer "$calls"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+start_loaded "$calls"
+focus_main
 # Alt opens the menu bar, Enter its first menu (Файл); Exit is that menu's last item.
-xdotool key alt
-sleep 0.2
-xdotool key Return
-sleep 0.3
+menu_open() { [ "$(visible_windows)" -gt 1 ]; }
+xdotool key alt Return
+wait_until "the Файл menu" menu_open
 xdotool key Up
 exit_at=$(date +%s%N)
 xdotool key Return
@@ -390,24 +527,22 @@ while [ $(($(date +%s%N) - exit_at)) -lt 500000000 ]; do
   sleep 0.01
 done
 check "the process ended within 0.5 s of Exit" "yes" "${ended:-no}"
-wait "$viewer_pid" 2>/dev/null
+wait_viewer_ended "the viewer to end after Exit"
 
 echo "== a name that is not UTF-8 on the command line; chords with Ctrl type nothing"
 odd=$work/$'bad_\xff.buf'
 "$tirgen" --seed 6 40 "$odd" >/dev/null
 saved=$work/chords.txt
-start_viewer "$odd"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-sleep 0.5
+start_loaded "$odd"
+focus_main
 check "the file loads with no error box" "1" "$(visible_windows)"
-# The usual zoom keys, on the Latin layout and on the Russian one (Ctrl+Б, Ctrl+Ю).
+# The usual zoom keys, on the Latin layout and on the Russian one (Ctrl+Б, Ctrl+Ю). A change of
+# layout reaches the viewer among the keys, in the order it was made.
 xdotool key ctrl+1 ctrl+0 ctrl+equal ctrl+minus ctrl+period ctrl+shift+1 ctrl+KP_Add \
   ctrl+KP_Subtract
 if setxkbmap -layout ru,us 2>/dev/null; then
-  sleep 0.3
   xdotool key ctrl+Cyrillic_be ctrl+Cyrillic_yu ctrl+1
   setxkbmap -layout us
-  sleep 0.3
 fi
 save_as "$saved"
 check "the lines saved as loaded, no chord typed" "same" \

@@ -371,7 +371,10 @@ TEST_F(TextAreaTest, DraggingSelectsAndPastTheBottomEdgeScrollsOn) {
   const QPoint below(inside.x(), View()->height() + 30);
   QTest::mouseMove(View(), below);
   const std::int64_t first = area.FirstVisibleLine();
-  QTest::qWait(400);
+  // Scrolling goes on a timer: waited for, as long as a busy machine needs.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return area.FirstVisibleLine() > first && area.CaretState().position.line > 10; },
+      5000));
   EXPECT_GT(area.FirstVisibleLine(), first);
   EXPECT_GT(area.CaretState().position.line, 10);
   EXPECT_EQ(area.CaretState().anchor, (TextPosition{0, 2}));

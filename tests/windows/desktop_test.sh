@@ -2,7 +2,8 @@
 # tirview.exe under Wine, driven through its window as a person would: a file named on the
 # command line shows its lines, Save As through the keyboard writes exactly tirdump.exe's
 # bytes, the About box names a Windows NT system, and after Exit the placement stands in the
-# registry, from where the next start takes it.
+# registry, from where the next start takes it. Every step waits for the state it needs, polled
+# up to `patience` seconds, never for a time it hopes is long enough.
 #
 # usage: desktop_test.sh LINUX_BIN WINDOWS_BIN  (DISPLAY and WINEPREFIX set up by the caller)
 set -uo pipefail
@@ -11,6 +12,8 @@ windows=${2:?usage: desktop_test.sh LINUX_BIN WINDOWS_BIN}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine=$root/scripts/wine-run.sh
 title="Просмотр документации Тирвал"
+# How long a state may take to come before its wait fails: far more than a busy machine needs.
+patience=${TIRVIEW_PATIENCE:-60}
 work=$(mktemp -d)
 shots=${TIRVIEW_SHOTS:-$work}
 failures=0
@@ -27,31 +30,70 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 
-wait_for_window() {  # wait_for_window NAME: the id of the first visible window of that title
-  local id=""
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds, false once SECONDS have passed.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
     sleep 0.1
   done
-  echo "$id"
 }
 
-wait_for_focus_off() {  # wait_for_focus_off ID: the window that takes the focus from ID
-  local active=""
-  for _ in $(seq 100); do
-    active=$(xdotool getactivewindow 2>/dev/null)
-    [ -n "$active" ] && [ "$active" != "$1" ] && { echo "$active"; return; }
+# wait_until WHAT COMMAND...: polls COMMAND until it succeeds; a failure naming WHAT when the
+# patience runs out.
+wait_until() {
+  local what=$1
+  shift
+  poll "$patience" "$@" && return
+  echo "FAIL: waited $patience s for $what"
+  failures=$((failures + 1))
+  return 1
+}
+
+# check_until WHAT EXPECTED COMMAND...: check WHAT once COMMAND prints EXPECTED, or with what it
+# printed last when the patience runs out.
+check_until() {
+  local what=$1 expected=$2 actual deadline=$((SECONDS + patience))
+  shift 2
+  while actual=$("$@"); [ "$actual" != "$expected" ] && [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.1
   done
+  check "$what" "$expected" "$actual"
+}
+
+window_id=""
+window_shown() {
+  window_id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+  [ -n "$window_id" ]
+}
+wait_for_window() {  # wait_for_window NAME: the id of the first visible window of that title
+  window_id=""
+  poll "$patience" window_shown "$1"
+  echo "$window_id"
+}
+has_focus() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+window_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# Waits for a window of that title to show with the focus; its id then is in `dialog`.
+dialog=""
+dialog_focused() {
+  dialog=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+  [ -n "$dialog" ] && has_focus "$dialog"
+}
+wait_dialog() { dialog=""; wait_until "\"$1\" to show with the focus" dialog_focused "$1"; }
+
+# Gives the main window the focus and waits until it has it: keys sent before go elsewhere.
+focus_main() {
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  wait_until "the focus on the main window" has_focus "$win"
 }
 
 start_viewer() {
   "$wine" "$windows"/tirview.exe "$@" 2>>"$work/viewer.log" &
   viewer_pid=$!
   win=$(wait_for_window "$title")
-  [ -n "$win" ] || { echo "FAIL: the main window did not appear"; exit 1; }
-  sleep 1.5
+  [ -n "$win" ] || { echo "FAIL: the main window did not appear within $patience s"; exit 1; }
 }
 
 geometry() {  # geometry ID: "X Y W H" of the window's client area on the screen
@@ -62,13 +104,9 @@ geometry() {  # geometry ID: "X Y W H" of the window's client area on the screen
        "$(awk '/^ *Width:/ {print $2}' <<<"$info")" "$(awk '/^ *Height:/ {print $2}' <<<"$info")"
 }
 
+viewer_ended() { ! kill -0 "$viewer_pid" 2>/dev/null; }
 wait_for_exit() {
-  for _ in $(seq 200); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$viewer_pid" 2>/dev/null; then
-    echo "FAIL: the viewer did not end"
-    failures=$((failures + 1))
-    kill "$viewer_pid"
-  fi
+  wait_until "the viewer to end" viewer_ended || kill "$viewer_pid"
   wait "$viewer_pid" 2>/dev/null
   viewer_pid=""
 }
@@ -80,66 +118,66 @@ export LC_ALL=C.UTF-8
 "$wine" "$windows"/tirdump.exe "$work/calls.buf" >"$work/expected.txt"
 
 echo "== tirview.exe FILE"
-start_viewer "$work/calls.buf"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
-import -window root "$shots/windows-main.png"
-read -r x y w h < <(geometry "$win")
 # Below the menu and tool bars, above the bottom strip: the text area, dark glyphs on white.
-dark=$(convert "$shots/windows-main.png" -crop "$((w - 40))x$((h - 120))+$((x + 10))+$((y + 70))" \
-  -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:)
-check "the text area shows lines" "yes" "$([ "$dark" -gt 3000 ] && echo yes || echo "no ($dark dark pixels)")"
+text_dark_pixels() {
+  local x y w h
+  import -window root "$shots/windows-main.png"
+  read -r x y w h < <(geometry "$win")
+  convert "$shots/windows-main.png" -crop "$((w - 40))x$((h - 120))+$((x + 10))+$((y + 70))" \
+    -colorspace gray -threshold 50% -negate -format '%[fx:round(mean*w*h)]' info:
+}
+lines_shown() {
+  local dark
+  dark=$(text_dark_pixels)
+  [ "$dark" -gt 3000 ] && echo yes || echo "no ($dark dark pixels)"
+}
+start_viewer "$work/calls.buf"
+focus_main
+check_until "the text area shows lines" "yes" lines_shown
 
 echo "== Save As through the keyboard"
 saved=$work/saved.txt
+saved_sum() { sha256sum 2>/dev/null <"$saved"; }
 xdotool key ctrl+s
 # The system's Save dialog takes the focus; its file name field has the caret.
-dialog=$(wait_for_focus_off "$win")
-if [ -z "$dialog" ]; then
-  echo "FAIL: the Save dialog did not appear"
-  failures=$((failures + 1))
-else
-  sleep 0.5
+if wait_dialog "Сохранить как"; then
   xdotool type --delay 5 "$("$wine" winepath -w "$saved" 2>/dev/null)"
   xdotool key Return
-  for _ in $(seq 100); do
-    [ -s "$saved" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && break
-    sleep 0.1
-  done
-  sleep 0.5
-  check "Save As writes tirdump.exe's bytes" "$(sha256sum <"$work/expected.txt")" \
-    "$(sha256sum <"$saved" 2>/dev/null)"
+  wait_until "the Save dialog to go" window_gone "Сохранить как"
+  # The file is written aside and renamed into place: once there, it is whole.
+  check_until "Save As writes tirdump.exe's bytes" "$(sha256sum <"$work/expected.txt")" saved_sum
 fi
 
 echo "== About"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+focus_main
 # Alt opens the menu bar; About is its third item.
 xdotool key alt
-sleep 0.2
 xdotool key Right Right Return
-about=$(wait_for_window "О программе")
-if [ -z "$about" ]; then
-  echo "FAIL: the About dialog did not appear"
-  failures=$((failures + 1))
-else
-  sleep 0.5
+os_line() {  # the OS line as read from the About box now
+  local x y w h
   import -window root "$shots/windows-about.png"
   read -r x y w h < <(geometry "$about")
   convert "$shots/windows-about.png" -crop "${w}x${h}+${x}+${y}" -resize 400% "$work/about.png"
-  os_line=$(tesseract "$work/about.png" - 2>/dev/null | grep -o 'Windows NT[^|]*' | head -1)
-  check "the About box's OS line starts with Windows NT" "Windows NT" "${os_line:0:10}"
-  echo "      read: $os_line"
-  xdotool key Return
-  sleep 0.5
+  tesseract "$work/about.png" - 2>/dev/null | grep -o 'Windows NT[^|]*' | head -1
+}
+os_line_start() { local line; line=$(os_line); echo "${line:0:10}"; }
+if wait_dialog "О программе"; then
+  about=$dialog
+  # Read again until the box has painted its text, or the patience has run out.
+  check_until "the About box's OS line starts with Windows NT" "Windows NT" os_line_start
+  echo "      read: $(os_line)"
+  wait_until "the focus on the About box" has_focus "$about" && xdotool key Return
+  wait_until "the About box to go" window_gone "О программе"
 fi
 
 echo "== placement in the registry"
+placed_at() { local x y; read -r x y _ _ < <(geometry "$win"); [ "$x $y" = "$1 $2" ]; }
 xdotool windowmove "$win" 123 97
-sleep 0.5
+wait_until "the window moved" placed_at 123 97
 read -r left_x left_y _ _ < <(geometry "$win")
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+focus_main
 # Файл is the first menu; Выход its last item, one up from the top.
 xdotool key alt
-sleep 0.2
 xdotool key Down Up Return
 wait_for_exit
 stored=$("$wine" reg query 'HKCU\Software\tirview\TForm1' 2>/dev/null | tr -d '\r')
@@ -148,10 +186,10 @@ for value in FormVersion Flags ShowCmd PixelsPerInch MinMaxPos NormPos Visible; 
   check "TForm1 holds $value" "yes" \
     "$(grep -qE "^ +$value +REG_SZ +[-0-9]" <<<"$stored" && echo yes || echo no)"
 done
+place() { local x y; read -r x y _ _ < <(geometry "$win"); echo "$x,$y"; }
 start_viewer
-read -r back_x back_y _ _ < <(geometry "$win")
-check "the next start comes back where it was left" "$left_x,$left_y" "$back_x,$back_y"
-xdotool windowactivate --sync "$win" >/dev/null 2>&1
+check_until "the next start comes back where it was left" "$left_x,$left_y" place
+focus_main
 xdotool key alt+F4
 wait_for_exit
 

@@ -54,7 +54,8 @@ check "the installed tirdump runs" "0" "$?"
 "$wine" "$dir/uninstall.exe" /S
 wineserver -w
 # The uninstaller copies itself out and goes on from there: wait until it has finished.
-for _ in $(seq 100); do [ -e "$dir" ] || break; sleep 0.1; done
+for _ in $(seq 600); do [ -e "$dir" ] || break; sleep 0.1; done
+check "the uninstaller removed the folder within 60 s" "gone" "$([ -e "$dir" ] && echo there || echo gone)"
 wineserver -w
 files >"$work/after"
 check "no file left behind" "" "$(diff "$work/before" "$work/after" | grep '^[<>]' | head -5 | tr '\n' ' ')"
