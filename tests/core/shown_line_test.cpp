@@ -187,8 +187,8 @@ TEST(ShownLineTest, RandomBytesGiveTheLinesOfTheirRecords) {
 
 // Record i of the scan fixture: mostly plain records, and in every block some at the edges
 // the sieves must not miss: stamps about a shown midnight (the stored instant plus 3 hours)
-// and noon, an end before its start, a short code that starts with 8; in a few blocks a
-// number showing ':' (its nibble 0xA), as a time of day does.
+// and noon, an end before its start, a short code that starts with 8, a long number; in a
+// few blocks a number showing ':' (its nibble 0xA), as a time of day does.
 RawRecord ScanRecord(std::uint32_t i) {
   RawRecord raw = testing::MakeRecord(i * 7);
   constexpr std::int32_t kShownMidnight = 1709672400;  // 06.03.2024 00:00:00 as shown
@@ -208,6 +208,9 @@ RawRecord ScanRecord(std::uint32_t i) {
       break;
     case 11:
       WriteDigits(raw, kCodeOffset, kCodePositions, "8" + std::to_string(1000 + i));
+      break;
+    case 13:  // a number of fourteen digits, more than a code or a duration shows
+      WriteDigits(raw, kNumberOffset, kNumberPositions, "31415926" + std::to_string(100000 + i));
       break;
     default:
       break;
@@ -281,7 +284,8 @@ TEST(LineScannerTest, FindsInSpansOfRecordLinesWhatALineByLineSearchFinds) {
       u"0 | 1",  u"| 3", u"2024 1", u"PM",    u"am",     u"МАР", u"мар 2024",
       u"\u212A", u"k",   u"K 3",    u"3 | 4", u"Звонок", u"zzz", std::u16string(1, u'\xD83D'),
       // Digits alone, longer than a date's: in codes, numbers and durations only.
-      u"12343", u"81011", u"0070000", u"00000", u"12345678901234567",
+      u"12343", u"81011", u"0070000", u"00000", u"12345678901234567", u"14159261001",
+      u"31415926100093", u"00000000000",
       // Dates and times: the date alone at midnight and its padding, a needle across the date
       // and the time, times of day on 24-hour and 12-hour clocks, a number showing ':'.
       u"06.03.2024 ", u"06.03.2024  ", u"2024 00:00:0", u"23:59:5", u"12:00:0", u"12:34",
@@ -319,7 +323,8 @@ TEST(LineScannerTest, FindsInSpansOfRecordLinesWhatALineByLineSearchFinds) {
 TEST(LineScannerTest, ScanningOnFromEachMatchMeetsEveryMatchingLine) {
   const ScanFixture fixture;
   const auto lines = static_cast<std::int64_t>(fixture.lines.size());
-  for (const std::u16string text : {u"| 1", u"pm", u"мар", u"k", u"00000", u"06.03.2024 ", u":0"}) {
+  for (const std::u16string text : {u"| 1", u"pm", u"мар", u"k", u"00000", u"06.03.2024 ", u":0",
+                                    u"14159261001", u"31415926100093"}) {
     const FindNeedle needle(text, false);
     LineScanner scanner(fixture.table, needle, true);
     std::vector<std::int64_t> want;

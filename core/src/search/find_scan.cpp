@@ -146,18 +146,40 @@ std::optional<LineScanner::RecordMatch> LineScanner::InJoinedLines(std::uint64_t
 std::optional<LineScanner::RecordMatch> LineScanner::InEachLine(std::uint64_t first,
                                                                 std::uint64_t last, bool forward,
                                                                 RecordSieve* sieve) {
+  const std::uint64_t count = last - first;
+  std::uint64_t candidates = ~std::uint64_t{0};  // bit j: record first + j may hold a match
+  if (sieve && sieve->NumbersAlone()) candidates = NumbersHolding(first, last, *sieve);
+  if (candidates == 0) return std::nullopt;
   const ShownRecord* shown = reader_.Shown(first, last);
   utf8_.resize(formatter_->ShownLineBound());
-  const std::uint64_t count = last - first;
   for (std::uint64_t n = 0; n < count; ++n) {
     const std::uint64_t j = forward ? n : count - 1 - n;
-    if (sieve && !sieve->MayHold(shown[j])) continue;
+    if ((candidates >> j & 1) == 0 || (sieve && !sieve->MayHold(shown[j]))) continue;
     const char* end = formatter_->WriteShownLine(shown[j], utf8_.data());
     const std::string_view line(utf8_.data(), static_cast<std::size_t>(end - utf8_.data()));
     if (auto column = needle_.InUtf8Line(line, forward, scratch_))
       return RecordMatch{first + j, *column};
   }
   return std::nullopt;
+}
+
+// A packed block of decimal numbers is walked over its numbers' digit counts alone; the
+// records of a block of nibbles, or not packed yet, are all candidates.
+std::uint64_t LineScanner::NumbersHolding(std::uint64_t first, std::uint64_t last,
+                                          const RecordSieve& sieve) const {
+  const RecordStore& store = table_.Store();
+  const std::uint64_t block = first / kBlockRecords;
+  if (block >= store.PackedBlocks()) return ~std::uint64_t{0};
+  const BlockView view = store.PackedBlock(block);
+  if (!view.Decimal()) return ~std::uint64_t{0};
+  const std::uint64_t holding = view.NumbersWhere(
+      sieve.NumberDigits(),
+      [&](std::uint64_t value, unsigned digits) { return sieve.NumberHolds(value, digits); });
+  // Bit j of the result is record first + j.
+  const auto from = static_cast<unsigned>(first % kBlockRecords);
+  const std::uint64_t span = last - first;
+  const std::uint64_t mask = span >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
+  return (holding >> from) & mask;
 }
 
 // A span asked for again, part of one rendered before (a filter goes on after each matching

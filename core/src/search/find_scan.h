@@ -70,6 +70,10 @@ class LineScanner {
   // The same, line by line, leaving out the lines the sieve rules out unless it is null.
   std::optional<RecordMatch> InEachLine(std::uint64_t first, std::uint64_t last, bool forward,
                                         RecordSieve* sieve);
+  // A bit j for each record first + j of [first, last), which lie in one block, whose line
+  // may hold the needle of digits that only a number can hold.
+  std::uint64_t NumbersHolding(std::uint64_t first, std::uint64_t last,
+                               const RecordSieve& sieve) const;
   // Makes lines_ hold the lines of records [first, last) unless it holds them already.
   void Render(std::uint64_t first, std::uint64_t last);
 

@@ -75,13 +75,17 @@ RecordSieve::RecordSieve(const FindNeedle& needle, const RecordLineFormatter& fo
 // A code of five digits or of seven starting with 8, a number of decimal digits: their
 // values hold the needle where some run of their digits, leading zeros included, has its
 // value. Records of other nibbles are written.
-bool RecordSieve::DigitsMayHold(const ShownRecord& shown) const {
+bool RecordSieve::NumberHolds(std::uint64_t value, unsigned digits) const {
   const std::size_t length = needle_.size();
+  if (digits < length) return false;
+  for (std::size_t k = 0; k <= digits - length; ++k, value /= 10)
+    if (value % power_ == value_) return true;
+  return false;
+}
+
+bool RecordSieve::DigitsMayHold(const ShownRecord& shown) const {
   const auto holds = [&](std::uint64_t value, std::size_t digits) {
-    if (digits < length) return false;
-    for (std::size_t k = 0; k <= digits - length; ++k, value /= 10)
-      if (value % power_ == value_) return true;
-    return false;
+    return NumberHolds(value, static_cast<unsigned>(digits));
   };
   const bool short_code = shown.code < kLongCodes && shown.code / 10'000 != 8;
   const bool long_code = shown.code >= kLongCodes && shown.code < kCodeNibbles;

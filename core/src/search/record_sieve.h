@@ -30,6 +30,14 @@ class RecordSieve {
   /// The way chosen for the needle and the load's settings.
   Way Chosen() const { return way_; }
 
+  /// Digits more than a code, a duration or any date shows: in a block of decimal numbers
+  /// only a number of at least as many digits can hold them.
+  bool NumbersAlone() const { return way_ == Way::kDigits && needle_.size() > kLongestOther; }
+  /// The digits a number must have at least to hold the needle.
+  unsigned NumberDigits() const { return static_cast<unsigned>(needle_.size()); }
+  /// Whether the number of `digits` digits with decimal value `value` holds the needle.
+  bool NumberHolds(std::uint64_t value, unsigned digits) const;
+
   /// False only when the line of `shown` holds no match; true lines must still be searched.
   bool MayHold(const ShownRecord& shown) {
     return way_ == Way::kDigits ? DigitsMayHold(shown) : DateTimesMayHold(shown);
@@ -51,6 +59,9 @@ class RecordSieve {
     std::vector<std::uint64_t> seconds;
     std::vector<bool> made;
   };
+
+  // A duration's ten digits at most: more than a code's seven.
+  static constexpr std::size_t kLongestOther = 10;
 
   bool DigitsMayHold(const ShownRecord& shown) const;
   bool DateTimesMayHold(const ShownRecord& shown);

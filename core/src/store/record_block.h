@@ -45,6 +45,23 @@ class BlockView {
   std::uint32_t Adjust(unsigned j) const {
     return header_.adjust_base + static_cast<std::uint32_t>(Field(j, kAdjust));
   }
+  /// Whether the numbers are decimal values, as they are unless a nibble of some record's
+  /// is not a decimal digit.
+  bool Decimal() const { return header_.decimal != 0; }
+  /// A bit for each record j (bit j) whose number, of at least `least` digits, passes
+  /// `holds(value, digits)`; a walk over the digit counts alone, reading only those numbers.
+  /// The block must be Decimal().
+  template <class Holds>
+  std::uint64_t NumbersWhere(unsigned least, Holds&& holds) const {
+    std::uint64_t found = 0;
+    std::uint64_t at = std::uint64_t{kBlockRecords} * record_bits_;
+    for (unsigned j = 0; j < kBlockRecords; ++j) {
+      const unsigned digits = Digits(j);
+      if (digits >= least && holds(Number(at, digits), digits)) found |= std::uint64_t{1} << j;
+      at += NumberBits(digits, true);
+    }
+    return found;
+  }
   /// Record `j`, after a walk over the fields of the records before it.
   BlockRecord Record(unsigned j) const;
   /// Every record of the block into `out` (kBlockRecords of them).

@@ -63,6 +63,8 @@ class RecordStore {
   std::uint64_t PackedBlocks() const { return blocks_.size(); }
   /// The records of packed block `block` as Raw gives them, into `out`.
   void RawBlock(std::uint64_t block, RawRecord* out) const;
+  /// Packed block `block` (< PackedBlocks()) as it is stored.
+  BlockView PackedBlock(std::uint64_t block) const { return BlockView(blocks_[block].data); }
   /// The shown parts of the records of packed block `block`, into `out`.
   void ShownBlock(std::uint64_t block, ShownRecord* out) const;
   /// The shown part of record `i` (< Size()).
