@@ -145,6 +145,8 @@ void SummaryDialog::Refresh() {
     return;
   }
   pending_.stop();
+  // A load adds lines at every hand-over: what it has read is summed up once it has ended.
+  if (source_.loading && source_.loading()) return pending_.start();
   const FilteredLines& filtered = *source_.filtered;
   const bool of_filter = filtered.IsActive() && source_.filter_shown();
   // The filter's lines catch up with an edit by running again: the summary waits for that.

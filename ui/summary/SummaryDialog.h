@@ -32,6 +32,8 @@ struct SummarySource {
   std::function<QStringList()> file_names;
   /// Opens the filter for a text the lines show.
   std::function<void(const QString&)> open_filter;
+  /// Whether a load is running: the summary waits for its end.
+  std::function<bool()> loading;
 };
 
 /// A window beside the main one; it sums up again shortly after each change of the text or
