@@ -12,7 +12,7 @@
 #include "document/text_walk.h"
 #include "store/record_block.h"
 #include "store/record_store.h"
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 #include "tirview/core/record/record_line_reader.h"
 #include "tirview/core/system/system_resources.h"
 
