@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 #include "tirview/core/record/format_settings.h"
 #include "tirview/core/record/record.h"
 #include "tirview/core/record/record_line.h"

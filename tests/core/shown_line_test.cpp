@@ -17,7 +17,7 @@
 #include "document/piece_table.h"
 #include "record_files.h"
 #include "store/record_store.h"
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 #include "tirview/core/record/format_settings.h"
 #include "tirview/core/record/record.h"
 #include "tirview/core/record/record_line.h"

@@ -91,6 +91,28 @@ loaded() { xdotool getwindowname "$win" 2>/dev/null | grep -q "файлов: 3";
 wait_for 200 loaded
 check "the title counts the three files" "yes" "$(loaded && echo yes || echo no)"
 
+# Save As of the loaded text writes what tirdump writes of the three files.
+save_as() {  # save_as FILE: Ctrl+S, the name typed once the dialog is up, then its file
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1
+  xdotool key ctrl+s
+  local dialog
+  dialog=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$viewer_pid" --name "^Сохранить как$" | head -1)
+  [ -n "$dialog" ] || { echo "FAIL: the Save dialog did not appear"; exit 1; }
+  xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  wait_for 200 saved "$1"
+}
+gone_dialog() { ! xdotool search --all --onlyvisible --pid "$viewer_pid" --name "^Сохранить как$" >/dev/null 2>&1; }
+saved() { [ -s "$1" ] && gone_dialog; }
+# The load has ended once the text area is back: Save As waits for nothing then, and the file
+# holds every record of the three files.
+"$bin/tirdump" -o "$work/tirdump.txt" "$work/a.buf" "$work/b.buf" "$work/c.buf"
+whole() { save_as "$work/loaded.txt"; cmp -s "$work/loaded.txt" "$work/tirdump.txt" || { rm -f "$work/loaded.txt"; false; }; }
+for _ in $(seq 10); do whole && break; done
+check "Save As after tirview A B C writes tirdump A B C's bytes" "same" \
+  "$(cmp -s "$work/loaded.txt" "$work/tirdump.txt" && echo same || echo different)"
+
 # Сводка is there once the load has ended (it waits with the text area): asked again until
 # its window shows.
 summary=""
@@ -116,15 +138,8 @@ xdotool key ctrl+a ctrl+c Escape
 gone() { ! xdotool search --all --onlyvisible --pid "$viewer_pid" --name "^Сводка$" >/dev/null 2>&1; }
 wait_for 100 gone
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
-xdotool key ctrl+a ctrl+v ctrl+s
-dialog=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$viewer_pid" --name "^Сохранить как$" | head -1)
-[ -n "$dialog" ] || { echo "FAIL: the Save dialog did not appear"; exit 1; }
-xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
-xdotool type --delay 2 "$work/copied.txt"
-xdotool key Return
-saved() { [ -s "$work/copied.txt" ] && gone_dialog; }
-gone_dialog() { ! xdotool search --all --onlyvisible --pid "$viewer_pid" --name "^Сохранить как$" >/dev/null 2>&1; }
-wait_for 200 saved
+xdotool key ctrl+a ctrl+v
+save_as "$work/copied.txt"
 
 copied=$(iconv -f cp1251 -t utf-8 "$work/copied.txt" 2>/dev/null | tr -d '\r')
 table() { awk -v t="$1" '$0 == t { on = 1; next } on && $0 == "" { exit } on { print }' <<<"$copied"; }

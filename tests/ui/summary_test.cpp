@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <map>
 
@@ -65,7 +65,7 @@ TEST_F(SummaryTest, CtrlACtrlCCopiesEveryTableAsTabSeparatedFigures) {
   SummaryDialog* dialog = OpenSummary();
   ASSERT_NE(dialog, nullptr);
   QGuiApplication::clipboard()->clear();
-  auto* table = dialog->findChild<QTableWidget*>("SummaryNumbersByCalls");
+  auto* table = dialog->findChild<QTableView*>("SummaryNumbersByCalls");
   table->setFocus();
   QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
@@ -94,8 +94,8 @@ TEST_F(SummaryTest, ItFollowsEditsAndTheFiltersLinesAndAClickOpensTheFilter) {
   EXPECT_EQ(dialog->Summary().calls, 39);
 
   // A click on the row of number 111 filters by it: the summary is of its lines then.
-  auto* numbers = dialog->findChild<QTableWidget*>("SummaryNumbersByCalls");
-  const QRect row = numbers->visualItemRect(numbers->item(1, 0));
+  auto* numbers = dialog->findChild<QTableView*>("SummaryNumbersByCalls");
+  const QRect row = numbers->visualRect(numbers->model()->index(1, 0));
   QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, row.center());
   EXPECT_EQ(form->findChild<QLineEdit*>("FilterText")->text(), QStringLiteral("111"));
   while (dialog->Summary().calls == 39) ASSERT_TRUE(refreshed.wait(5000));

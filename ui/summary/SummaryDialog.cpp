@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "shared/WindowLook.h"
@@ -102,12 +103,14 @@ SummaryDialog::~SummaryDialog() {
   source_.filtered->Unsubscribe(this);
 }
 
-QTableWidget* SummaryDialog::AddTable(QVBoxLayout* layout, const QString& name, bool opens_filter) {
+// Views over models of their own: the item widgets are left out of the Windows build's Qt.
+QTableView* SummaryDialog::AddTable(QVBoxLayout* layout, const QString& name, bool opens_filter) {
   auto* heading = Heading(QString(), layout->parentWidget());
   heading->setObjectName(name + QStringLiteral("Title"));
   layout->addWidget(heading);
-  auto* table = new QTableWidget(layout->parentWidget());
+  auto* table = new QTableView(layout->parentWidget());
   table->setObjectName(name);
+  table->setModel(new QStandardItemModel(table));
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->verticalHeader()->hide();
@@ -117,15 +120,15 @@ QTableWidget* SummaryDialog::AddTable(QVBoxLayout* layout, const QString& name, 
   // The table would copy its current cell: Ctrl+C copies the whole summary instead.
   table->installEventFilter(this);
   if (opens_filter)
-    connect(table, &QTableWidget::cellClicked, this,
-            [this, table](int row, int) { OpenFilterForRow(table, row); });
+    connect(table, &QTableView::clicked, this,
+            [this, table](const QModelIndex& index) { OpenFilterForRow(table, index.row()); });
   widgets_.push_back(table);
   return table;
 }
 
-void SummaryDialog::OpenFilterForRow(QTableWidget* widget, int row) {
-  const QTableWidgetItem* item = widget->item(row, 0);
-  if (item && source_.open_filter) source_.open_filter(item->text());
+void SummaryDialog::OpenFilterForRow(QTableView* view, int row) {
+  const QString key = view->model()->index(row, 0).data().toString();
+  if (!key.isEmpty() && source_.open_filter) source_.open_filter(key);
 }
 
 void SummaryDialog::DocumentChanged(const DocumentChange&) { Schedule(); }
@@ -145,6 +148,8 @@ void SummaryDialog::Refresh() {
     return;
   }
   pending_.stop();
+  // A load adds lines at every hand-over: what it has read is summed up once it has ended.
+  if (source_.loading && source_.loading()) return pending_.start();
   const FilteredLines& filtered = *source_.filtered;
   const bool of_filter = filtered.IsActive() && source_.filter_shown();
   // The filter's lines catch up with an edit by running again: the summary waits for that.
@@ -177,7 +182,7 @@ void SummaryDialog::Refresh() {
 
 void SummaryDialog::Show() {
   tables_ = SummaryTables(summary_, source_.file_names());
-  for (QTableWidget* widget : widgets_) {
+  for (QTableView* widget : widgets_) {
     const auto table = std::find_if(tables_.begin(), tables_.end(), [widget](const SummaryTable& t) {
       return t.name == widget->objectName();
     });
@@ -198,19 +203,21 @@ void SummaryDialog::Show() {
   hours_->SetBars(std::move(hours));
 }
 
-void SummaryDialog::ShowTable(QTableWidget* widget, const SummaryTable& table) {
-  widget->clear();
-  widget->setColumnCount(static_cast<int>(table.header.size()));
-  widget->setHorizontalHeaderLabels(table.header);
-  widget->setRowCount(static_cast<int>(table.rows.size()));
+void SummaryDialog::ShowTable(QTableView* view, const SummaryTable& table) {
+  auto* model = static_cast<QStandardItemModel*>(view->model());
+  model->clear();
+  model->setColumnCount(static_cast<int>(table.header.size()));
+  model->setHorizontalHeaderLabels(table.header);
+  model->setRowCount(static_cast<int>(table.rows.size()));
   for (int r = 0; r < static_cast<int>(table.rows.size()); ++r)
     for (int c = 0; c < static_cast<int>(table.header.size()); ++c)
-      widget->setItem(r, c, new QTableWidgetItem(table.rows[static_cast<std::size_t>(r)].value(c)));
-  widget->resizeColumnsToContents();
+      model->setItem(r, c, new QStandardItem(table.rows[static_cast<std::size_t>(r)].value(c)));
+  view->resizeColumnsToContents();
+  view->resizeRowsToContents();
   // Every row in sight: the page scrolls, not each table.
-  int height = widget->horizontalHeader()->height() + 2 * widget->frameWidth();
-  for (int r = 0; r < widget->rowCount(); ++r) height += widget->rowHeight(r);
-  widget->setFixedHeight(height);
+  int height = view->horizontalHeader()->height() + 2 * view->frameWidth();
+  for (int r = 0; r < model->rowCount(); ++r) height += view->rowHeight(r);
+  view->setFixedHeight(height);
 }
 
 void SummaryDialog::CopyAll() const { QGuiApplication::clipboard()->setText(TabSeparatedText()); }
@@ -218,7 +225,7 @@ void SummaryDialog::CopyAll() const { QGuiApplication::clipboard()->setText(TabS
 // Ctrl+A takes in every table, and Ctrl+C copies them all: the summary is copied whole.
 bool SummaryDialog::TakeKey(QKeyEvent* event) {
   if (event->matches(QKeySequence::SelectAll)) {
-    for (QTableWidget* widget : widgets_) widget->selectAll();
+    for (QTableView* view : widgets_) view->selectAll();
   } else if (event->matches(QKeySequence::Copy)) {
     CopyAll();
   } else {

@@ -12,7 +12,7 @@
 #include "tirview/core/search/filtered_lines.h"
 
 class QLabel;
-class QTableWidget;
+class QTableView;
 class QVBoxLayout;
 
 namespace tirview::ui {
@@ -32,6 +32,8 @@ struct SummarySource {
   std::function<QStringList()> file_names;
   /// Opens the filter for a text the lines show.
   std::function<void(const QString&)> open_filter;
+  /// Whether a load is running: the summary waits for its end.
+  std::function<bool()> loading;
 };
 
 /// A window beside the main one; it sums up again shortly after each change of the text or
@@ -68,9 +70,9 @@ class SummaryDialog : public QDialog, private DocumentObserver, private Filtered
   bool TakeKey(QKeyEvent* event);
   void Schedule();
   void Show();
-  void ShowTable(QTableWidget* widget, const SummaryTable& table);
-  QTableWidget* AddTable(QVBoxLayout* layout, const QString& name, bool opens_filter);
-  void OpenFilterForRow(QTableWidget* widget, int row);
+  void ShowTable(QTableView* view, const SummaryTable& table);
+  QTableView* AddTable(QVBoxLayout* layout, const QString& name, bool opens_filter);
+  void OpenFilterForRow(QTableView* view, int row);
 
   SummarySource source_;
   CallSummary summary_;
@@ -81,7 +83,7 @@ class SummaryDialog : public QDialog, private DocumentObserver, private Filtered
   QLabel* scope_ = nullptr;
   BarChart* days_ = nullptr;
   BarChart* hours_ = nullptr;
-  std::vector<QTableWidget*> widgets_;  // by the name of their table
+  std::vector<QTableView*> widgets_;  // by the name of their table
 };
 
 }  // namespace tirview::ui

@@ -277,7 +277,7 @@ void TForm1::Action2Execute() {
 
 // After a dialog the keyboard is the window's again, on the text area when the menu bar had it
 // for the command (Alt, then О программе): Esc then stops the load the Open dialog started.
-// Some window managers, and Wine, leave no window active once a dialog has gone.
+// Some window managers leave no window active once a dialog has gone.
 void TForm1::KeyboardBack() {
   activateWindow();
   const QWidget* focus = focusWidget();

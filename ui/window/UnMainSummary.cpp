@@ -43,6 +43,7 @@ void TForm1::ShowSummary() {
       filter_bar_->SetText(text);
       filter_bar_->Next();
     };
+    source.loading = [this] { return IsLoading(); };
     summary_ = new SummaryDialog(std::move(source), this);
   }
   summary_->show();

@@ -7,7 +7,7 @@
 
 #include "record/calendar.h"
 #include "record/put_text.h"
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 #include "tirview/core/record/text.h"
 
 namespace tirview {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "search/find_needle.h"
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 #include "tirview/core/record/record_line.h"
 
 namespace tirview::detail {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "store/bit_pack.h"
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 
 namespace tirview::detail {
 

@@ -12,7 +12,7 @@
 #include "document/text_walk.h"
 #include "store/record_block.h"
 #include "store/record_store.h"
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 #include "tirview/core/record/record_line_reader.h"
 #include "tirview/core/system/system_resources.h"
 
@@ -79,10 +79,7 @@ struct Pair {
 // What one thread adds up over the lines it took.
 struct Partial {
   explicit Partial(bool everything, std::size_t file_count)
-      : days(everything ? kDaySlots : 0),
-        code_calls(everything ? kCodeNibbles : 0),
-        code_seconds(everything ? kCodeNibbles : 0),
-        files(file_count) {}
+      : days(everything ? kDaySlots : 0), codes(everything ? kCodeNibbles : 0), files(file_count) {}
 
   std::int64_t calls = 0;
   std::int64_t total = 0;
@@ -92,9 +89,8 @@ struct Partial {
   std::vector<std::int64_t> days;
   std::map<std::int64_t, std::int64_t> far_days;  // typed dates beyond any record's
   std::array<std::int64_t, 24> hours{};
-  // Decimal codes by their key, in two arrays: a tally of both would be padded to 16 bytes.
-  std::vector<std::uint32_t> code_calls;
-  std::vector<std::int64_t> code_seconds;
+  // Decimal codes by their key: calls and seconds side by side, one cache line a record.
+  std::vector<Tally> codes;
   std::map<std::string, Tally> other_codes, other_numbers;  // with other nibbles
   std::array<std::vector<Pair>, kParts> numbers;
   std::vector<std::int64_t> files;
@@ -144,8 +140,7 @@ class PassWalk {
         if (!everything_) continue;
         Call(ShownSeconds(s.start), seconds, out);
         if (s.code < kCodeNibbles) {
-          ++out.code_calls[s.code];
-          out.code_seconds[s.code] += seconds;
+          Add(out.codes[s.code], seconds);
         } else {
           detail::DecodeShown(s, decoded);
           Add(out.other_codes[decoded.Code], seconds);
@@ -173,8 +168,7 @@ class PassWalk {
     Call(start, record->Duration, out);
     const std::optional<std::uint32_t> slot = CodeSlot(record->Code);
     if (slot) {
-      ++out.code_calls[*slot];
-      out.code_seconds[*slot] += record->Duration;
+      Add(out.codes[*slot], record->Duration);
     } else {
       Add(out.other_codes[record->Code], record->Duration);
     }
@@ -244,13 +238,11 @@ class TopKeys {
  public:
   explicit TopKeys(bool by_seconds) : by_seconds_(by_seconds) {}
 
+  // Inline, as nearly every key offered falls short of the last kept: only that is compared.
   void Offer(const Key& key, const Tally& tally) {
     const std::int64_t value = by_seconds_ ? tally.seconds : tally.calls;
-    if (best_.size() == kTopKeys && !Before(value, key, best_.back())) return;
-    const auto at = std::find_if(best_.begin(), best_.end(),
-                                 [&](const Entry& e) { return Before(value, key, e); });
-    best_.insert(at, Entry{key, tally, value});
-    if (best_.size() > kTopKeys) best_.pop_back();
+    if (full_ && (value < last_value_ || (value == last_value_ && !(key < last_key_)))) return;
+    Insert(key, tally, value);
   }
 
   template <class Name>
@@ -267,8 +259,21 @@ class TopKeys {
   static bool Before(std::int64_t value, const Key& key, const Entry& e) {
     return value > e.value || (value == e.value && key < e.key);
   }
+  void Insert(const Key& key, const Tally& tally, std::int64_t value) {
+    const auto at = std::find_if(best_.begin(), best_.end(),
+                                 [&](const Entry& e) { return Before(value, key, e); });
+    best_.insert(at, Entry{key, tally, value});
+    if (best_.size() > kTopKeys) best_.pop_back();
+    full_ = best_.size() == kTopKeys;
+    last_value_ = best_.back().value;
+    last_key_ = best_.back().key;
+  }
+
   bool by_seconds_;
   std::vector<Entry> best_;
+  bool full_ = false;
+  std::int64_t last_value_ = 0;
+  Key last_key_{};
 };
 
 bool IsDecimal(const std::string& key) {
@@ -354,7 +359,7 @@ void OnThreads(std::size_t threads, const std::function<void(std::size_t)>& work
 }
 
 std::size_t Threads() {
-  // Each thread keeps a tally of every decimal code (13 MB): eight are plenty.
+  // Each thread keeps a tally of every decimal code (18 MB): eight are plenty.
   static const unsigned cores = UsableCpuCount();
   return std::clamp<unsigned>(cores, 1, 8);
 }
@@ -451,8 +456,8 @@ class Summarizer {
       for (const auto& [day, calls] : p.far_days) all.far_days[day] += calls;
       for (std::size_t h = 0; h < 24; ++h) all.hours[h] += p.hours[h];
       for (std::size_t c = 0; c < kCodeNibbles; ++c) {
-        all.code_calls[c] += p.code_calls[c];
-        all.code_seconds[c] += p.code_seconds[c];
+        all.codes[c].calls += p.codes[c].calls;
+        all.codes[c].seconds += p.codes[c].seconds;
       }
       for (const auto& [code, tally] : p.other_codes) {
         all.other_codes[code].calls += tally.calls;
@@ -481,10 +486,9 @@ class Summarizer {
 
     TopKeys<std::uint32_t> code_calls(false), code_seconds(true);
     for (std::uint32_t c = 0; c < kCodeNibbles; ++c) {
-      if (all.code_calls[c] == 0) continue;
-      const Tally tally{all.code_calls[c], all.code_seconds[c]};
-      code_calls.Offer(c, tally);
-      code_seconds.Offer(c, tally);
+      if (all.codes[c].calls == 0) continue;
+      code_calls.Offer(c, all.codes[c]);
+      code_seconds.Offer(c, all.codes[c]);
     }
     code_calls.AppendTo(s.codes_by_calls, CodeText);
     code_seconds.AppendTo(s.codes_by_seconds, CodeText);

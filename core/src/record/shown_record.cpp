@@ -1,4 +1,4 @@
-#include "store/shown_record.h"
+#include "record/shown_record.h"
 
 #include <algorithm>
 #include <bit>
