@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 source scripts/stage.sh
 scripts/windows.sh
 
-# The Linux programs the Windows ones are held against.
+# The Linux programs the Windows ones are held against, and the slow disk Wine's reads meet.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-stage "Linux tirdump and tirgen" cmake --build build -j"$(nproc)" --target tirdump tirgen
+stage "Linux tirdump, tirgen and the read fault library" \
+  cmake --build build -j"$(nproc)" --target tirdump tirgen read_fault
 
 source tests/windows/session.sh
 passed=0
@@ -25,7 +26,8 @@ export LC_ALL=C.UTF-8
 tier "unit tests under Wine" ctest --test-dir build-windows --output-on-failure -j"$(nproc)" \
   --repeat until-pass:2
 tier "tirdump.exe against tirdump" tests/windows/tirdump_compare.sh build/bin build-windows/bin
-tier "the viewer's window under Wine" tests/windows/desktop_test.sh build/bin build-windows/bin
+tier "the viewer's window under Wine" tests/windows/desktop_test.sh build/bin build-windows/bin \
+  build/tests/support/libread_fault.so
 tier "installer in and out" tests/windows/installer_test.sh build-windows/tirview-*-setup.exe
 echo "windows: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -6,7 +6,8 @@
 //   before it; a read starting there takes a moment, as on a busy disk, and finds nothing.
 // - TIRVIEW_READ_SLOW_AT with TIRVIEW_READ_SLOW_WHILE (a path): a disk that crawls for as long
 //   as the test wants to watch. A read starting there takes 10 ms while that path exists, and
-//   is as fast as ever once the test has removed it.
+//   is as fast as ever once the test has removed it. Reads at the file's offset (read) crawl
+//   alike: Wine reads a Windows program's files so.
 #include <dlfcn.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -54,9 +55,19 @@ ssize_t AlteredRead(const char* name, int fd, void* data, size_t size, off_t off
   return real(fd, data, size, offset);
 }
 
+using ReadFunction = ssize_t (*)(int, void*, size_t);
+
 }  // namespace
 
 extern "C" {
+
+ssize_t read(int fd, void* data, size_t size) {
+  static const auto real = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
+  static const bool crawls = OffsetFrom("TIRVIEW_READ_SLOW_AT") >= 0;
+  // A pipe or a socket has no offset (-1) and never crawls.
+  if (crawls) CrawlWhileAsked(::lseek(fd, 0, SEEK_CUR));
+  return real(fd, data, size);
+}
 
 ssize_t pread(int fd, void* data, size_t size, off_t offset) {
   return AlteredRead("pread", fd, data, size, offset);

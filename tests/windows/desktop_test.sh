@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # tirview.exe under Wine, driven through its window as a person would: a file named on the
 # command line shows its lines, Save As through the keyboard writes exactly tirdump.exe's
-# bytes, the About box names a Windows NT system, and after Exit the placement stands in the
-# registry, from where the next start takes it. Every step waits for the state it needs, polled
+# bytes, the About box names a Windows NT system, after Exit the placement stands in the
+# registry, from where the next start takes it, and Esc right after the Open dialog stops the
+# load it started. Every step waits for the state it needs, polled
 # up to `patience` seconds, never for a time it hopes is long enough.
 #
-# usage: desktop_test.sh LINUX_BIN WINDOWS_BIN  (DISPLAY and WINEPREFIX set up by the caller)
+# usage: desktop_test.sh LINUX_BIN WINDOWS_BIN READ_FAULT_LIBRARY  (DISPLAY and WINEPREFIX set
+#        up by the caller)
 set -uo pipefail
-linux=${1:?usage: desktop_test.sh LINUX_BIN WINDOWS_BIN}
-windows=${2:?usage: desktop_test.sh LINUX_BIN WINDOWS_BIN}
+usage="usage: desktop_test.sh LINUX_BIN WINDOWS_BIN READ_FAULT_LIBRARY"
+linux=${1:?$usage}
+windows=${2:?$usage}
+read_fault=${3:?$usage}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine=$root/scripts/wine-run.sh
 title="Просмотр документации Тирвал"
@@ -189,6 +193,45 @@ done
 place() { local x y; read -r x y _ _ < <(geometry "$win"); echo "$x,$y"; }
 start_viewer
 check_until "the next start comes back where it was left" "$left_x,$left_y" place
+focus_main
+xdotool key alt+F4
+wait_for_exit
+
+echo "== Esc right after the Open dialog stops its load"
+# A sparse file of 100,000,000 records (holes read as zero records). From record 1,000,000 on,
+# past any of Wine's own reads of the programs, every read crawls for as long as $work/crawl
+# exists: the load cannot end by itself while it is watched.
+big=$work/big.buf
+truncate -s $((44 * 100000000)) "$big"
+touch "$work/crawl"
+LD_PRELOAD=$read_fault TIRVIEW_READ_SLOW_AT=$((44 * 1000000)) \
+  TIRVIEW_READ_SLOW_WHILE=$work/crawl start_viewer
+focus_main
+xdotool key ctrl+o
+if wait_dialog "Открыть"; then
+  xdotool type --delay 5 "$("$wine" winepath -w "$big" 2>/dev/null)"
+  xdotool key Return
+  wait_until "the Open dialog to go" window_gone "Открыть"
+  # The keyboard is the main window's again by itself: nothing here clicks or activates it.
+  wait_until "the keyboard back on the main window" has_focus "$win" && xdotool key Escape
+  # The strip is the bottom 18 pixels of the client area; the progress bar's chunk is the only
+  # blue there. Stopped, the text area shows the lines read so far and the strip has no bar.
+  strip_blue() {
+    local x y w h
+    import -window root "$shots/windows-stopped.png"
+    read -r x y w h < <(geometry "$win")
+    convert "$shots/windows-stopped.png" -crop "${w}x14+${x}+$((y + h - 16))" \
+      -fx '(b - r > 0.25) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:
+  }
+  load_stopped() {
+    local blue shown
+    shown=$(lines_shown)
+    blue=$(strip_blue)
+    [ "$shown" = yes ] && [ "$blue" -eq 0 ] && echo yes || echo "no (lines: $shown, blue: $blue)"
+  }
+  check_until "the load stopped, its lines shown" "yes" load_stopped
+fi
+rm -f "$work/crawl"
 focus_main
 xdotool key alt+F4
 wait_for_exit

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "shared/WindowLook.h"
+#include "tirview/platform/dialog_focus.h"
 
 namespace tirview::ui {
 namespace {
@@ -80,7 +81,13 @@ class StandardFileDialog final : public FileNameDialog {
     SizeDialog(dialog, parent);
     // Each dialog starts empty and afterwards offers the name last chosen in it.
     if (!file_names_.isEmpty()) dialog.selectFile(file_names_.constFirst());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    bool accepted = false;
+    {
+      // The keyboard comes back to the window that had it once the dialog is gone.
+      platform::SystemDialogFocus focus;
+      accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted || dialog.selectedFiles().isEmpty()) return false;
     file_names_ = dialog.selectedFiles();
     // Files chosen together load in the order of their names, as the dialog lists them.
     SortFileNames(file_names_);
