@@ -4,7 +4,8 @@
 # and unpack Debian's own qt6-base source (a deb-src entry for bookworm is added when missing).
 # `deps.sh bench` adds what the benchmarks need besides: glogg, the viewer the key costs are
 # measured against, and perf for profiling them. `deps.sh test` and `deps.sh bench` add ClickHouse's
-# server and client, which the tests and the benchmarks load tirdump's CSV into.
+# server and client, which the tests and the benchmarks load tirdump's CSV into. Sets may be
+# named together, `deps.sh test windows`, for a single run of apt-get.
 set -euo pipefail
 
 packages=(
@@ -31,14 +32,15 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 
 need_update=0
-if [ "${1:-}" = bench ]; then
-  packages+=("${bench_packages[@]}")
-fi
-if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
-  packages+=("${clickhouse_packages[@]}")
-fi
-if [ "${1:-}" = windows ]; then
-  packages+=("${windows_packages[@]}")
+for set in "$@"; do
+  case "$set" in
+    test) packages+=("${clickhouse_packages[@]}") ;;
+    bench) packages+=("${bench_packages[@]}" "${clickhouse_packages[@]}") ;;
+    windows) packages+=("${windows_packages[@]}") ;;
+    *) echo "deps.sh: no such set of packages: $set" >&2; exit 2 ;;
+  esac
+done
+if [[ " $* " == *" windows "* ]]; then
   # `apt-get source` needs a deb-src entry; it mirrors the archive the machine already uses.
   src=/etc/apt/sources.list.d/tirview-src.sources
   if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
