@@ -104,7 +104,12 @@ reference_load() {
   local src="$build"/reference ours theirs
   if [ ! -x "$src"/build/bin/ui_bench ]; then
     rm -rf "$src" && mkdir -p "$src"
+    # Today's ui_bench names the core's headers by room; the old tree has them in one folder.
     if ! git archive "$reference_commit" | tar -x -C "$src" ||
+       ! mkdir -p "$src"/core/include/tirview/core/record ||
+       ! for header in record record_line; do
+           echo "#include \"tirview/core/$header.h\"" > "$src/core/include/tirview/core/record/$header.h"
+         done ||
        ! cp bench/ui/ui_bench.cpp "$src"/bench/ui/ ||
        ! echo 'target_compile_definitions(ui_bench PRIVATE TIRDUMP_PATH="tirdump")' >> "$src"/bench/ui/CMakeLists.txt ||
        ! cmake -S "$src" -B "$src"/build -DCMAKE_BUILD_TYPE=Release > /dev/null ||

@@ -28,17 +28,9 @@
 namespace tirview::testing {
 namespace {
 
-const std::string kTirdump = TIRDUMP_PATH;
-const std::string kTirgen = TIRGEN_PATH;
 const std::string kReadFault = READ_FAULT_PATH;
-const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
 
 std::string Expected() { return ReadFile(std::string(CLI_FIXTURE_DIR) + "/fixture.expected.txt"); }
-
-ProcessResult Tirdump(std::vector<std::string> args, ProcessOptions options = {}) {
-  args.insert(args.begin(), kTirdump);
-  return RunProcess(args, options);
-}
 
 // The fixture copied into `dir`, so that the test may link to it and check it is untouched.
 std::string CopyOfFixture(const TempDir& dir) {

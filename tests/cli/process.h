@@ -34,6 +34,14 @@ struct ProcessResult {
 /// a minute is killed, so a program caught waiting fails its test instead of holding it.
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+/// The programs under test and the committed fixture, where the build put them.
+inline const std::string kTirdump = TIRDUMP_PATH;
+inline const std::string kTirgen = TIRGEN_PATH;
+inline const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
+
+/// Runs tirdump with `args` and waits for it.
+ProcessResult Tirdump(std::vector<std::string> args, ProcessOptions options = {});
+
 /// The whole content of a file, or "<missing>" when it cannot be read.
 std::string ReadFile(const std::string& path);
 

@@ -6,10 +6,16 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "process.h"
 
 namespace tirview::testing {
+
+ProcessResult Tirdump(std::vector<std::string> args, ProcessOptions options) {
+  args.insert(args.begin(), kTirdump);
+  return RunProcess(args, options);
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

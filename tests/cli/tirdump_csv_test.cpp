@@ -9,16 +9,7 @@
 namespace tirview::testing {
 namespace {
 
-const std::string kTirdump = TIRDUMP_PATH;
-const std::string kTirgen = TIRGEN_PATH;
-const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
-
 std::string FixtureFile(const char* name) { return ReadFile(std::string(CLI_FIXTURE_DIR) + name); }
-
-ProcessResult Tirdump(std::vector<std::string> args, ProcessOptions options = {}) {
-  args.insert(args.begin(), kTirdump);
-  return RunProcess(args, options);
-}
 
 // The fixture holds a start at the shown midnight, filler and odd nibbles in codes and
 // numbers, and the wraps at both ends of the stamps' range.

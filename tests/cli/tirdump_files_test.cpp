@@ -9,15 +9,7 @@
 namespace tirview::testing {
 namespace {
 
-const std::string kTirdump = TIRDUMP_PATH;
-const std::string kTirgen = TIRGEN_PATH;
-const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
 const std::string kHeader = "code,number,start,end,duration\r\n";
-
-ProcessResult Tirdump(std::vector<std::string> args, ProcessOptions options = {}) {
-  args.insert(args.begin(), kTirdump);
-  return RunProcess(args, options);
-}
 
 // What tirdump gives for one file on its own.
 std::string DumpOf(const std::string& style, const std::string& input) {

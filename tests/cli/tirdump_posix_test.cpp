@@ -18,15 +18,6 @@
 namespace tirview::testing {
 namespace {
 
-const std::string kTirdump = TIRDUMP_PATH;
-const std::string kTirgen = TIRGEN_PATH;
-const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
-
-ProcessResult Tirdump(std::vector<std::string> args, ProcessOptions options = {}) {
-  args.insert(args.begin(), kTirdump);
-  return RunProcess(args, options);
-}
-
 // The large file fails while worker threads are still busy with the chunks after.
 TEST(Tirdump, AFullDiskIsReportedUnderTheOutputName) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";

@@ -9,10 +9,6 @@
 namespace tirview::testing {
 namespace {
 
-const std::string kTirdump = TIRDUMP_PATH;
-const std::string kTirgen = TIRGEN_PATH;
-const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
-
 std::string FixtureFile(const char* name) { return ReadFile(std::string(CLI_FIXTURE_DIR) + name); }
 
 // Runs a shell pipeline, so tirdump reads a real pipe.

@@ -27,19 +27,11 @@
 namespace tirview::testing {
 namespace {
 
-const std::string kTirdump = TIRDUMP_PATH;
-const std::string kTirgen = TIRGEN_PATH;
-const std::string kFixture = std::string(CLI_FIXTURE_DIR) + "/fixture.buf";
 const std::string kUsage =
     "Использование: tirdump [--csv] [-o ВЫВОД] ФАЙЛ...\n"
     "               tirdump --schema clickhouse\n";
 
 std::string Expected() { return ReadFile(std::string(CLI_FIXTURE_DIR) + "/fixture.expected.txt"); }
-
-ProcessResult Tirdump(std::vector<std::string> args, ProcessOptions options = {}) {
-  args.insert(args.begin(), kTirdump);
-  return RunProcess(args, options);
-}
 
 TEST(Tirdump, WritesTheFixtureToStandardOutput) {
   const ProcessResult r = Tirdump({kFixture});
@@ -241,7 +233,6 @@ TEST(Tirdump, RandomBytesGiveTheViewersOwnLines) {
     }
   }
 }
-
 
 }  // namespace
 }  // namespace tirview::testing

@@ -10,8 +10,6 @@
 namespace tirview::testing {
 namespace {
 
-const std::string kTirgen = TIRGEN_PATH;
-
 std::string Generate(const TempDir& dir, const std::string& name, std::vector<std::string> args) {
   args.insert(args.begin(), kTirgen);
   args.push_back(dir / name);

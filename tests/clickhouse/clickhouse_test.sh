@@ -170,8 +170,8 @@ stop_way sample
 
 echo "== three files made by tirgen: one server against two shards against awk"
 generated=""
-for spec in "11 20000" "12 45000" "13 70000"; do
-  read -r seed records <<< "$spec"
+for file in "11 20000" "12 45000" "13 70000"; do
+  read -r seed records <<< "$file"
   "$bin"/tirgen --seed "$seed" "$records" "$tmp/calls-$seed.buf"
   generated="$generated $tmp/calls-$seed.buf"
 done

@@ -15,6 +15,7 @@
 
 namespace tirview {
 
+// Positions and ranges in a failed assertion as (line, column).
 inline void PrintTo(const TextPosition& p, std::ostream* os) {
   *os << "(" << p.line << ", " << p.column << ")";
 }
@@ -29,6 +30,7 @@ inline void PrintTo(const TextRange& r, std::ostream* os) {
 
 namespace tirview::testing {
 
+// `utf8` as UTF-16.
 inline std::u16string Utf16(std::string_view utf8) {
   std::u16string out;
   AppendUtf16(utf8, out);

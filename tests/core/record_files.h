@@ -39,6 +39,7 @@ inline RawRecord MakeRecord(std::uint32_t i) {
   return raw;
 }
 
+// Records first to first + n - 1, as MakeRecord makes each.
 inline std::vector<RawRecord> MakeRecords(std::uint32_t n, std::uint32_t first = 0) {
   std::vector<RawRecord> records;
   for (std::uint32_t i = 0; i < n; ++i) records.push_back(MakeRecord(first + i));
@@ -53,18 +54,21 @@ inline std::vector<std::string> LinesOf(const std::vector<RawRecord>& records) {
       FormatSettings{});
 }
 
+// Adds `bytes` to the end of the file at `path`, as a program writing it would.
 inline void AppendBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good());
 }
 
+// The bytes a buffer file of `records` holds.
 inline std::string BytesOf(const std::vector<RawRecord>& records) {
   std::string bytes;
   for (const RawRecord& raw : records) bytes.append(raw.bytes.begin(), raw.bytes.end());
   return bytes;
 }
 
+// Adds `records` to the end of the buffer file at `path`.
 inline void AppendRecords(const fs::path& path, const std::vector<RawRecord>& records) {
   AppendBytes(path, BytesOf(records));
 }

@@ -36,17 +36,9 @@ if [ -z "${TIRVIEW_A11Y_SESSION:-}" ]; then
   TIRVIEW_A11Y_SESSION=1 exec dbus-run-session -- "$0" "$@"
 fi
 
-failures=0
-pids=()
-work=$(mktemp -d)
-
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+session_name=tirview-a11y
+# shellcheck source=session.sh
+. "$here/session.sh"
 
 check() {  # check WHAT EXPECTED ACTUAL
   if [ "$2" == "$3" ]; then
@@ -55,16 +47,6 @@ check() {  # check WHAT EXPECTED ACTUAL
     echo "FAIL: $1: expected '$2', got '$3'"
     failures=$((failures + 1))
   fi
-}
-
-# wait_until SECONDS COMMAND...: runs COMMAND until it succeeds; fails after SECONDS.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.05
-  done
 }
 
 probe() { /usr/bin/python3 "$probe" "$@"; }
@@ -81,12 +63,9 @@ probe_check() {
   fi
 }
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_QPA_PLATFORMTHEME
+own_home
+unset QT_QPA_PLATFORMTHEME
 unset XDG_CURRENT_DESKTOP KDE_SESSION_VERSION KDE_FULL_SESSION
-export LC_ALL=C.UTF-8
 
 echo "== help and version without a display, in Russian"
 help=$(env -u DISPLAY "$viewer" --help 2>&1)
@@ -95,15 +74,7 @@ check "tirview --version without a display" "tirview 1.0.0.0" "$(env -u DISPLAY 
 check "no display said in Russian" "tirview: нет дисплея (не заданы ни DISPLAY, ни WAYLAND_DISPLAY)" \
   "$(env -u DISPLAY "$viewer" 2>&1)"
 
-Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until 10 test -s "$work/display" || cannot_run "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_until 10 wm_up || cannot_run "openbox did not start: $(tail -3 "$work/openbox.log")"
+start_x "$width" "$height" 10
 
 # The accessibility bus, as a desktop session starts it; the viewer is told to take part.
 "$launcher" --launch-immediately >"$work/a11y-bus.log" 2>&1 &
@@ -112,7 +83,7 @@ bus_up() {
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
     >/dev/null 2>&1
 }
-wait_until 10 bus_up || cannot_run "the accessibility bus did not start"
+poll 10 bus_up || cannot_run "the accessibility bus did not start"
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 echo "X server $DISPLAY with openbox and the accessibility bus"
 
@@ -138,7 +109,7 @@ gone() { ! kill -0 "$viewer_pid" 2>/dev/null; }
 close_viewer() {
   xdotool windowactivate --sync "$win" >/dev/null 2>&1
   xdotool key alt+F4
-  if ! wait_until 10 gone; then
+  if ! poll 10 gone; then
     echo "FAIL: the viewer did not close"
     failures=$((failures + 1))
     kill "$viewer_pid"
@@ -164,14 +135,14 @@ if setxkbmap -layout ru,us 2>/dev/null; then
 fi
 saved=$work/alt.txt
 xdotool key ctrl+s
-wait_until 10 window_named "Сохранить как" || echo "note: no Save dialog seen"
+poll 10 window_named "Сохранить как" || echo "note: no Save dialog seen"
 probe focus text >/dev/null
 xdotool type --delay 2 "$saved"
 xdotool key Return
 same_as_dump() { [ -s "$saved" ] && "$tirdump" "$sample" | cmp -s - "$saved"; }
 check "Save As after Alt chords gives the reference bytes" "same" \
-  "$(wait_until 10 same_as_dump && echo same || echo different)"
-wait_until 10 only_main_window
+  "$(poll 10 same_as_dump && echo same || echo different)"
+poll 10 only_main_window
 probe_check "the text area has the keyboard after the Save dialog" focus text
 
 echo "== the keyboard's way into the menu bar"
@@ -186,9 +157,9 @@ xdotool key Escape
 probe_check "Esc gives it back to the text" focus text
 xdotool key F10 Down Return
 check "F10 Down Enter opens the Open dialog" "yes" \
-  "$(wait_until 10 window_named "Открыть" && echo yes || echo no)"
+  "$(poll 10 window_named "Открыть" && echo yes || echo no)"
 xdotool key Escape
-wait_until 10 only_main_window
+poll 10 only_main_window
 probe_check "the text area has the keyboard after the Open dialog" focus text
 close_viewer
 
@@ -199,7 +170,7 @@ check "a placement saved at scale 2 stores 192 pixels per inch" "PixelsPerInch=1
   "$(grep -o 'PixelsPerInch=[0-9]*' "$work/dense/config/tirview.ini" 2>/dev/null)"
 HOME=$work/dense XDG_CONFIG_HOME=$work/dense/config start_viewer
 framed() { xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "="; }
-wait_until 10 framed
+poll 10 framed
 client_width() { xwininfo -id "$win" | awk '/^ *Width:/ {print $2}'; }
 check "at scale 1 the placement of scale 2 is not taken (the first start's size)" "yes" \
   "$([ "$(client_width)" -lt 654 ] && echo yes || echo "no: $(client_width)")"
@@ -254,9 +225,9 @@ for scheme in dark contrast; do
   xdotool key alt
   probe focus "$menus" >/dev/null
   xdotool key Right Right Return
-  wait_until 10 window_named "О программе"
+  poll 10 window_named "О программе"
   about_focus() { probe focus "push button" >/dev/null; }
-  wait_until 10 about_focus
+  poll 10 about_focus
   import -window root "$work/$scheme-about.png" && convert "$work/$scheme-about.png" "$work/$scheme-about.ppm"
   out=$(probe contrast "$work/$scheme-about.ppm" 4.5)
   check "$scheme theme: every caption of the About box at 4.5:1 or more" "0" "$?"
@@ -264,7 +235,7 @@ for scheme in dark contrast; do
     "$(grep -q "push button '&\?Закрыть'" <<<"$out" && echo yes || echo no)"
   [ "$failures" -gt 0 ] && echo "$out"
   xdotool key Return
-  wait_until 10 only_main_window
+  poll 10 only_main_window
   probe_check "$scheme theme: the text area has the keyboard after the About box" focus text
   close_viewer
 done

@@ -21,17 +21,8 @@ height=768
 # How long a state may take to come before its wait fails: far more than a busy machine needs.
 patience=${TIRVIEW_PATIENCE:-30}
 
-failures=0
-pids=()
-work=$(mktemp -d)
-
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=session.sh
+. "$(dirname "$0")/session.sh"
 
 # The tier cannot run: a skip on a developer's machine, a failure in CI.
 cannot_run() {
@@ -47,16 +38,6 @@ check() {  # check WHAT EXPECTED ACTUAL
     echo "FAIL: $1: expected '$2', got '$3'"
     failures=$((failures + 1))
   fi
-}
-
-# poll SECONDS COMMAND...: runs COMMAND until it succeeds, false once SECONDS have passed.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
 }
 
 # wait_until WHAT COMMAND...: polls COMMAND until it succeeds; a failure naming WHAT when the
@@ -87,26 +68,8 @@ done
 [ -x "$viewer" ] && [ -x "$tirgen" ] && [ -f "$read_fault" ] ||
   cannot_run "$viewer, $tirgen or $read_fault is missing"
 
-# A home and configuration of its own: the user's stored placement is never read or touched.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-export LC_ALL=C.UTF-8
-
-# The X server picks a free display itself and names it on the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-poll "$patience" test -s "$work/display" ||
-  cannot_run "Xvfb did not start within $patience s: $(tail -3 "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
-
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-poll "$patience" wm_running ||
-  cannot_run "openbox did not start within $patience s: $(tail -3 "$work/openbox.log")"
+own_home
+start_x "$width" "$height" "$patience"
 echo "X server $DISPLAY with openbox"
 
 viewer_pid=""

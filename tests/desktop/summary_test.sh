@@ -10,17 +10,9 @@ set -uo pipefail
 
 bin=${1:?usage: summary_test.sh BIN_DIR}
 viewer=$bin/tirview
-failures=0
-pids=()
-work=$(mktemp -d -t tirview-summary.XXXXXX)
-
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
+session_name=tirview-summary
+# shellcheck source=session.sh
+. "$(dirname "$0")/session.sh"
 
 cannot_run() {
   echo "summary desktop test cannot run: $*" >&2
@@ -40,33 +32,13 @@ check() {  # check WHAT EXPECTED ACTUAL
   fi
 }
 
-# Waits up to $1 tenths of a second for the command after it to succeed.
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-  "$@"
-}
-
 for tool in Xvfb openbox xdotool xprop import convert iconv; do
   command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/deps.sh installs it)"
 done
 [ -x "$viewer" ] && [ -x "$bin/tirgen" ] && [ -x "$bin/tirdump" ] || cannot_run "the programs are missing"
 
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
-export LC_ALL=C.UTF-8
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_for 100 test -s "$work/display" || cannot_run "Xvfb did not start: $(tail -3 "$work/xvfb.log")"
-export DISPLAY=:$(head -1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for 100 wm_up || cannot_run "openbox did not start: $(tail -3 "$work/openbox.log")"
+own_home
+start_x 1024 768 10
 
 # Three files of calls over a few days; the second ends in a short tail.
 "$bin/tirgen" --seed 11 700 "$work/a.buf" >/dev/null
@@ -88,7 +60,7 @@ pids+=("$viewer_pid")
 win=$(timeout 20 xdotool search --sync --onlyvisible --pid "$viewer_pid" --name . | head -1)
 [ -n "$win" ] || { echo "FAIL: the main window did not appear"; exit 1; }
 loaded() { xdotool getwindowname "$win" 2>/dev/null | grep -q "файлов: 3"; }
-wait_for 200 loaded
+poll 20 loaded
 check "the title counts the three files" "yes" "$(loaded && echo yes || echo no)"
 
 # Save As of the loaded text writes what tirdump writes of the three files.
@@ -101,7 +73,7 @@ save_as() {  # save_as FILE: Ctrl+S, the name typed once the dialog is up, then 
   xdotool windowactivate --sync "$dialog" >/dev/null 2>&1
   xdotool type --delay 2 "$1"
   xdotool key Return
-  wait_for 200 saved "$1"
+  poll 20 saved "$1"
 }
 gone_dialog() { ! xdotool search --all --onlyvisible --pid "$viewer_pid" --name "^Сохранить как$" >/dev/null 2>&1; }
 saved() { [ -s "$1" ] && gone_dialog; }
@@ -129,14 +101,14 @@ drawn() {
   import -window "$summary" "$work/summary.png" 2>/dev/null &&
     [ "$(convert "$work/summary.png" -fill white +opaque black -format '%[fx:mean>0.5]' info:)" == 1 ]
 }
-wait_for 100 active || xdotool windowactivate --sync "$summary" >/dev/null 2>&1
-wait_for 100 drawn
+poll 10 active || xdotool windowactivate --sync "$summary" >/dev/null 2>&1
+poll 10 drawn
 check "the summary is active and drawn" "yes" "$(active && drawn && echo yes || echo no)"
 # The copy is the summary's own, of all its tables; Esc closes it and the text area has the
 # focus again, where the copy replaces the text.
 xdotool key ctrl+a ctrl+c Escape
 gone() { ! xdotool search --all --onlyvisible --pid "$viewer_pid" --name "^Сводка$" >/dev/null 2>&1; }
-wait_for 100 gone
+poll 10 gone
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 xdotool key ctrl+a ctrl+v
 save_as "$work/copied.txt"

@@ -9,13 +9,12 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "tirview/platform/safe_save.h"
 
 namespace tirview::platform {
@@ -25,17 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 65534;   // nobody
 constexpr uid_t kFolderOwner = 65533;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return std::move(text).str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;

@@ -18,6 +18,8 @@
 
 namespace tirview::ui::testing {
 
+// A shown main window with scripted file dialogs, its settings kept in memory, and a temporary
+// folder for its files.
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -19,6 +19,7 @@ class BarChart : public QWidget {
     std::int64_t value = 0;
   };
 
+  /// A chart with no bars.
   explicit BarChart(QWidget* parent = nullptr);
   /// Shows `bars`, the highest as tall as the chart allows.
   void SetBars(std::vector<Bar> bars);

@@ -42,6 +42,7 @@ class SummaryDialog : public QDialog, private DocumentObserver, private Filtered
   Q_OBJECT
 
  public:
+  /// The summary of what `source` reads, kept up with the document and the filter's lines.
   SummaryDialog(SummarySource source, QWidget* parent);
   ~SummaryDialog() override;
 

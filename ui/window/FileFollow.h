@@ -33,6 +33,7 @@ class FileFollow : public QObject {
   /// Called once when the file shrank, was replaced or deleted: following has ended.
   using ChangedSink = std::function<void()>;
 
+  /// Follows no file yet; `records` and `changed` hear of the file once one is followed.
   FileFollow(RecordsSink records, ChangedSink changed, QObject* parent = nullptr);
   ~FileFollow() override;
 

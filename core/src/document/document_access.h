@@ -6,6 +6,7 @@
 
 namespace tirview::detail {
 
+/// Core's own way into a document's pieces; nothing outside core sees it.
 struct DocumentAccess {
   /// The lines of `document` as pieces over its stored records.
   static const PieceTable& Table(const TextDocument& document);

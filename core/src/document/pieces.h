@@ -26,8 +26,11 @@ struct TextBlock {
   /// is not searched for breaks through its untouched head and tail.
   static std::shared_ptr<const TextBlock> Make(std::u16string text, std::size_t from,
                                                std::size_t to);
+  /// How many lines the block holds.
   std::int64_t LineCount() const { return static_cast<std::int64_t>(starts.size()) - 1; }
+  /// The length of line `j`, its break left out.
   std::int64_t LineLength(std::int64_t j) const { return starts[j + 1] - starts[j] - 1; }
+  /// Line `j` without its break.
   std::u16string_view Line(std::int64_t j) const;
   /// Lines [from, to) with their breaks.
   std::u16string_view Lines(std::int64_t from, std::int64_t to) const;
@@ -45,6 +48,7 @@ struct Piece {
   /// The length of the piece's longest line.
   std::int64_t longest = 0;
 
+  /// Whether the piece's lines are the store's records rather than a block's text.
   bool IsRecords() const { return block == nullptr; }
 };
 

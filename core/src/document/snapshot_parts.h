@@ -8,6 +8,7 @@
 
 namespace tirview::detail {
 
+/// Core's own maker of snapshots out of a document's pieces.
 struct SnapshotParts {
   /// The text of the lines `pieces` (at least one) over `store`, without the break after the
   /// last of them.
