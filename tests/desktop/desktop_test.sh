@@ -31,37 +31,6 @@ cannot_run() {
   exit 77
 }
 
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    echo "ok:   $1 ($3)"
-  else
-    echo "FAIL: $1: expected '$2', got '$3'"
-    failures=$((failures + 1))
-  fi
-}
-
-# wait_until WHAT COMMAND...: polls COMMAND until it succeeds; a failure naming WHAT when the
-# patience runs out.
-wait_until() {
-  local what=$1
-  shift
-  poll "$patience" "$@" && return
-  echo "FAIL: waited $patience s for $what"
-  failures=$((failures + 1))
-  return 1
-}
-
-# check_until WHAT EXPECTED COMMAND...: check WHAT once COMMAND prints EXPECTED, or with what it
-# printed last when the patience runs out.
-check_until() {
-  local what=$1 expected=$2 actual deadline=$((SECONDS + patience))
-  shift 2
-  while actual=$("$@"); [ "$actual" != "$expected" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.05
-  done
-  check "$what" "$expected" "$actual"
-}
-
 for tool in Xvfb openbox xdotool xwininfo xprop import convert; do
   command -v "$tool" >/dev/null || cannot_run "$tool is not installed (scripts/deps.sh installs it)"
 done

@@ -15,15 +15,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# poll SECONDS COMMAND...: runs COMMAND until it succeeds, false once SECONDS have passed.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # A home, configuration and runtime folder under the test's folder, so the user's stored
 # placement is never read or touched; Qt left to the X server, the locale a UTF-8 one.

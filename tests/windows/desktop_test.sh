@@ -25,46 +25,8 @@ viewer_pid=""
 win=""
 trap '[ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" == "$3" ]; then
-    echo "ok:   $1 ($3)"
-  else
-    echo "FAIL: $1: expected '$2', got '$3'"
-    failures=$((failures + 1))
-  fi
-}
-
-# poll SECONDS COMMAND...: runs COMMAND until it succeeds, false once SECONDS have passed.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.1
-  done
-}
-
-# wait_until WHAT COMMAND...: polls COMMAND until it succeeds; a failure naming WHAT when the
-# patience runs out.
-wait_until() {
-  local what=$1
-  shift
-  poll "$patience" "$@" && return
-  echo "FAIL: waited $patience s for $what"
-  failures=$((failures + 1))
-  return 1
-}
-
-# check_until WHAT EXPECTED COMMAND...: check WHAT once COMMAND prints EXPECTED, or with what it
-# printed last when the patience runs out.
-check_until() {
-  local what=$1 expected=$2 actual deadline=$((SECONDS + patience))
-  shift 2
-  while actual=$("$@"); [ "$actual" != "$expected" ] && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.1
-  done
-  check "$what" "$expected" "$actual"
-}
+# shellcheck source=../desktop/checks.sh
+. "$(dirname "$0")/../desktop/checks.sh"
 
 window_id=""
 window_shown() {

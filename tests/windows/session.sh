@@ -14,25 +14,18 @@ session_end() {
 }
 trap session_end EXIT
 
-# session_poll SECONDS COMMAND...: runs COMMAND until it succeeds, false once SECONDS have passed.
-session_poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=../desktop/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../desktop/checks.sh"
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 session_pids+=($!)
-session_poll 30 test -s "$work/display" ||
+poll 30 test -s "$work/display" ||
   { echo "Xvfb did not start within 30 s: $(tail -3 "$work/xvfb.log")" >&2; exit 1; }
 export DISPLAY=:$(head -1 "$work/display")
 openbox >"$work/openbox.log" 2>&1 &
 session_pids+=($!)
-session_poll 30 wm_running ||
+poll 30 wm_running ||
   { echo "openbox did not start within 30 s: $(tail -3 "$work/openbox.log")" >&2; exit 1; }
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
