@@ -438,9 +438,10 @@ int OpenFolder(const fs::path& name) {
 // with a random part, and ".tmp". Only this process writes it: an existing file is given the
 // old file's permissions before any byte goes in.
 int CreateTemporary(int folder, const std::string& leaf, bool private_mode,
-                    std::string& temporary, int& err) {
+                    detail::KnownTemporary& known, std::string& temporary, int& err) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = TemporaryName(leaf, QRandomGenerator::global()->generate());
+    known.Name(temporary);
     const int fd = ::openat(folder, temporary.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                             private_mode ? 0600 : 0666);
@@ -482,12 +483,12 @@ void Replace(const fs::path& name, const struct stat* old,
   const std::string leaf = name.filename().string();
   std::string temporary;
   int err = 0;
-  const int fd = CreateTemporary(folder.get(), leaf, old != nullptr, temporary, err);
+  detail::KnownTemporary known(folder.get());
+  const int fd = CreateTemporary(folder.get(), leaf, old != nullptr, known, temporary, err);
   if (fd < 0) {
     if (old != nullptr) FailNoTemporary(name, err);
     Fail(SaveErrorKind::kCannotCreate, err);
   }
-  const detail::KnownTemporary known(folder.get(), temporary);
   Descriptor file(fd);
   try {
     if (old != nullptr) KeepOwnerAndMode(file.get(), *old);

@@ -33,17 +33,26 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 }  // namespace
 
-KnownTemporary::KnownTemporary(int folder, const std::string& name) : slot_(-1) {
-  if (name.size() >= kNameBytes) return;
+KnownTemporary::KnownTemporary(int folder) : slot_(-1) {
   for (int i = 0; i < kPlaces; ++i) {
     int free = kFree;
     if (!places[i].state.compare_exchange_strong(free, kFilling)) continue;
     places[i].folder = folder;
-    std::memcpy(places[i].name, name.c_str(), name.size() + 1);
-    places[i].state.store(kKnown);
+    places[i].name[0] = '\0';
     slot_ = i;
     return;
   }
+}
+
+// Known before the file exists: a signal between the file's making and its being known would
+// leave it behind. A signal before the making finds no such file, and one while the name is
+// being written finds the place not known and leaves it.
+void KnownTemporary::Name(const std::string& name) {
+  if (slot_ < 0) return;
+  places[slot_].state.store(kFilling);
+  if (name.size() >= kNameBytes) return;
+  std::memcpy(places[slot_].name, name.c_str(), name.size() + 1);
+  places[slot_].state.store(kKnown);
 }
 
 KnownTemporary::~KnownTemporary() {

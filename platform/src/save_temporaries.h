@@ -6,16 +6,20 @@
 
 namespace tirview::platform::detail {
 
-/// A temporary file named `name` in the folder open as `folder` (a descriptor kept open until
-/// Forget): removed through that descriptor when a stop signal ends the program meanwhile.
+/// A temporary file of a save in the folder open as `folder` (a descriptor kept open while
+/// this lives): removed through that descriptor when a stop signal ends the program meanwhile.
+/// Its name is made known before the file is made, so that no moment leaves it unknown.
 class KnownTemporary {
  public:
-  /// Makes the file `name` in `folder` known; when every place is taken it stays unknown.
-  KnownTemporary(int folder, const std::string& name);
+  /// Takes a place for a temporary file in `folder`; when every place is taken it stays unknown.
+  explicit KnownTemporary(int folder);
   /// Forgets the file.
   ~KnownTemporary();
   KnownTemporary(const KnownTemporary&) = delete;
   KnownTemporary& operator=(const KnownTemporary&) = delete;
+
+  /// The name the file is about to be made with (each try of a new name tells it again).
+  void Name(const std::string& name);
 
  private:
   int slot_;
