@@ -111,38 +111,35 @@ std::uint64_t Load64(const std::uint8_t* bytes) {
   return word;
 }
 
-// The code of decimal digits, all but a few of them, read a word at a time; false for
-// the others.
-bool FastCodeKey(const RawRecord& raw, std::uint32_t& key) {
-  const std::uint64_t digits = SpreadNibbles(Load32(&raw.bytes[kCodeOffset]));
-  if ((digits & 0xFF) == 8) {
-    const std::uint64_t six = ((digits >> 8) & 0xFFFFFFFFFFFFull) << 16;  // 2 leading zeros
-    if (!AllDecimal(six)) return false;
-    key = kLongCodes + static_cast<std::uint32_t>(EightDigits(six));
-    return true;
-  }
-  const std::uint64_t five = (digits & 0xFFFFFFFFFFull) << 24;  // 3 leading zeros
-  if (!AllDecimal(five)) return false;
-  key = static_cast<std::uint32_t>(EightDigits(five));
-  return true;
+// The code's key when its shown nibbles are decimal digits, as all but a few are, read a word
+// at a time; `ok` is false for the others. Both kinds are worked out and one is taken, so
+// that no branch depends on the record.
+inline std::uint32_t FastCodeKey(const std::uint8_t* record, bool& ok) {
+  const std::uint64_t digits = SpreadNibbles(Load32(record + kCodeOffset));
+  const bool long_code = (digits & 0xFF) == 8;
+  const std::uint64_t six = ((digits >> 8) & 0xFFFFFFFFFFFFull) << 16;  // 2 leading zeros
+  const std::uint64_t five = (digits & 0xFFFFFFFFFFull) << 24;           // 3 leading zeros
+  const std::uint64_t shown = long_code ? six : five;
+  ok = AllDecimal(shown);
+  return static_cast<std::uint32_t>(EightDigits(shown)) + (long_code ? kLongCodes : 0);
 }
 
-// A number of decimal digits followed by nothing but empty positions, the usual kind,
-// read a word at a time; false for the others.
-bool FastNumber(const RawRecord& raw, ShownRecord& shown) {
-  const std::uint64_t nibbles = Load64(&raw.bytes[kNumberOffset]);
+// The value of a number of decimal digits followed by nothing but empty positions, the usual
+// kind, and its count of digits, read a word at a time; `ok` is false for the others.
+inline std::uint64_t FastNumber(const std::uint8_t* record, unsigned& digits, bool& ok) {
+  const std::uint64_t nibbles = Load64(record + kNumberOffset);
   // The empty positions at the end: the leading 1 bits, four to a position.
   const unsigned empty = static_cast<unsigned>(std::countl_one(nibbles)) / 4;
-  const unsigned digits = kNumberShown - empty;
+  digits = kNumberShown - empty;
   // The digits moved to the top, zeros in front of them: the same value.
   const std::uint64_t moved = digits == 0 ? 0 : nibbles << (4 * empty);
   const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(moved));
   const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(moved >> 32));
-  if (!AllDecimal(high) || !AllDecimal(low)) return false;  // a filler or another nibble among them
-  shown.number = EightDigits(high) * 100'000'000 + EightDigits(low);
-  shown.digits = static_cast<std::uint8_t>(digits);
-  shown.decimal = true;
-  return true;
+  // A filler or another nibble among the digits; bytes of at most 15 plus 0x76 carry into
+  // no other byte.
+  ok = (((high + 0x7676767676767676ull) | (low + 0x7676767676767676ull)) &
+        0x8080808080808080ull) == 0;
+  return EightDigits(high) * 100'000'000 + EightDigits(low);
 }
 
 // The inverse of SpreadNibbles: nibble k of the result is the low nibble of byte k.
@@ -180,8 +177,8 @@ std::uint64_t NumberNibbles(const ShownRecord& shown) {
 }
 
 // ReadTimeStamp's bits, the words swapped in one rotation.
-std::uint32_t Stamp(const RawRecord& raw, std::size_t offset) {
-  return std::rotl(Load32(&raw.bytes[offset]), 16);
+std::uint32_t Stamp(const std::uint8_t* record, std::size_t offset) {
+  return std::rotl(Load32(record + offset), 16);
 }
 
 // The 16 digit characters of `value` (< 10^16), the first 8 in `high`, the first lowest.
@@ -224,11 +221,44 @@ void SixteenDigitChars(std::uint64_t value, std::uint64_t& high, std::uint64_t& 
 
 ShownRecord ShownOf(const RawRecord& raw) {
   ShownRecord shown;
-  if (!FastCodeKey(raw, shown.code)) shown.code = CodeKey(raw);
-  if (!FastNumber(raw, shown)) ReadNumber(raw, shown);
-  shown.start = Stamp(raw, kStartStampOffset);
-  shown.duration = Stamp(raw, kEndStampOffset) - shown.start;
+  bool ok = false;
+  shown.code = FastCodeKey(raw.bytes.data(), ok);
+  if (!ok) shown.code = CodeKey(raw);
+  unsigned digits = 0;
+  shown.number = FastNumber(raw.bytes.data(), digits, ok);
+  shown.digits = static_cast<std::uint8_t>(digits);
+  if (!ok) ReadNumber(raw, shown);
+  shown.start = Stamp(raw.bytes.data(), kStartStampOffset);
+  shown.duration = Stamp(raw.bytes.data(), kEndStampOffset) - shown.start;
   return shown;
+}
+
+// One loop of the usual records, inlined, without a branch on any of them: the few of another
+// kind are noted in a mask and done again one by one afterwards.
+void ShownColumnsOf(const RawRecord* raws, ShownColumns& out) {
+  static_assert(kShownColumns <= 64, "one bit of the mask a record");
+  std::uint64_t unusual = 0;
+  for (unsigned j = 0; j < kShownColumns; ++j) {
+    const std::uint8_t* record = raws[j].bytes.data();
+    bool code_ok = false;
+    bool number_ok = false;
+    unsigned digits = 0;
+    out.code[j] = FastCodeKey(record, code_ok);
+    out.number[j] = FastNumber(record, digits, number_ok);
+    out.digits[j] = static_cast<std::uint8_t>(digits);
+    out.decimal[j] = 1;
+    out.start[j] = Stamp(record, kStartStampOffset);
+    out.duration[j] = Stamp(record, kEndStampOffset) - out.start[j];
+    unusual |= std::uint64_t{!(code_ok && number_ok)} << j;
+  }
+  for (; unusual != 0; unusual &= unusual - 1) {
+    const auto j = static_cast<unsigned>(std::countr_zero(unusual));
+    const ShownRecord shown = ShownOf(raws[j]);
+    out.code[j] = shown.code;
+    out.number[j] = shown.number;
+    out.digits[j] = shown.digits;
+    out.decimal[j] = shown.decimal ? 1 : 0;
+  }
 }
 
 // Word stores, no nibble at a time: lines are rendered from these.

@@ -30,6 +30,23 @@ inline constexpr std::uint32_t kCodeKeyLimit = kCodeNibbles + (1u << 28);
 /// The shown part of `raw`.
 ShownRecord ShownOf(const RawRecord& raw);
 
+/// Records a ShownColumns holds.
+inline constexpr unsigned kShownColumns = 64;
+
+/// The shown parts of kShownColumns records side by side, a field to an array: the form a
+/// block of records is packed from.
+struct ShownColumns {
+  std::uint32_t code[kShownColumns];
+  std::uint64_t number[kShownColumns];
+  std::uint32_t start[kShownColumns];
+  std::uint32_t duration[kShownColumns];
+  std::uint8_t digits[kShownColumns];
+  std::uint8_t decimal[kShownColumns];  // 1 where `number` is a decimal value
+};
+
+/// ShownOf of each of the kShownColumns records from `raws` on, into `out`.
+void ShownColumnsOf(const RawRecord* raws, ShownColumns& out);
+
 /// A record whose line is that of every record `shown` came from; bytes no line shows are 0.
 RawRecord RawOf(const ShownRecord& shown);
 

@@ -29,17 +29,19 @@ class BitWriter {
 
   /// Appends the low `width` bits (<= 64) of `value`.
   void Put(std::uint64_t value, unsigned width) {
-    if (width == 0) return;
-    if (width < 64) value &= (std::uint64_t{1} << width) - 1;
+    // No branch on the width, which varies from field to field: the word is stored every
+    // time (the next store overwrites it while it fills) and moved past once full.
+    const std::uint64_t mask = ((std::uint64_t{1} << (width % 64)) - 1) | (0 - std::uint64_t{width / 64});
+    value &= mask;
     word_ |= value << used_;
-    if (used_ + width < 64) {
-      used_ += width;
-      return;
-    }
-    Flush(8);
-    // The bits of `value` that did not fit start the next word.
-    word_ = used_ == 0 ? 0 : value >> (64 - used_);
-    used_ = used_ + width - 64;
+    std::memcpy(bytes_.data() + size_, &word_, sizeof word_);
+    const unsigned total = used_ + width;
+    const bool full = total >= 64;
+    size_ += full ? sizeof word_ : 0;
+    // The bits of `value` that did not fit start the next word; none when it began one.
+    const std::uint64_t rest = (value >> 1 >> (63 - used_)) & (0 - std::uint64_t{used_ != 0});
+    word_ = full ? rest : word_;
+    used_ = total % 64;
   }
   /// Appends `size` bytes; only at a byte boundary, before any field.
   void PutBytes(const void* data, std::size_t size) {

@@ -9,74 +9,100 @@ namespace {
 
 // The least value of a field over the block and the bits its range takes.
 struct Range {
-  std::uint32_t base = UINT32_MAX;
-  std::uint32_t top = 0;
-  void Take(std::uint32_t value) {
-    base = std::min(base, value);
-    top = std::max(top, value);
-  }
+  std::uint32_t base;
+  std::uint32_t top;
   std::uint8_t Bits() const { return static_cast<std::uint8_t>(std::bit_width(top - base)); }
 };
 
+// A loop of nothing but minima and maxima of one field, which the compiler does several
+// values at a time.
+template <class Value>
+Range RangeOf(const Value* values, unsigned count) {
+  Value least = values[0];
+  Value most = values[0];
+  for (unsigned j = 1; j < count; ++j) {
+    least = std::min(least, values[j]);
+    most = std::max(most, values[j]);
+  }
+  return {least, most};
+}
+
+// The nibbles of a decimal number of `digits` digits, the first lowest, as a block of
+// nibbles keeps it.
+std::uint64_t DecimalNibbles(std::uint64_t value, unsigned digits) {
+  std::uint64_t nibbles = 0;
+  for (unsigned i = digits; i-- > 0; value /= 10) nibbles |= (value % 10) << (4 * i);
+  return nibbles;
+}
+
 }  // namespace
 
-void EncodeBlock(const BlockRecord* records, BitWriter& out) {
+// The block is read column by column: each field's range in a loop of its own, then each
+// record's fields joined in one word.
+void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWriter& out) {
   using Header = BlockView::Header;
   static_assert(sizeof(Header) <= 32, "kBlockBound counts 32 bytes of header");
-  Range code, digits, duration, adjust, step;
-  bool decimal = true;
-  for (unsigned j = 0; j < kBlockRecords; ++j) {
-    const ShownRecord& shown = records[j].shown;
-    code.Take(shown.code);
-    digits.Take(shown.digits);
-    duration.Take(shown.duration);
-    adjust.Take(records[j].adjust);
-    // A start is kept as its step from the start before; the first one is in the header.
-    if (j > 0) step.Take(shown.start - records[j - 1].shown.start);
-    decimal = decimal && shown.decimal;
-  }
+  // A start is kept as its step from the start before; the first one is in the header, and
+  // the first record's step is the least one, which packs as 0.
+  std::uint32_t steps[kBlockRecords];
+  for (unsigned j = 1; j < kBlockRecords; ++j) steps[j] = shown.start[j] - shown.start[j - 1];
+  const Range step = RangeOf(steps + 1, kBlockRecords - 1);
+  steps[0] = step.base;
+  const Range code = RangeOf(shown.code, kBlockRecords);
+  const Range digits = RangeOf(shown.digits, kBlockRecords);
+  const Range duration = RangeOf(shown.duration, kBlockRecords);
+  const Range adjusts = RangeOf(adjust, kBlockRecords);
+  std::uint8_t decimal = 1;
+  for (unsigned j = 0; j < kBlockRecords; ++j) decimal &= shown.decimal[j];
   Header header{};
-  header.first_start = records[0].shown.start;
+  header.first_start = shown.start[0];
   header.code_base = code.base;
   header.duration_base = duration.base;
-  header.adjust_base = adjust.base;
+  header.adjust_base = adjusts.base;
   header.step_base = step.base;
   header.digits_base = static_cast<std::uint8_t>(digits.base);
-  header.decimal = decimal ? 1 : 0;
-  const std::uint8_t bits[] = {code.Bits(), digits.Bits(), duration.Bits(), adjust.Bits(),
+  header.decimal = decimal;
+  const std::uint8_t bits[] = {code.Bits(), digits.Bits(), duration.Bits(), adjusts.Bits(),
                                step.Bits()};
   std::copy(std::begin(bits), std::end(bits), header.bits);
   out.PutBytes(&header, sizeof header);
   const unsigned record_bits = bits[0] + bits[1] + bits[2] + bits[3] + bits[4];
-  for (unsigned j = 0; j < kBlockRecords; ++j) {
-    const ShownRecord& shown = records[j].shown;
-    const std::uint64_t fields[] = {
-        shown.code - code.base, std::uint64_t{shown.digits} - digits.base,
-        shown.duration - duration.base, records[j].adjust - adjust.base,
-        (j > 0 ? shown.start - records[j - 1].shown.start : step.base) - step.base};
-    if (record_bits <= 64) {
-      // The usual record: its fields joined in one word, written at once.
-      std::uint64_t word = 0;
-      unsigned at = 0;
-      for (unsigned f = 0; f < 5; ++f) {
-        word |= at < 64 ? fields[f] << at : 0;
-        at += bits[f];
-      }
+  if (record_bits <= 64) {
+    // The usual record: its fields joined in one word, written at once. A field that starts
+    // at bit 64 has no bits, so its value is 0 and any shift of it is.
+    const unsigned at1 = bits[0];
+    const unsigned at2 = (at1 + bits[1]) % 64;
+    const unsigned at3 = (at1 + bits[1] + bits[2]) % 64;
+    const unsigned at4 = (at1 + bits[1] + bits[2] + bits[3]) % 64;
+    for (unsigned j = 0; j < kBlockRecords; ++j) {
+      const std::uint64_t word = std::uint64_t{shown.code[j] - code.base} |
+                                 std::uint64_t{shown.digits[j] - digits.base} << (at1 % 64) |
+                                 std::uint64_t{shown.duration[j] - duration.base} << at2 |
+                                 std::uint64_t{adjust[j] - adjusts.base} << at3 |
+                                 std::uint64_t{steps[j] - step.base} << at4;
       out.Put(word, record_bits);
-    } else {
-      for (unsigned f = 0; f < 5; ++f) out.Put(fields[f], bits[f]);
+    }
+  } else {
+    for (unsigned j = 0; j < kBlockRecords; ++j) {
+      out.Put(shown.code[j] - code.base, bits[0]);
+      out.Put(shown.digits[j] - digits.base, bits[1]);
+      out.Put(shown.duration[j] - duration.base, bits[2]);
+      out.Put(adjust[j] - adjusts.base, bits[3]);
+      out.Put(steps[j] - step.base, bits[4]);
     }
   }
-  for (unsigned j = 0; j < kBlockRecords; ++j) {
-    const ShownRecord& shown = records[j].shown;
-    std::uint64_t number = shown.number;
-    // A decimal number in a block of nibbles is written as its nibbles.
-    if (shown.decimal && !decimal) {
-      number = 0;
-      std::uint64_t value = shown.number;
-      for (unsigned i = shown.digits; i-- > 0; value /= 10) number |= (value % 10) << (4 * i);
+  if (decimal != 0) {
+    for (unsigned j = 0; j < kBlockRecords; ++j) {
+      out.Put(shown.number[j], NumberBits(shown.digits[j], true));
     }
-    out.Put(number, NumberBits(shown.digits, decimal));
+  } else {
+    // A decimal number in a block of nibbles is written as its nibbles.
+    for (unsigned j = 0; j < kBlockRecords; ++j) {
+      const std::uint64_t number = shown.decimal[j] != 0
+                                       ? DecimalNibbles(shown.number[j], shown.digits[j])
+                                       : shown.number[j];
+      out.Put(number, NumberBits(shown.digits[j], false));
+    }
   }
   out.Finish();
 }

@@ -13,6 +13,7 @@ namespace tirview::detail {
 
 /// Records in a block.
 inline constexpr unsigned kBlockRecords = 64;
+static_assert(kShownColumns == kBlockRecords, "a block is packed from one ShownColumns");
 
 /// A record as a block keeps it: what its line shows and `adjust`, the zigzag-coded
 /// difference of its line's length from the length its fields give (0 but for unusual
@@ -25,8 +26,9 @@ struct BlockRecord {
 /// The most bytes a packed block takes: a header and every field at its widest.
 inline constexpr std::size_t kBlockBound = 32 + kBlockRecords * (29 + 5 + 3 * 32 + 64) / 8;
 
-/// Appends the kBlockRecords `records` packed to `out` and finishes it.
-void EncodeBlock(const BlockRecord* records, BitWriter& out);
+/// Appends the block of the kBlockRecords records of `shown`, record j with the length
+/// adjustment adjust[j], packed to `out` and finishes it.
+void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWriter& out);
 
 /// Reads a packed block in place; the bytes must stay readable 8 bytes past its end.
 class BlockView {
@@ -81,7 +83,7 @@ class BlockView {
     std::uint8_t decimal;  // whether the numbers are decimal values (else nibbles)
     std::uint8_t bits[kFieldCount];
   };
-  friend void EncodeBlock(const BlockRecord* records, BitWriter& out);
+  friend void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWriter& out);
 
   std::uint64_t Field(unsigned j, FieldIndex field) const {
     return ReadBits(fields_, j * record_bits_ + offsets_[field], header_.bits[field]);

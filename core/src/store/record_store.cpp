@@ -214,21 +214,23 @@ RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
   Packed packed;
   writer.Clear();
   std::vector<std::size_t> ends;
-  std::array<BlockRecord, kBlockRecords> block;
+  ShownColumns shown;
+  std::array<std::uint32_t, kBlockRecords> adjust;
+  const auto* raws = reinterpret_cast<const RawRecord*>(batch.raws.get());
   for (std::uint64_t first = 0; first < records; first += kBlockRecords) {
+    ShownColumnsOf(raws + first, shown);
     for (unsigned j = 0; j < kBlockRecords; ++j) {
       const std::uint64_t at = first + j;
-      block[j].shown = ShownOf(RawIn(batch, at));
       const std::int64_t difference =
-          batch.lengths[at] - FieldLength(block[j].shown.digits, block[j].shown.duration);
+          batch.lengths[at] - FieldLength(shown.digits[j], shown.duration[j]);
       if (difference > -(std::int64_t{1} << 30) && difference < (std::int64_t{1} << 30)) {
-        block[j].adjust = Zigzag(difference);
+        adjust[j] = Zigzag(difference);
       } else {
-        block[j].adjust = kAsideAdjust;
+        adjust[j] = kAsideAdjust;
         packed.aside.emplace_back(batch.first + at, batch.lengths[at]);
       }
     }
-    EncodeBlock(block.data(), writer);
+    EncodeBlock(shown, adjust.data(), writer);
     ends.push_back(writer.Size());
   }
   // The batch's blocks go in as one copy: a read past a block's end lands in the next block
