@@ -113,15 +113,16 @@ std::uint64_t Load64(const std::uint8_t* bytes) {
 
 // The code's key when its shown nibbles are decimal digits, as all but a few are, read a word
 // at a time; `ok` is false for the others. Both kinds are worked out and one is taken, so
-// that no branch depends on the record.
+// that no branch depends on the record: codes of both lengths come mixed.
 inline std::uint32_t FastCodeKey(const std::uint8_t* record, bool& ok) {
   const std::uint64_t digits = SpreadNibbles(Load32(record + kCodeOffset));
-  const bool long_code = (digits & 0xFF) == 8;
-  const std::uint64_t six = ((digits >> 8) & 0xFFFFFFFFFFFFull) << 16;  // 2 leading zeros
-  const std::uint64_t five = (digits & 0xFFFFFFFFFFull) << 24;           // 3 leading zeros
-  const std::uint64_t shown = long_code ? six : five;
+  const std::uint64_t long_code = (digits & 0xFF) == 8 ? 1 : 0;
+  // A long code's six digits after the 8 moved to the top, 2 leading zeros in front (the 8
+  // cleared); a short code's five, 3 leading zeros in front.
+  const std::uint64_t shown =
+      (digits << (24 - 16 * long_code)) & ~(std::uint64_t{0xFFFF} & (0 - long_code));
   ok = AllDecimal(shown);
-  return static_cast<std::uint32_t>(EightDigits(shown)) + (long_code ? kLongCodes : 0);
+  return static_cast<std::uint32_t>(EightDigits(shown) + kLongCodes * long_code);
 }
 
 // The value of a number of decimal digits followed by nothing but empty positions, the usual
@@ -132,7 +133,8 @@ inline std::uint64_t FastNumber(const std::uint8_t* record, unsigned& digits, bo
   const unsigned empty = static_cast<unsigned>(std::countl_one(nibbles)) / 4;
   digits = kNumberShown - empty;
   // The digits moved to the top, zeros in front of them: the same value.
-  const std::uint64_t moved = digits == 0 ? 0 : nibbles << (4 * empty);
+  // No digits at all shift by none and are cleared.
+  const std::uint64_t moved = (nibbles << (4 * empty % 64)) & (0 - std::uint64_t{digits != 0});
   const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(moved));
   const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(moved >> 32));
   // A filler or another nibble among the digits; bytes of at most 15 plus 0x76 carry into

@@ -21,6 +21,30 @@ inline std::uint64_t ReadBits(const std::uint8_t* data, std::uint64_t at, unsign
   return width == 64 ? value : value & ((std::uint64_t{1} << width) - 1);
 }
 
+/// Fields appended from where a BitWriter stands, in registers: a function writing many
+/// fields takes one from BitWriter::Run and hands it back with BitWriter::Take.
+struct BitRun {
+  std::uint8_t* at;    // where the word being filled goes
+  std::uint64_t word;  // the bits not yet past `at`
+  unsigned used;       // of them
+
+  /// Appends the low `width` bits (<= 64) of `value`.
+  void Put(std::uint64_t value, unsigned width) {
+    // No branch on the width, which varies from field to field: the word is stored every
+    // time (the next store overwrites it while it fills) and moved past once full.
+    value &= ((std::uint64_t{1} << (width % 64)) - 1) | (0 - std::uint64_t{width / 64});
+    word |= value << used;
+    std::memcpy(at, &word, sizeof word);
+    const unsigned total = used + width;
+    const std::uint64_t full = total / 64;  // 1 when the word is full, else 0
+    at += full * sizeof word;
+    // The bits of `value` that did not fit start the next word; none when it began one.
+    const std::uint64_t rest = (value >> 1 >> (63 - used)) & (0 - std::uint64_t{used != 0});
+    word = (word & (full - 1)) | (rest & (0 - full));
+    used = total % 64;
+  }
+};
+
 /// Appends fields to a byte string of a fixed capacity, a 64-bit word at a time.
 class BitWriter {
  public:
@@ -29,19 +53,17 @@ class BitWriter {
 
   /// Appends the low `width` bits (<= 64) of `value`.
   void Put(std::uint64_t value, unsigned width) {
-    // No branch on the width, which varies from field to field: the word is stored every
-    // time (the next store overwrites it while it fills) and moved past once full.
-    const std::uint64_t mask = ((std::uint64_t{1} << (width % 64)) - 1) | (0 - std::uint64_t{width / 64});
-    value &= mask;
-    word_ |= value << used_;
-    std::memcpy(bytes_.data() + size_, &word_, sizeof word_);
-    const unsigned total = used_ + width;
-    const bool full = total >= 64;
-    size_ += full ? sizeof word_ : 0;
-    // The bits of `value` that did not fit start the next word; none when it began one.
-    const std::uint64_t rest = (value >> 1 >> (63 - used_)) & (0 - std::uint64_t{used_ != 0});
-    word_ = full ? rest : word_;
-    used_ = total % 64;
+    BitRun run = Run();
+    run.Put(value, width);
+    Take(run);
+  }
+  /// Where the next field goes, for a run of Put; nothing else may be written meanwhile.
+  BitRun Run() { return {bytes_.data() + size_, word_, used_}; }
+  /// Takes back the fields of `run`, which Run gave.
+  void Take(const BitRun& run) {
+    size_ = static_cast<std::size_t>(run.at - bytes_.data());
+    word_ = run.word;
+    used_ = run.used;
   }
   /// Appends `size` bytes; only at a byte boundary, before any field.
   void PutBytes(const void* data, std::size_t size) {

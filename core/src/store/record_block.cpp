@@ -67,6 +67,8 @@ void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWrit
   std::copy(std::begin(bits), std::end(bits), header.bits);
   out.PutBytes(&header, sizeof header);
   const unsigned record_bits = bits[0] + bits[1] + bits[2] + bits[3] + bits[4];
+  // The fields go through a run of the writer's, held in registers.
+  BitRun run = out.Run();
   if (record_bits <= 64) {
     // The usual record: its fields joined in one word, written at once. A field that starts
     // at bit 64 has no bits, so its value is 0 and any shift of it is.
@@ -80,20 +82,20 @@ void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWrit
                                  std::uint64_t{shown.duration[j] - duration.base} << at2 |
                                  std::uint64_t{adjust[j] - adjusts.base} << at3 |
                                  std::uint64_t{steps[j] - step.base} << at4;
-      out.Put(word, record_bits);
+      run.Put(word, record_bits);
     }
   } else {
     for (unsigned j = 0; j < kBlockRecords; ++j) {
-      out.Put(shown.code[j] - code.base, bits[0]);
-      out.Put(shown.digits[j] - digits.base, bits[1]);
-      out.Put(shown.duration[j] - duration.base, bits[2]);
-      out.Put(adjust[j] - adjusts.base, bits[3]);
-      out.Put(steps[j] - step.base, bits[4]);
+      run.Put(shown.code[j] - code.base, bits[0]);
+      run.Put(shown.digits[j] - digits.base, bits[1]);
+      run.Put(shown.duration[j] - duration.base, bits[2]);
+      run.Put(adjust[j] - adjusts.base, bits[3]);
+      run.Put(steps[j] - step.base, bits[4]);
     }
   }
   if (decimal != 0) {
     for (unsigned j = 0; j < kBlockRecords; ++j) {
-      out.Put(shown.number[j], NumberBits(shown.digits[j], true));
+      run.Put(shown.number[j], NumberBits(shown.digits[j], true));
     }
   } else {
     // A decimal number in a block of nibbles is written as its nibbles.
@@ -101,9 +103,10 @@ void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWrit
       const std::uint64_t number = shown.decimal[j] != 0
                                        ? DecimalNibbles(shown.number[j], shown.digits[j])
                                        : shown.number[j];
-      out.Put(number, NumberBits(shown.digits[j], false));
+      run.Put(number, NumberBits(shown.digits[j], false));
     }
   }
+  out.Take(run);
   out.Finish();
 }
 
