@@ -125,6 +125,39 @@ inline std::uint32_t FastCodeKey(const std::uint8_t* record, bool& ok) {
   return static_cast<std::uint32_t>(EightDigits(shown) + kLongCodes * long_code);
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// The decimal value of the 16 nibbles of `nibbles`, the first (lowest) most significant, and
+// in `ok` whether each is a decimal digit: in lanes, each step a multiply-add of lanes twice
+// as wide, pairs of digits, then fours, then eights; fewer instructions than in words.
+inline std::uint64_t SixteenDigits(std::uint64_t nibbles, bool& ok) {
+  const __m128i word = _mm_cvtsi64_si128(static_cast<long long>(nibbles));
+  const __m128i low = _mm_and_si128(word, _mm_set1_epi8(0x0F));
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(word, 4), _mm_set1_epi8(0x0F));
+  const __m128i digits = _mm_unpacklo_epi8(low, high);  // byte k: nibble k
+  ok = _mm_movemask_epi8(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9))) == 0;
+  // In each pair of 16-bit lanes the first is the more significant: (10, 1), (100, 1), ...
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_set1_epi32(0x0001000A);
+  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  return (both & 0xFFFFFFFFu) * 100'000'000 + (both >> 32);
+}
+#else
+// The decimal value of the 16 nibbles of `nibbles`, the first (lowest) most significant, and
+// in `ok` whether each is a decimal digit.
+inline std::uint64_t SixteenDigits(std::uint64_t nibbles, bool& ok) {
+  const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(nibbles));
+  const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(nibbles >> 32));
+  // Bytes of at most 15 plus 0x76 carry into no other byte.
+  ok = (((high + 0x7676767676767676ull) | (low + 0x7676767676767676ull)) &
+        0x8080808080808080ull) == 0;
+  return EightDigits(high) * 100'000'000 + EightDigits(low);
+}
+#endif
+
 // The value of a number of decimal digits followed by nothing but empty positions, the usual
 // kind, and its count of digits, read a word at a time; `ok` is false for the others.
 inline std::uint64_t FastNumber(const std::uint8_t* record, unsigned& digits, bool& ok) {
@@ -135,13 +168,7 @@ inline std::uint64_t FastNumber(const std::uint8_t* record, unsigned& digits, bo
   // The digits moved to the top, zeros in front of them: the same value.
   // No digits at all shift by none and are cleared.
   const std::uint64_t moved = (nibbles << (4 * empty % 64)) & (0 - std::uint64_t{digits != 0});
-  const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(moved));
-  const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(moved >> 32));
-  // A filler or another nibble among the digits; bytes of at most 15 plus 0x76 carry into
-  // no other byte.
-  ok = (((high + 0x7676767676767676ull) | (low + 0x7676767676767676ull)) &
-        0x8080808080808080ull) == 0;
-  return EightDigits(high) * 100'000'000 + EightDigits(low);
+  return SixteenDigits(moved, ok);
 }
 
 // The inverse of SpreadNibbles: nibble k of the result is the low nibble of byte k.
