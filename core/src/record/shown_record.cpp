@@ -80,6 +80,76 @@ void ReadNumber(const RawRecord& raw, ShownRecord& shown) {
   shown.decimal = decimal;
 }
 
+std::uint32_t Load32(const std::uint8_t* bytes) {
+  std::uint32_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+std::uint64_t Load64(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The usual record's code and number: the nibbles of each moved so that they read as one
+// decimal value, leading zeros in front. Both lengths of code are worked out and one is taken,
+// so that no branch depends on the record: codes of both lengths come mixed.
+struct UsualNibbles {
+  std::uint64_t number;  // the number's digits, after as many zeros as empty positions end it
+  std::uint32_t code;    // a long code's six digits after the 8, or a short one's five
+  std::uint32_t long_code;  // 1 for a long code, else 0
+  unsigned digits;          // the number's
+};
+
+inline UsualNibbles UsualNibblesOf(const std::uint8_t* record) {
+  UsualNibbles usual;
+  const std::uint32_t code = Load32(record + kCodeOffset);
+  usual.long_code = (code & 0xF) == 8 ? 1 : 0;
+  const std::uint32_t kept = 0xFFFFFu | (0xF00000u & (0 - usual.long_code));
+  usual.code = ((code >> (4 * usual.long_code)) & kept) << (12 - 4 * usual.long_code);
+  const std::uint64_t number = Load64(record + kNumberOffset);
+  // The empty positions at the end: the leading 1 bits, four to a position.
+  const unsigned empty = static_cast<unsigned>(std::countl_one(number)) / 4;
+  usual.digits = kNumberShown - empty;
+  // No digits at all shift by none and are cleared.
+  usual.number = (number << (4 * empty % 64)) & (0 - std::uint64_t{usual.digits != 0});
+  return usual;
+}
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// The decimal values of the code's 8 nibbles and the number's 16, the first (lowest) of each
+// the most significant; false when any of them is not a decimal digit. In lanes, each step a
+// multiply-add of lanes twice as wide: pairs of digits, then fours, then eights; a third of
+// the instructions it takes in words.
+inline bool UsualValues(const UsualNibbles& usual, std::uint32_t& code, std::uint64_t& number) {
+  const __m128i words = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(usual.number)),
+                                           _mm_cvtsi32_si128(static_cast<int>(usual.code)));
+  const __m128i low = _mm_and_si128(words, _mm_set1_epi8(0x0F));
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(words, 4), _mm_set1_epi8(0x0F));
+  const __m128i number_digits = _mm_unpacklo_epi8(low, high);  // byte k: nibble k
+  const __m128i code_digits = _mm_unpackhi_epi8(low, high);    // in bytes 0 to 7
+  const __m128i nines = _mm_set1_epi8(9);
+  const int odd = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(number_digits, nines),
+                                                 _mm_cmpgt_epi8(code_digits, nines)));
+  // In each pair of 16-bit lanes the first is the more significant: (10, 1), (100, 1), ...
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tens = _mm_set1_epi32(0x0001000A);
+  const __m128i hundreds = _mm_set1_epi32(0x00010064);
+  const __m128i number_pairs =
+      _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(number_digits, zero), tens),
+                      _mm_madd_epi16(_mm_unpackhi_epi8(number_digits, zero), tens));
+  const __m128i code_pairs = _mm_madd_epi16(_mm_unpacklo_epi8(code_digits, zero), tens);
+  const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(number_pairs, hundreds),
+                                        _mm_madd_epi16(_mm_packs_epi32(code_pairs, code_pairs), hundreds));
+  // The number's first eight, its last eight, the code's eight (twice).
+  const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x00012710));
+  const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  number = (both & 0xFFFFFFFFu) * 100'000'000 + (both >> 32);
+  code = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(eights, eights)));
+  return odd == 0;
+}
+#else
 // Byte k of the result is nibble k of `nibbles`, the lowest first.
 std::uint64_t SpreadNibbles(std::uint32_t nibbles) {
   std::uint64_t spread = nibbles;
@@ -99,79 +169,31 @@ std::uint64_t EightDigits(std::uint64_t bytes) {
   return (bytes * 10000 + (bytes >> 32)) & 0xFFFFFFFFull;
 }
 
-std::uint32_t Load32(const std::uint8_t* bytes) {
-  std::uint32_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-std::uint64_t Load64(const std::uint8_t* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// The code's key when its shown nibbles are decimal digits, as all but a few are, read a word
-// at a time; `ok` is false for the others. Both kinds are worked out and one is taken, so
-// that no branch depends on the record: codes of both lengths come mixed.
-inline std::uint32_t FastCodeKey(const std::uint8_t* record, bool& ok) {
-  const std::uint64_t digits = SpreadNibbles(Load32(record + kCodeOffset));
-  const std::uint64_t long_code = (digits & 0xFF) == 8 ? 1 : 0;
-  // A long code's six digits after the 8 moved to the top, 2 leading zeros in front (the 8
-  // cleared); a short code's five, 3 leading zeros in front.
-  const std::uint64_t shown =
-      (digits << (24 - 16 * long_code)) & ~(std::uint64_t{0xFFFF} & (0 - long_code));
-  ok = AllDecimal(shown);
-  return static_cast<std::uint32_t>(EightDigits(shown) + kLongCodes * long_code);
-}
-
-#if defined(__SSE2__) && defined(__x86_64__)
-// The decimal value of the 16 nibbles of `nibbles`, the first (lowest) most significant, and
-// in `ok` whether each is a decimal digit: in lanes, each step a multiply-add of lanes twice
-// as wide, pairs of digits, then fours, then eights; fewer instructions than in words.
-inline std::uint64_t SixteenDigits(std::uint64_t nibbles, bool& ok) {
-  const __m128i word = _mm_cvtsi64_si128(static_cast<long long>(nibbles));
-  const __m128i low = _mm_and_si128(word, _mm_set1_epi8(0x0F));
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(word, 4), _mm_set1_epi8(0x0F));
-  const __m128i digits = _mm_unpacklo_epi8(low, high);  // byte k: nibble k
-  ok = _mm_movemask_epi8(_mm_cmpgt_epi8(digits, _mm_set1_epi8(9))) == 0;
-  // In each pair of 16-bit lanes the first is the more significant: (10, 1), (100, 1), ...
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i tens = _mm_set1_epi32(0x0001000A);
-  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
-                                        _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
-  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
-  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
-  const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-  return (both & 0xFFFFFFFFu) * 100'000'000 + (both >> 32);
-}
-#else
-// The decimal value of the 16 nibbles of `nibbles`, the first (lowest) most significant, and
-// in `ok` whether each is a decimal digit.
-inline std::uint64_t SixteenDigits(std::uint64_t nibbles, bool& ok) {
-  const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(nibbles));
-  const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(nibbles >> 32));
-  // Bytes of at most 15 plus 0x76 carry into no other byte.
-  ok = (((high + 0x7676767676767676ull) | (low + 0x7676767676767676ull)) &
-        0x8080808080808080ull) == 0;
-  return EightDigits(high) * 100'000'000 + EightDigits(low);
+// The decimal values of the code's 8 nibbles and the number's 16, the first (lowest) of each
+// the most significant; false when any of them is not a decimal digit.
+inline bool UsualValues(const UsualNibbles& usual, std::uint32_t& code, std::uint64_t& number) {
+  const std::uint64_t code_digits = SpreadNibbles(usual.code);
+  const std::uint64_t high = SpreadNibbles(static_cast<std::uint32_t>(usual.number));
+  const std::uint64_t low = SpreadNibbles(static_cast<std::uint32_t>(usual.number >> 32));
+  number = EightDigits(high) * 100'000'000 + EightDigits(low);
+  code = static_cast<std::uint32_t>(EightDigits(code_digits));
+  return AllDecimal(code_digits) && AllDecimal(high) && AllDecimal(low);
 }
 #endif
 
-// The value of a number of decimal digits followed by nothing but empty positions, the usual
-// kind, and its count of digits, read a word at a time; `ok` is false for the others.
-inline std::uint64_t FastNumber(const std::uint8_t* record, unsigned& digits, bool& ok) {
-  const std::uint64_t nibbles = Load64(record + kNumberOffset);
-  // The empty positions at the end: the leading 1 bits, four to a position.
-  const unsigned empty = static_cast<unsigned>(std::countl_one(nibbles)) / 4;
-  digits = kNumberShown - empty;
-  // The digits moved to the top, zeros in front of them: the same value.
-  // No digits at all shift by none and are cleared.
-  const std::uint64_t moved = (nibbles << (4 * empty % 64)) & (0 - std::uint64_t{digits != 0});
-  return SixteenDigits(moved, ok);
+// The code's key and the number of the usual record, whose shown nibbles are all decimal
+// digits and whose number is followed by nothing but empty positions, as all but a few are;
+// false for the others, whose code and number are to be read again nibble by nibble.
+inline bool FastCodeAndNumber(const std::uint8_t* record, std::uint32_t& code,
+                              std::uint64_t& number, unsigned& digits) {
+  const UsualNibbles usual = UsualNibblesOf(record);
+  const bool ok = UsualValues(usual, code, number);
+  code += kLongCodes * usual.long_code;
+  digits = usual.digits;
+  return ok;
 }
 
-// The inverse of SpreadNibbles: nibble k of the result is the low nibble of byte k.
+// Nibble k of the result is the low nibble of byte k of `bytes`.
 std::uint32_t GatherNibbles(std::uint64_t bytes) {
   bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
   bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
@@ -250,13 +272,13 @@ void SixteenDigitChars(std::uint64_t value, std::uint64_t& high, std::uint64_t& 
 
 ShownRecord ShownOf(const RawRecord& raw) {
   ShownRecord shown;
-  bool ok = false;
-  shown.code = FastCodeKey(raw.bytes.data(), ok);
-  if (!ok) shown.code = CodeKey(raw);
   unsigned digits = 0;
-  shown.number = FastNumber(raw.bytes.data(), digits, ok);
-  shown.digits = static_cast<std::uint8_t>(digits);
-  if (!ok) ReadNumber(raw, shown);
+  if (FastCodeAndNumber(raw.bytes.data(), shown.code, shown.number, digits)) {
+    shown.digits = static_cast<std::uint8_t>(digits);
+  } else {
+    shown.code = CodeKey(raw);
+    ReadNumber(raw, shown);
+  }
   shown.start = Stamp(raw.bytes.data(), kStartStampOffset);
   shown.duration = Stamp(raw.bytes.data(), kEndStampOffset) - shown.start;
   return shown;
@@ -269,16 +291,13 @@ void ShownColumnsOf(const RawRecord* raws, ShownColumns& out) {
   std::uint64_t unusual = 0;
   for (unsigned j = 0; j < kShownColumns; ++j) {
     const std::uint8_t* record = raws[j].bytes.data();
-    bool code_ok = false;
-    bool number_ok = false;
     unsigned digits = 0;
-    out.code[j] = FastCodeKey(record, code_ok);
-    out.number[j] = FastNumber(record, digits, number_ok);
+    const bool usual = FastCodeAndNumber(record, out.code[j], out.number[j], digits);
     out.digits[j] = static_cast<std::uint8_t>(digits);
     out.decimal[j] = 1;
     out.start[j] = Stamp(record, kStartStampOffset);
     out.duration[j] = Stamp(record, kEndStampOffset) - out.start[j];
-    unusual |= std::uint64_t{!(code_ok && number_ok)} << j;
+    unusual |= std::uint64_t{!usual} << j;
   }
   for (; unusual != 0; unusual &= unusual - 1) {
     const auto j = static_cast<unsigned>(std::countr_zero(unusual));
