@@ -372,6 +372,26 @@ TEST(RecordStoreTest, TheShownPartDecodesAsTheRecordsBytes) {
   }
 }
 
+// A block's records read side by side, the unusual ones among them done again one by one,
+// give each record's own shown part, whatever else shares the block.
+TEST(RecordStoreTest, TheRecordsOfABlockReadAtOnceAreShownAsEachAlone) {
+  const std::vector<RawRecord> records = DecodeCases();
+  ShownColumns columns;
+  for (std::size_t first = 0; first + kShownColumns <= records.size(); first += kShownColumns) {
+    ShownColumnsOf(records.data() + first, columns);
+    for (unsigned j = 0; j < kShownColumns; ++j) {
+      const ShownRecord want = ShownOf(records[first + j]);
+      const std::size_t i = first + j;
+      ASSERT_EQ(columns.code[j], want.code) << "record " << i;
+      ASSERT_EQ(columns.number[j], want.number) << "record " << i;
+      ASSERT_EQ(columns.digits[j], want.digits) << "record " << i;
+      ASSERT_EQ(columns.decimal[j] != 0, want.decimal) << "record " << i;
+      ASSERT_EQ(columns.start[j], want.start) << "record " << i;
+      ASSERT_EQ(columns.duration[j], want.duration) << "record " << i;
+    }
+  }
+}
+
 TEST(RecordStoreTest, AReaderDecodesTheSameRecordsInEveryOrder) {
   const std::vector<RawRecord> records = DecodeCases();
   for (const std::uint64_t batch_blocks : {1, 256}) {
