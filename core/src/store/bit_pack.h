@@ -30,9 +30,14 @@ struct BitRun {
 
   /// Appends the low `width` bits (<= 64) of `value`.
   void Put(std::uint64_t value, unsigned width) {
+    PutFitting(value & (((std::uint64_t{1} << (width % 64)) - 1) | (0 - std::uint64_t{width / 64})),
+               width);
+  }
+
+  /// Appends `value`, which takes at most `width` (<= 64) bits.
+  void PutFitting(std::uint64_t value, unsigned width) {
     // No branch on the width, which varies from field to field: the word is stored every
     // time (the next store overwrites it while it fills) and moved past once full.
-    value &= ((std::uint64_t{1} << (width % 64)) - 1) | (0 - std::uint64_t{width / 64});
     word |= value << used;
     std::memcpy(at, &word, sizeof word);
     const unsigned total = used + width;

@@ -69,33 +69,38 @@ void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWrit
   const unsigned record_bits = bits[0] + bits[1] + bits[2] + bits[3] + bits[4];
   // The fields go through a run of the writer's, held in registers.
   BitRun run = out.Run();
+  // Every field fits its width: each is at most its range.
   if (record_bits <= 64) {
-    // The usual record: its fields joined in one word, written at once. A field that starts
-    // at bit 64 has no bits, so its value is 0 and any shift of it is.
-    const unsigned at1 = bits[0];
-    const unsigned at2 = (at1 + bits[1]) % 64;
-    const unsigned at3 = (at1 + bits[1] + bits[2]) % 64;
-    const unsigned at4 = (at1 + bits[1] + bits[2] + bits[3]) % 64;
-    for (unsigned j = 0; j < kBlockRecords; ++j) {
-      const std::uint64_t word = std::uint64_t{shown.code[j] - code.base} |
-                                 std::uint64_t{shown.digits[j] - digits.base} << (at1 % 64) |
-                                 std::uint64_t{shown.duration[j] - duration.base} << at2 |
-                                 std::uint64_t{adjust[j] - adjusts.base} << at3 |
-                                 std::uint64_t{steps[j] - step.base} << at4;
-      run.Put(word, record_bits);
-    }
+    // The usual record: its fields joined in one word, written at once, the words made a
+    // field at a time in loops the compiler does several records at a time. A field that
+    // starts at bit 64 has no bits, so its value is 0 and any shift of it is.
+    std::uint64_t words[kBlockRecords];
+    for (unsigned j = 0; j < kBlockRecords; ++j) words[j] = shown.code[j] - code.base;
+    unsigned at = bits[0];
+    for (unsigned j = 0; j < kBlockRecords; ++j)
+      words[j] |= std::uint64_t{shown.digits[j] - digits.base} << at % 64;
+    at += bits[1];
+    for (unsigned j = 0; j < kBlockRecords; ++j)
+      words[j] |= std::uint64_t{shown.duration[j] - duration.base} << at % 64;
+    at += bits[2];
+    for (unsigned j = 0; j < kBlockRecords; ++j)
+      words[j] |= std::uint64_t{adjust[j] - adjusts.base} << at % 64;
+    at += bits[3];
+    for (unsigned j = 0; j < kBlockRecords; ++j)
+      words[j] |= std::uint64_t{steps[j] - step.base} << at % 64;
+    for (unsigned j = 0; j < kBlockRecords; ++j) run.PutFitting(words[j], record_bits);
   } else {
     for (unsigned j = 0; j < kBlockRecords; ++j) {
-      run.Put(shown.code[j] - code.base, bits[0]);
-      run.Put(shown.digits[j] - digits.base, bits[1]);
-      run.Put(shown.duration[j] - duration.base, bits[2]);
-      run.Put(adjust[j] - adjusts.base, bits[3]);
-      run.Put(steps[j] - step.base, bits[4]);
+      run.PutFitting(shown.code[j] - code.base, bits[0]);
+      run.PutFitting(shown.digits[j] - digits.base, bits[1]);
+      run.PutFitting(shown.duration[j] - duration.base, bits[2]);
+      run.PutFitting(adjust[j] - adjusts.base, bits[3]);
+      run.PutFitting(steps[j] - step.base, bits[4]);
     }
   }
   if (decimal != 0) {
     for (unsigned j = 0; j < kBlockRecords; ++j) {
-      run.Put(shown.number[j], NumberBits(shown.digits[j], true));
+      run.PutFitting(shown.number[j], NumberBits(shown.digits[j], true));
     }
   } else {
     // A decimal number in a block of nibbles is written as its nibbles.
@@ -103,7 +108,7 @@ void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWrit
       const std::uint64_t number = shown.decimal[j] != 0
                                        ? DecimalNibbles(shown.number[j], shown.digits[j])
                                        : shown.number[j];
-      run.Put(number, NumberBits(shown.digits[j], false));
+      run.PutFitting(number, NumberBits(shown.digits[j], false));
     }
   }
   out.Take(run);

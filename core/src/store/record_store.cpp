@@ -1,6 +1,7 @@
 #include "store/record_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -24,8 +25,27 @@ std::int64_t FieldLength(unsigned digits, std::uint32_t duration) {
       FixedWidthLineLength(digits, static_cast<std::int32_t>(duration)));
 }
 
+// -1 is 1, 1 is 2, -2 is 3...: for a value within 32 bits.
 std::uint32_t Zigzag(std::int64_t value) {
-  return static_cast<std::uint32_t>(value < 0 ? -2 * value - 1 : 2 * value);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) << 1 ^
+                                    static_cast<std::uint64_t>(value >> 63));
+}
+
+// The adjustments of a block's records, whose lines take `lengths`, into `adjust`; returns a
+// bit for each record j (bit j) whose length is too far from what its fields give, to be put
+// aside. No branch a record: those far lengths are rare.
+std::uint64_t Adjustments(const ShownColumns& shown, const std::int64_t* lengths,
+                          std::uint32_t* adjust) {
+  constexpr std::int64_t kNear = std::int64_t{1} << 30;  // a difference kept is under this
+  std::uint64_t far = 0;
+  for (unsigned j = 0; j < kBlockRecords; ++j) {
+    const std::int64_t difference = lengths[j] - FieldLength(shown.digits[j], shown.duration[j]);
+    adjust[j] = Zigzag(difference);
+    far |= std::uint64_t{static_cast<std::uint64_t>(difference + kNear - 1) >=
+                         static_cast<std::uint64_t>(2 * kNear - 1)}
+           << j;
+  }
+  return far;
 }
 
 std::int64_t Unzigzag(std::uint32_t value) {
@@ -219,16 +239,11 @@ RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
   const auto* raws = reinterpret_cast<const RawRecord*>(batch.raws.get());
   for (std::uint64_t first = 0; first < records; first += kBlockRecords) {
     ShownColumnsOf(raws + first, shown);
-    for (unsigned j = 0; j < kBlockRecords; ++j) {
-      const std::uint64_t at = first + j;
-      const std::int64_t difference =
-          batch.lengths[at] - FieldLength(shown.digits[j], shown.duration[j]);
-      if (difference > -(std::int64_t{1} << 30) && difference < (std::int64_t{1} << 30)) {
-        adjust[j] = Zigzag(difference);
-      } else {
-        adjust[j] = kAsideAdjust;
-        packed.aside.emplace_back(batch.first + at, batch.lengths[at]);
-      }
+    for (std::uint64_t far = Adjustments(shown, batch.lengths.get() + first, adjust.data());
+         far != 0; far &= far - 1) {
+      const auto j = static_cast<unsigned>(std::countr_zero(far));
+      adjust[j] = kAsideAdjust;
+      packed.aside.emplace_back(batch.first + first + j, batch.lengths[first + j]);
     }
     EncodeBlock(shown, adjust.data(), writer);
     ends.push_back(writer.Size());
