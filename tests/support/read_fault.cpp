@@ -5,9 +5,10 @@
 // - TIRVIEW_READ_END_AT: the file cut there just now. A read reaching it brings the bytes
 //   before it; a read starting there takes a moment, as on a busy disk, and finds nothing.
 // - TIRVIEW_READ_SLOW_AT with TIRVIEW_READ_SLOW_WHILE (a path): a disk that crawls for as long
-//   as the test wants to watch. A read starting there takes 10 ms while that path exists, and
-//   is as fast as ever once the test has removed it. Reads at the file's offset (read) crawl
-//   alike: Wine reads a Windows program's files so.
+//   as the test wants to watch. A read starting there takes 10 ms for every 64 KiB it asks for
+//   while that path exists, and is as fast as ever once the test has removed it: reading the
+//   file in larger parts, or on several threads, crawls as slowly for each. Reads at the
+//   file's offset (read) crawl alike: Wine reads a Windows program's files so.
 #include <dlfcn.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,18 +29,19 @@ off_t OffsetFrom(const char* variable) {
 
 // A short wait for each read rather than one until released: the viewer reads on the thread
 // that paints, which must go on painting the load's progress while it is watched.
-void CrawlWhileAsked(off_t offset) {
+void CrawlWhileAsked(off_t offset, size_t size) {
   static const off_t slow_at = OffsetFrom("TIRVIEW_READ_SLOW_AT");
   static const char* const slow_while = std::getenv("TIRVIEW_READ_SLOW_WHILE");
   if (slow_at < 0 || slow_while == nullptr || offset < slow_at) return;
-  if (::access(slow_while, F_OK) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto parts = static_cast<long>(size / 65536 + 1);
+  if (::access(slow_while, F_OK) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10 * parts));
 }
 
 ssize_t AlteredRead(const char* name, int fd, void* data, size_t size, off_t offset) {
   static const auto real = reinterpret_cast<PreadFunction>(dlsym(RTLD_NEXT, name));
   static const off_t fault_at = OffsetFrom("TIRVIEW_READ_FAULT_AT");
   static const off_t end_at = OffsetFrom("TIRVIEW_READ_END_AT");
-  CrawlWhileAsked(offset);
+  CrawlWhileAsked(offset, size);
   for (const off_t at : {fault_at, end_at}) {
     if (at < 0) continue;
     if (offset >= at) {
@@ -65,7 +67,7 @@ ssize_t read(int fd, void* data, size_t size) {
   static const auto real = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
   static const bool crawls = OffsetFrom("TIRVIEW_READ_SLOW_AT") >= 0;
   // A pipe or a socket has no offset (-1) and never crawls.
-  if (crawls) CrawlWhileAsked(::lseek(fd, 0, SEEK_CUR));
+  if (crawls) CrawlWhileAsked(::lseek(fd, 0, SEEK_CUR), size);
   return real(fd, data, size);
 }
 

@@ -197,7 +197,8 @@ TEST_F(MainWindowTest, StopLaterLeavesTheLinesReadUpToThatRecord) {
   int handovers = 0;
   int lines_when_stopped = -1;
   AtEachHandover([&] {
-    if (++handovers != 3 || !form->IsLoading()) return;
+    // The load's first hand-over follows its first records: the rest is still to come.
+    if (!form->IsLoading() || ++handovers != 1) return;
     // The text area holds every line read so far, the current record's included.
     lines_when_stopped = static_cast<int>(memo->Document().LineCount()) - 1;
     Command("Action1")->trigger();
@@ -218,7 +219,8 @@ TEST_F(MainWindowTest, SaveAsDuringALoadWritesEveryLineReadSoFar) {
   int handovers = 0;
   int lines_when_saved = -1;
   AtEachHandover([&] {
-    if (++handovers != 3 || !form->IsLoading()) return;
+    // The load's first hand-over follows its first records: the rest is still to come.
+    if (!form->IsLoading() || ++handovers != 1) return;
     lines_when_saved = LinesShown();
     SaveAs(saved);
   });

@@ -216,8 +216,10 @@ TEST_F(OpenTest, TheFileNamedOnTheCommandLineLoadsOnceTheWindowIsShown) {
 TEST_F(OpenTest, EscDuringALoadStops) {
   const QString path = WriteFile(dir, "calls.buf", MakeRecords(200000));
   int handovers = 0;
+  // At the load's first hand-over, which follows its first records: however fast the rest
+  // would come, it is still to come.
   AtEachHandover([&] {
-    if (++handovers != 2 || !form->IsLoading()) return;
+    if (!form->IsLoading() || ++handovers != 1) return;
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : form.get(), Qt::Key_Escape);
   });

@@ -255,7 +255,8 @@ TEST_F(SaveAsTest, StopDuringASaveChosenDuringALoadCancelsTheSaveAndTheLoadGoesO
   bool saved = false;
   int handovers = 0;
   AtEachHandover([&] {
-    if (!form->IsLoading() || saved || ++handovers < 3) return;
+    // At the load's first hand-over, which follows its first records: the rest is to come.
+    if (!form->IsLoading() || saved || ++handovers < 1) return;
     saved = true;
     DuringTheSave([&] {
       Command("Action1")->trigger();

@@ -78,6 +78,7 @@ class TForm1 : public QMainWindow, public LoadWindow {
   void AppendRecords(std::span<const RawRecord> records,
                      const SharedLineFormatter& formatter) override;
   std::size_t RecordsBeforeEvents() override;
+  RecordBatches* Batches() override;
   void SetLinesVisible(bool visible) override;
   void SetProgress(int percent) override;
   void SetProgressVisible(bool visible) override;

@@ -146,6 +146,9 @@ void TForm1::AppendRecords(std::span<const RawRecord> records,
   Memo1->Document().AppendRecords(records, formatter);
 }
 
+// The document reads and packs whole batches on threads of its own.
+RecordBatches* TForm1::Batches() { return &Memo1->Document(); }
+
 // Events are handled only when the clock is read, so the records until then go in at once.
 std::size_t TForm1::RecordsBeforeEvents() {
   return static_cast<std::size_t>(load_.RecordsBeforeClock());

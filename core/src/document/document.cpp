@@ -81,6 +81,7 @@ TextDocument::~TextDocument() = default;
 void TextDocument::Clear() {
   const DocumentChange change{ChangeKind::kReset, 0, LineCount(), 1};
   impl_->table.Reset();
+  impl_->store->DropBatches();
   // A snapshot still reading the records keeps them; the document takes a store of its own.
   if (impl_->store.use_count() > 1) {
     impl_->store = std::make_shared<detail::RecordStore>();
@@ -174,15 +175,46 @@ void TextDocument::AddRecordsAfterRecords(std::span<const RawRecord> records,
 void TextDocument::AppendRecords(std::span<const RawRecord> records,
                                  const SharedLineFormatter& formatter) {
   if (records.empty()) return;
-  const auto count = static_cast<std::int64_t>(records.size());
-  const DocumentChange change{ChangeKind::kAppended, LineCount() - 1, 0, count};
   const auto first = static_cast<std::int64_t>(impl_->store->Size());
-  const std::int64_t chars = impl_->store->Append(records, formatter);
+  RecordsAppended(first, impl_->store->Append(records, formatter));
+}
+
+void TextDocument::RecordsAppended(std::int64_t first, std::int64_t chars) {
+  const auto count = static_cast<std::int64_t>(impl_->store->Size()) - first;
+  const DocumentChange change{ChangeKind::kAppended, LineCount() - 1, 0, count};
   impl_->table.AppendRecordLines(first, count, chars);
   if (CanUndo() || CanRedo()) impl_->history.Clear();
   ++impl_->revision;
   impl_->Tell(change);
 }
+
+std::size_t TextDocument::BatchRecords() const {
+  return static_cast<std::size_t>(impl_->store->BatchRecords());
+}
+
+std::size_t TextDocument::RecordsBeforeBatches() const {
+  return static_cast<std::size_t>(impl_->store->RecordsBeforeBatches());
+}
+
+std::size_t TextDocument::BatchesAtOnce() const { return detail::RecordStore::BatchesAtOnce(); }
+
+void TextDocument::StartBatch(BatchFill fill, const SharedLineFormatter& formatter) {
+  impl_->store->StartBatch(std::move(fill), formatter);
+}
+
+bool TextDocument::WaitBatch(std::chrono::milliseconds most) {
+  return impl_->store->WaitBatch(most);
+}
+
+std::size_t TextDocument::TakeBatch() {
+  const auto first = static_cast<std::int64_t>(impl_->store->Size());
+  std::uint64_t count = 0;
+  const std::int64_t chars = impl_->store->TakeBatch(count);
+  if (count > 0) RecordsAppended(first, chars);
+  return static_cast<std::size_t>(count);
+}
+
+void TextDocument::DropBatches() noexcept { impl_->store->DropBatches(); }
 
 std::int64_t TextDocument::LineCount() const { return impl_->table.LineCount(); }
 

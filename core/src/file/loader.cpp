@@ -1,6 +1,7 @@
 #include "tirview/core/file/loader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -92,6 +93,71 @@ struct Share {
   std::uint64_t after = 0;
 };
 
+// Runs on a window's thread: the file's records from `position` on, a room at a time.
+BatchFill ReadBatchAt(const BufferFile& file, std::uint64_t position) {
+  return [&file, position](std::span<RawRecord> room) mutable {
+    const std::size_t got = file.ReadRecordsAt(RecordCount{position}, room);
+    position += got;
+    return got;
+  };
+}
+
+// Lets go of the batches under way however the reading ends: they read the file, which
+// closes after.
+class BatchesDropped {
+ public:
+  explicit BatchesDropped(RecordBatches& batches) : batches_(batches) {}
+  ~BatchesDropped() { batches_.DropBatches(); }
+  BatchesDropped(const BatchesDropped&) = delete;
+  BatchesDropped& operator=(const BatchesDropped&) = delete;
+
+ private:
+  RecordBatches& batches_;
+};
+
+// The records the file holds now, in whole batches read, measured and packed on the window's
+// threads, several at once, and taken in order; the window answers while it waits for one.
+// Reading goes on record by record from the end of the last whole batch taken: after the last
+// one there is room for, and after one that came short or failed, whose failure that reading
+// meets again and handles as ever. True when Stop ended it.
+template <class Percent>
+bool ReadBatches(LoadWindow& window, RecordBatches& batches, BufferFile& file,
+                 const SharedLineFormatter& formatter, const Percent& percent) {
+  const BatchesDropped dropped(batches);
+  const std::uint64_t size = batches.BatchRecords();
+  const std::uint64_t end = file.SizeInRecords().value;
+  std::uint64_t next = file.PositionInRecords().value;
+  std::size_t under_way = 0;
+  // The hand-over's clock is read at each call, as after a batch of records.
+  const auto process_events = [&window] {
+    window.RecordsBeforeEvents();
+    window.ProcessEvents();
+    return window.StopRequested();
+  };
+  for (;;) {
+    for (; under_way < batches.BatchesAtOnce() && size > 0 && next <= end && end - next >= size; next += size) {
+      batches.StartBatch(ReadBatchAt(file, next), formatter);
+      ++under_way;
+    }
+    if (under_way == 0) return false;
+    while (!batches.WaitBatch(std::chrono::milliseconds(10))) {
+      if (process_events()) return true;
+    }
+    const RecordCount position = file.PositionInRecords();
+    std::size_t got = 0;
+    try {
+      got = batches.TakeBatch();
+    } catch (const IoError&) {
+      // Met again by the reading record by record, and raised there.
+    }
+    --under_way;
+    file.Seek(RecordCount{position.value + got});
+    if (got > 0) window.SetProgress(percent(RecordCount{position.value + got - 1}));
+    if (process_events()) return true;
+    if (got < size) return false;
+  }
+}
+
 // The records go to the window as they stand: a window that shows them later (the text
 // area) needs only their lengths now, and rendering every line to learn it would cost more
 // than the rest of the load together. True when Stop ended it.
@@ -102,11 +168,20 @@ bool ReadLines(LoadWindow& window, BufferFile& file, const SharedLineFormatter& 
     return progress.Percent(RecordCount{share.before + position.value},
                             RecordCount{share.before + file.KnownSizeInRecords().value + share.after});
   };
+  // Whole batches once the records taken in reach where one fits, once in a file: after
+  // them only the rest of the file is left, or a failure that the reading here meets again.
+  RecordBatches* batches = window.Batches();
   while (HasNextRecord(file)) {
+    if (batches != nullptr && batches->RecordsBeforeBatches() == 0) {
+      if (ReadBatches(window, *batches, file, formatter, percent)) return true;
+      batches = nullptr;
+      continue;
+    }
     const RecordCount position = file.PositionInRecords();
     const std::uint64_t left = file.LengthFrom(position).value - position.value;
-    const std::size_t most = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max<std::size_t>(window.RecordsBeforeEvents(), 1), left));
+    std::uint64_t most =
+        std::min<std::uint64_t>(std::max<std::size_t>(window.RecordsBeforeEvents(), 1), left);
+    if (batches != nullptr) most = std::min<std::uint64_t>(most, batches->RecordsBeforeBatches());
     if (most == 1) {
       window.SetProgress(percent(position));
       if (!ReadUnlessCut(file, [&] { file.ReadRecord(raw); })) break;
@@ -115,7 +190,7 @@ bool ReadLines(LoadWindow& window, BufferFile& file, const SharedLineFormatter& 
       // Nothing is shown between the records of a batch: the progress of its last record
       // is what the window would show at the hand-over after it.
       std::span<const RawRecord> records;
-      if (!ReadUnlessCut(file, [&] { records = file.ReadRecords(most); })) break;
+      if (!ReadUnlessCut(file, [&] { records = file.ReadRecords(static_cast<std::size_t>(most)); })) break;
       window.SetProgress(percent(RecordCount{position.value + records.size() - 1}));
       window.AppendRecords(records, formatter);
     }

@@ -60,11 +60,15 @@ std::size_t PackingThreads() {
 }
 
 // The threads that pack, kept from one batch to the next: a thread started for each batch
-// cost a stack mapped, faulted in and unmapped every few milliseconds of a load.
+// cost a stack mapped, faulted in and unmapped every few milliseconds of a load. Batches that
+// are read on them as well leave the appending thread free, so they may take every CPU.
 WorkerPool& PackingPool() {
-  static WorkerPool pool(PackingThreads());
+  static WorkerPool pool(WorkThreads(LongWork::kPacking));
   return pool;
 }
+
+// Batches kept for reuse: those under way at once and one more being taken.
+std::size_t SpareBatches() { return std::max(PackingThreads(), RecordStore::BatchesAtOnce()) + 1; }
 
 }  // namespace
 
@@ -72,9 +76,14 @@ RecordStore::RecordStore(std::uint64_t batch_blocks)
     // A batch's blocks are one copy into the arena, which must fit a chunk.
     : batch_records_(std::clamp<std::uint64_t>(batch_blocks, 1, 2048) * kBlockRecords) {}
 
-RecordStore::~RecordStore() { Settle(); }
+// The batches under way write into the arena: they end before it goes.
+RecordStore::~RecordStore() {
+  DropBatches();
+  Settle();
+}
 
 void RecordStore::Clear() {
+  DropBatches();
   Settle();
   batches_.clear();
   spare_.clear();
@@ -100,17 +109,23 @@ void RecordStore::Append(const RawRecord& raw, std::int64_t length,
   const std::uint64_t at = size_ - batch.first;
   std::memcpy(batch.raws.get() + at * kRecordSize, raw.bytes.data(), kRecordSize);
   batch.lengths[at] = length;
-  NoteLengths(batch, at, 1);
-  if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
+  end_start_ = NoteLengths(batch, at, 1, end_start_);
+  NoteRun(formatter);
   ++size_;
   if (at + 1 == batch_records_) StartPacking(batch);
 }
 
-// The bulk of a load: the records go into the batch in one copy, their lengths in one loop.
 std::int64_t RecordStore::Append(std::span<const RawRecord> raws,
                                  const SharedLineFormatter& formatter) {
+  return AppendSpan(raws, nullptr, formatter);
+}
+
+// The bulk of a load: the records go into the batch in one copy, their lengths (when not
+// known already) in one loop.
+std::int64_t RecordStore::AppendSpan(std::span<const RawRecord> raws, const std::int64_t* lengths,
+                                     const SharedLineFormatter& formatter) {
   if (raws.empty()) return 0;
-  if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
+  NoteRun(formatter);
   const std::int64_t begin = end_start_;
   while (!raws.empty()) {
     if (batches_.empty() || size_ == batches_.back().first + batch_records_) OpenBatch();
@@ -119,8 +134,13 @@ std::int64_t RecordStore::Append(std::span<const RawRecord> raws,
     const auto count =
         static_cast<std::size_t>(std::min<std::uint64_t>(raws.size(), batch_records_ - at));
     std::memcpy(batch.raws.get() + at * kRecordSize, raws.data(), count * kRecordSize);
-    formatter->LineLengths(raws.first(count), batch.lengths.get() + at);
-    NoteLengths(batch, at, count);
+    if (lengths == nullptr) {
+      formatter->LineLengths(raws.first(count), batch.lengths.get() + at);
+    } else {
+      std::memcpy(batch.lengths.get() + at, lengths, count * sizeof *lengths);
+      lengths += count;
+    }
+    end_start_ = NoteLengths(batch, at, count, end_start_);
     size_ += count;
     raws = raws.subspan(count);
     if (at + count == batch_records_) StartPacking(batch);
@@ -128,9 +148,15 @@ std::int64_t RecordStore::Append(std::span<const RawRecord> raws,
   return end_start_ - begin;
 }
 
+void RecordStore::NoteRun(const SharedLineFormatter& formatter) {
+  if (runs_.empty() || runs_.back().formatter != formatter) runs_.push_back({size_, formatter});
+}
+
 // The starts and longest lines of the groups that the batch's records [at, at + count) fall
-// in, and the start after them, from their lengths.
-void RecordStore::NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count) {
+// in, from their lengths, the first record at `at` starting at `start`; returns the start
+// after them.
+std::int64_t RecordStore::NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count,
+                                      std::int64_t start) {
   const std::int64_t* lengths = batch.lengths.get();
   for (std::uint64_t i = at; i < at + count;) {
     const std::uint64_t group = i / kBlockRecords;
@@ -138,7 +164,7 @@ void RecordStore::NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t coun
     std::int64_t longest = 0;
     std::int64_t chars = 0;
     if (i % kBlockRecords == 0) {
-      batch.group_starts[group] = end_start_;
+      batch.group_starts[group] = start;
       longest = lengths[i];
     } else {
       longest = batch.group_longest[group];
@@ -148,25 +174,35 @@ void RecordStore::NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t coun
       chars += lengths[i] + 1;
     }
     batch.group_longest[group] = longest;
-    end_start_ += chars;
+    start += chars;
   }
+  return start;
 }
 
-void RecordStore::OpenBatch() {
-  TakePacked(false);
+RecordStore::Batch RecordStore::FreshBatch() {
   Batch batch;
   if (!spare_.empty()) {
     batch = std::move(spare_.back());
     spare_.pop_back();
-  } else {
-    batch.raws = std::make_unique_for_overwrite<std::uint8_t[]>(batch_records_ * kRecordSize);
-    batch.lengths = std::make_unique_for_overwrite<std::int64_t[]>(batch_records_);
-    batch.group_starts =
-        std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
-    batch.group_longest =
-        std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
-    batch.writer = std::make_unique<BitWriter>(batch_records_ / kBlockRecords * kBlockBound);
+    return batch;
   }
+  batch.raws = std::make_unique_for_overwrite<std::uint8_t[]>(batch_records_ * kRecordSize);
+  batch.lengths = std::make_unique_for_overwrite<std::int64_t[]>(batch_records_);
+  batch.group_starts =
+      std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
+  batch.group_longest =
+      std::make_unique_for_overwrite<std::int64_t[]>(batch_records_ / kBlockRecords);
+  batch.writer = std::make_unique<BitWriter>(batch_records_ / kBlockRecords * kBlockBound);
+  return batch;
+}
+
+void RecordStore::Recycle(Batch&& batch) {
+  if (spare_.size() < SpareBatches()) spare_.push_back(std::move(batch));
+}
+
+void RecordStore::OpenBatch() {
+  TakePacked(false);
+  Batch batch = FreshBatch();
   batch.first = size_;
   batches_.push_back(std::move(batch));
 }
@@ -214,7 +250,7 @@ void RecordStore::TakePacked(bool wait) {
     }
     blocks_.insert(blocks_.end(), done.blocks.begin(), done.blocks.end());
     aside_lengths_.insert(done.aside.begin(), done.aside.end());
-    if (spare_.size() < PackingThreads() + 1) spare_.push_back(std::move(batches_.front()));
+    Recycle(std::move(batches_.front()));
     batches_.pop_front();
   }
 }
@@ -226,6 +262,113 @@ void RecordStore::Settle() {
   }
 }
 
+// Twice the threads: while each fills one, the next waits its turn, so none stands idle
+// while the appending thread takes a batch.
+std::size_t RecordStore::BatchesAtOnce() { return 2 * WorkThreads(LongWork::kPacking); }
+
+// The batch's room is handed to the job and comes back with it; a batch that fails is let go.
+void RecordStore::StartBatch(BatchFill fill, const SharedLineFormatter& formatter) {
+  auto batch = std::make_shared<Batch>(FreshBatch());
+  const std::uint64_t records = batch_records_;
+  const auto job = [this, batch, fill = std::move(fill), formatter, records] {
+    return Fill(*batch, fill, formatter, records, arena_, arena_mutex_);
+  };
+  try {
+    started_.push_back(PackingPool().Run<Filled>(job));
+  } catch (const std::system_error&) {
+    // No thread to be had: the batch is filled here, when it is waited for.
+    started_.push_back(std::async(std::launch::deferred, job));
+  }
+}
+
+bool RecordStore::WaitBatch(std::chrono::milliseconds most) const {
+  return !started_.empty() &&
+         started_.front().wait_for(most) != std::future_status::timeout;
+}
+
+// A batch joins as the blocks it was packed into, behind the blocks of every batch before it,
+// and only where a batch of the store would begin. One that cannot (it came short, memory ran
+// out, records were appended one by one before it) is let go: its records are read again.
+std::int64_t RecordStore::TakeBatch(std::uint64_t& count) {
+  count = 0;
+  if (started_.empty()) return 0;
+  std::future<Filled> next = std::move(started_.front());
+  started_.pop_front();
+  Filled filled = next.get();
+  if (!filled.packed || size_ % batch_records_ != 0) return 0;
+  Settle();
+  if (!batches_.empty()) return 0;  // one of them stays unpacked: memory ran out
+  NoteRun(filled.formatter);
+  for (Block block : filled.packed->blocks) {
+    block.start += end_start_;
+    blocks_.push_back(block);
+  }
+  for (const auto& [i, length] : filled.packed->aside) aside_lengths_.emplace(i + size_, length);
+  count = filled.records;
+  size_ += filled.records;
+  end_start_ += filled.chars;
+  Recycle(std::move(filled.batch));
+  return filled.chars;
+}
+
+void RecordStore::DropBatches() noexcept {
+  while (!started_.empty()) {
+    try {
+      Filled filled = started_.front().get();
+      if (filled.packed) Recycle(std::move(filled.batch));
+    } catch (...) {
+      // A batch that failed, or one that could not be kept, is simply gone.
+    }
+    started_.pop_front();
+  }
+}
+
+// On a packing thread: fills, measures and packs a batch nobody else sees until it is taken,
+// counting from its own first record. The records are read a few blocks at a time into a
+// buffer of the thread's own, measured and packed while they are in the processor's cache:
+// copying them whole into the batch first cost several times their reading. So a batch keeps
+// no records: one that came short, or one memory ran out for, is only good to be read again.
+RecordStore::Filled RecordStore::Fill(Batch& batch, const BatchFill& fill,
+                                      const SharedLineFormatter& formatter,
+                                      std::uint64_t records, BlockArena& arena,
+                                      std::mutex& arena_mutex) {
+  constexpr std::uint64_t kChunkRecords = 16 * kBlockRecords;
+  thread_local std::vector<RawRecord> chunk(kChunkRecords);
+  std::optional<RecordLineFormatter> own;
+  // A formatter that makes lines to measure them has buffers that serve one thread.
+  if (!formatter->FixedDateTimes()) own.emplace(formatter->Settings());
+  const RecordLineFormatter& measure = own ? *own : *formatter;
+  Filled filled;
+  filled.formatter = formatter;
+  batch.first = 0;
+  batch.writer->Clear();
+  Packed packed;
+  std::vector<std::size_t> ends;
+  std::int64_t start = 0;
+  for (std::uint64_t at = 0; at < records; at += kChunkRecords) {
+    const std::uint64_t want = std::min(kChunkRecords, records - at);
+    const std::size_t got = fill(std::span(chunk.data(), want));
+    if (got < want) return filled;  // the file ends or fails within the batch
+    std::int64_t* lengths = batch.lengths.get() + at;
+    measure.LineLengths(std::span<const RawRecord>(chunk.data(), got), lengths);
+    start = NoteLengths(batch, at, got, start);
+    for (std::uint64_t block = 0; block < got; block += kBlockRecords) {
+      PackBlock(chunk.data() + block, lengths + block, at + block, packed, *batch.writer);
+      ends.push_back(batch.writer->Size());
+    }
+  }
+  try {
+    FinishPacking(batch, ends, *batch.writer, arena, arena_mutex, packed);
+  } catch (const std::bad_alloc&) {
+    return filled;  // read again, record by record, where memory running out is handled
+  }
+  filled.records = records;
+  filled.chars = start;
+  filled.packed = std::move(packed);
+  filled.batch = std::move(batch);
+  return filled;
+}
+
 // On a packing thread: reads only the batch, which stays as it is until this is done, and
 // writes only the batch's writer and a room of the arena taken under its lock.
 RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
@@ -234,23 +377,36 @@ RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
   Packed packed;
   writer.Clear();
   std::vector<std::size_t> ends;
-  ShownColumns shown;
-  std::array<std::uint32_t, kBlockRecords> adjust;
   const auto* raws = reinterpret_cast<const RawRecord*>(batch.raws.get());
   for (std::uint64_t first = 0; first < records; first += kBlockRecords) {
-    ShownColumnsOf(raws + first, shown);
-    for (std::uint64_t far = Adjustments(shown, batch.lengths.get() + first, adjust.data());
-         far != 0; far &= far - 1) {
-      const auto j = static_cast<unsigned>(std::countr_zero(far));
-      adjust[j] = kAsideAdjust;
-      packed.aside.emplace_back(batch.first + first + j, batch.lengths[first + j]);
-    }
-    EncodeBlock(shown, adjust.data(), writer);
+    PackBlock(raws + first, batch.lengths.get() + first, batch.first + first, packed, writer);
     ends.push_back(writer.Size());
   }
-  // The batch's blocks go in as one copy: a read past a block's end lands in the next block
-  // of the same batch or in the copy's own slack, never where another thread writes. Only
-  // taking the room needs the lock; threads copy into their rooms side by side.
+  FinishPacking(batch, ends, writer, arena, arena_mutex, packed);
+  return packed;
+}
+
+// The kBlockRecords records from `raws`, the first of them record `first` of the store,
+// packed onto `writer`; lengths their fields do not give go aside.
+void RecordStore::PackBlock(const RawRecord* raws, const std::int64_t* lengths,
+                            std::uint64_t first, Packed& packed, BitWriter& writer) {
+  ShownColumns shown;
+  std::array<std::uint32_t, kBlockRecords> adjust;
+  ShownColumnsOf(raws, shown);
+  for (std::uint64_t far = Adjustments(shown, lengths, adjust.data()); far != 0; far &= far - 1) {
+    const auto j = static_cast<unsigned>(std::countr_zero(far));
+    adjust[j] = kAsideAdjust;
+    packed.aside.emplace_back(first + j, lengths[j]);
+  }
+  EncodeBlock(shown, adjust.data(), writer);
+}
+
+// The batch's blocks go in as one copy: a read past a block's end lands in the next block
+// of the same batch or in the copy's own slack, never where another thread writes. Only
+// taking the room needs the lock; threads copy into their rooms side by side.
+void RecordStore::FinishPacking(const Batch& batch, const std::vector<std::size_t>& ends,
+                                const BitWriter& writer, BlockArena& arena,
+                                std::mutex& arena_mutex, Packed& packed) {
   std::uint8_t* at = nullptr;
   {
     const std::lock_guard lock(arena_mutex);
@@ -262,7 +418,6 @@ RecordStore::Packed RecordStore::Pack(const Batch& batch, std::uint64_t records,
     packed.blocks.push_back({at + begin, batch.group_starts[k], batch.group_longest[k]});
     begin = ends[k];
   }
-  return packed;
 }
 
 RawRecord RecordStore::RawIn(const Batch& batch, std::uint64_t at) {

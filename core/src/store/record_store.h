@@ -2,11 +2,13 @@
 // The loaded records behind a document, packed in blocks of what their lines show.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "store/block_arena.h"
 #include "store/record_block.h"
 #include "tirview/core/record/record.h"
+#include "tirview/core/record/record_batches.h"
 #include "tirview/core/record/record_line.h"
 
 namespace tirview::detail {
@@ -72,6 +75,26 @@ class RecordStore {
   /// Waits until every whole batch is packed (so memory is what packed records take).
   void Settle();
 
+  /// The records a batch of StartBatch holds.
+  std::uint64_t BatchRecords() const { return batch_records_; }
+  /// How many records Append must add before a batch of StartBatch may be taken.
+  std::uint64_t RecordsBeforeBatches() const {
+    return (batch_records_ - size_ % batch_records_) % batch_records_;
+  }
+  /// How many batches of StartBatch are worth having under way at once.
+  static std::size_t BatchesAtOnce();
+  /// Starts a batch on a packing thread: `fill` puts its records in, then their lengths by
+  /// `formatter` are taken and a whole batch is packed, all beside the calling thread.
+  void StartBatch(BatchFill fill, const SharedLineFormatter& formatter);
+  /// Whether the oldest batch started and not taken is done, waiting for it up to `most`.
+  bool WaitBatch(std::chrono::milliseconds most) const;
+  /// Appends the records of the oldest batch started and not taken, as Append of them would,
+  /// waiting for it first; returns the sum of their lengths + 1 and puts their count in
+  /// `count`. What its fill threw is thrown here, and then nothing is appended.
+  std::int64_t TakeBatch(std::uint64_t& count);
+  /// Waits for every batch started and not taken, and forgets them.
+  void DropBatches() noexcept;
+
   /// The records [first, last) that share one formatter.
   struct Run {
     std::uint64_t first;
@@ -108,6 +131,16 @@ class RecordStore {
     std::uint64_t first;
     SharedLineFormatter formatter;
   };
+  // A batch of StartBatch once filled and packed, whole, or not at all (`packed` empty): the
+  // starts of its blocks and the records of its lengths kept aside count from its first
+  // record. It holds no records, only the room they were measured in.
+  struct Filled {
+    Batch batch;
+    std::uint64_t records = 0;
+    std::int64_t chars = 0;  // the records' lengths + 1, summed
+    std::optional<Packed> packed;
+    SharedLineFormatter formatter;
+  };
   // Where a record not yet packed lies.
   struct Spot {
     const Batch* batch;
@@ -118,13 +151,26 @@ class RecordStore {
   std::int64_t GroupStart(std::uint64_t group) const;
   std::int64_t GroupLongest(std::uint64_t group) const;
   std::int64_t PackedLength(const BlockView& view, std::uint64_t i, unsigned j) const;
+  std::int64_t AppendSpan(std::span<const RawRecord> raws, const std::int64_t* lengths,
+                          const SharedLineFormatter& formatter);
+  void NoteRun(const SharedLineFormatter& formatter);
+  Batch FreshBatch();
+  void Recycle(Batch&& batch);
   void OpenBatch();
-  void NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count);
+  static std::int64_t NoteLengths(Batch& batch, std::uint64_t at, std::uint64_t count,
+                                  std::int64_t start);
   static RawRecord RawIn(const Batch& batch, std::uint64_t at);
   void StartPacking(Batch& batch);
   void TakePacked(bool wait);
   static Packed Pack(const Batch& batch, std::uint64_t records, BitWriter& writer,
                      BlockArena& arena, std::mutex& arena_mutex);
+  static void PackBlock(const RawRecord* raws, const std::int64_t* lengths, std::uint64_t first,
+                        Packed& packed, BitWriter& writer);
+  static void FinishPacking(const Batch& batch, const std::vector<std::size_t>& ends,
+                            const BitWriter& writer, BlockArena& arena, std::mutex& arena_mutex,
+                            Packed& packed);
+  static Filled Fill(Batch& batch, const BatchFill& fill, const SharedLineFormatter& formatter,
+                     std::uint64_t records, BlockArena& arena, std::mutex& arena_mutex);
 
   const std::uint64_t batch_records_;
   BlockArena arena_;          // written by the packing threads, one at a time
@@ -132,6 +178,7 @@ class RecordStore {
   std::vector<Block> blocks_;
   std::unordered_map<std::uint64_t, std::int64_t> aside_lengths_;
   std::deque<Batch> batches_;  // after `blocks_`, in order; destroyed first (it waits)
+  std::deque<std::future<Filled>> started_;  // batches of StartBatch not taken, in order
   std::vector<Batch> spare_;   // packed batches kept for reuse: fresh memory costs faults
   std::vector<FormatterRun> runs_;
   std::uint64_t size_ = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tirview/core/record/record.h"
+#include "tirview/core/record/record_batches.h"
 #include "tirview/core/record/record_line.h"
 #include "tirview/core/document/text_snapshot.h"
 
@@ -77,7 +78,7 @@ class DocumentObserver {
 /// A sequence of lines, at least one; line breaks lie between lines. Lines of loaded records
 /// keep their 44 bytes and are rendered when asked for; edited text is held as UTF-16.
 /// Lookups by line, position and offset cost O(log n) in the number of pieces and blocks.
-class TextDocument {
+class TextDocument : public RecordBatches {
  public:
   /// An empty document: one empty line, nothing to undo.
   TextDocument();
@@ -107,6 +108,20 @@ class TextDocument {
                               const SharedLineFormatter& formatter);
   /// AppendRecord of each of `records`, in order.
   void AppendRecords(std::span<const RawRecord> records, const SharedLineFormatter& formatter);
+  /// The records a batch of StartBatch holds.
+  std::size_t BatchRecords() const override;
+  /// How many records are to be appended another way before a batch may be taken.
+  std::size_t RecordsBeforeBatches() const override;
+  /// How many batches are worth having under way at once.
+  std::size_t BatchesAtOnce() const override;
+  /// Starts a batch of records filled, measured and packed on a thread of the document's.
+  void StartBatch(BatchFill fill, const SharedLineFormatter& formatter) override;
+  /// Whether the oldest batch not taken is filled, waiting for it up to `most`.
+  bool WaitBatch(std::chrono::milliseconds most) override;
+  /// AppendRecords of the oldest batch not taken, waiting for it; returns how many there were.
+  std::size_t TakeBatch() override;
+  /// Waits for the batches started and not taken, and forgets them.
+  void DropBatches() noexcept override;
 
   // --- Saving and views ----------------------------------------------------------------------
 
@@ -180,6 +195,9 @@ class TextDocument {
   std::optional<TextRange> Redo();
 
  private:
+  // Tells of the records appended to the store from record `first` on, `chars` in all.
+  void RecordsAppended(std::int64_t first, std::int64_t chars);
+
   friend struct detail::DocumentAccess;
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tirview/core/file/buffer_file.h"
+#include "tirview/core/record/record_batches.h"
 #include "tirview/core/record/format_settings.h"
 #include "tirview/core/record/record_line.h"
 
@@ -44,6 +45,10 @@ class LoadWindow {
   /// that hands over only now and then takes them in as one batch. 1 unless a window says
   /// otherwise, and then ProcessEvents follows every record.
   virtual std::size_t RecordsBeforeEvents() { return 1; }
+  /// Where whole batches of records may go, read and measured on threads of the window's
+  /// own while it goes on answering; none unless a window says otherwise, and then every
+  /// record comes by AppendRecord or AppendRecords.
+  virtual RecordBatches* Batches() { return nullptr; }
   /// Shows or hides the text area.
   virtual void SetLinesVisible(bool visible) = 0;
   /// Sets the progress bar's position, 0 to 100.
