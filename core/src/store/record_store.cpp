@@ -338,6 +338,8 @@ RecordStore::Filled RecordStore::Fill(Batch& batch, const BatchFill& fill,
   // A formatter that makes lines to measure them has buffers that serve one thread.
   if (!formatter->FixedDateTimes()) own.emplace(formatter->Settings());
   const RecordLineFormatter& measure = own ? *own : *formatter;
+  // Lines whose length their fields give are measured from the fields read for packing.
+  const bool fitted = formatter->FixedDateTimes();
   Filled filled;
   filled.formatter = formatter;
   batch.first = 0;
@@ -350,12 +352,16 @@ RecordStore::Filled RecordStore::Fill(Batch& batch, const BatchFill& fill,
     const std::size_t got = fill(std::span(chunk.data(), want));
     if (got < want) return filled;  // the file ends or fails within the batch
     std::int64_t* lengths = batch.lengths.get() + at;
-    measure.LineLengths(std::span<const RawRecord>(chunk.data(), got), lengths);
-    start = NoteLengths(batch, at, got, start);
+    if (!fitted) measure.LineLengths(std::span<const RawRecord>(chunk.data(), got), lengths);
     for (std::uint64_t block = 0; block < got; block += kBlockRecords) {
-      PackBlock(chunk.data() + block, lengths + block, at + block, packed, *batch.writer);
+      if (fitted) {
+        PackFittedBlock(chunk.data() + block, lengths + block, *batch.writer);
+      } else {
+        PackBlock(chunk.data() + block, lengths + block, at + block, packed, *batch.writer);
+      }
       ends.push_back(batch.writer->Size());
     }
+    start = NoteLengths(batch, at, got, start);
   }
   try {
     FinishPacking(batch, ends, *batch.writer, arena, arena_mutex, packed);
@@ -399,6 +405,20 @@ void RecordStore::PackBlock(const RawRecord* raws, const std::int64_t* lengths,
     packed.aside.emplace_back(first + j, lengths[j]);
   }
   EncodeBlock(shown, adjust.data(), writer);
+}
+
+// The kBlockRecords records from `raws`, whose lines take what their fields give, packed onto
+// `writer`, those lengths into `lengths`: the fields of the records read for packing give them
+// at no cost, and every adjustment is 0.
+void RecordStore::PackFittedBlock(const RawRecord* raws, std::int64_t* lengths,
+                                  BitWriter& writer) {
+  ShownColumns shown;
+  ShownColumnsOf(raws, shown);
+  for (unsigned j = 0; j < kBlockRecords; ++j) {
+    lengths[j] = FieldLength(shown.digits[j], shown.duration[j]);
+  }
+  static constexpr std::array<std::uint32_t, kBlockRecords> kNone{};
+  EncodeBlock(shown, kNone.data(), writer);
 }
 
 // The batch's blocks go in as one copy: a read past a block's end lands in the next block

@@ -166,6 +166,7 @@ class RecordStore {
                      BlockArena& arena, std::mutex& arena_mutex);
   static void PackBlock(const RawRecord* raws, const std::int64_t* lengths, std::uint64_t first,
                         Packed& packed, BitWriter& writer);
+  static void PackFittedBlock(const RawRecord* raws, std::int64_t* lengths, BitWriter& writer);
   static void FinishPacking(const Batch& batch, const std::vector<std::size_t>& ends,
                             const BitWriter& writer, BlockArena& arena, std::mutex& arena_mutex,
                             Packed& packed);
