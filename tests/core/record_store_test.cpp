@@ -392,6 +392,40 @@ TEST(RecordStoreTest, TheRecordsOfABlockReadAtOnceAreShownAsEachAlone) {
   }
 }
 
+// Batches filled on the packing threads under settings whose lines take what their fields
+// give are measured from the fields read for packing: every kind of record keeps its line and
+// the length the formatter gives it.
+TEST(RecordStoreTest, BatchesOfEveryKindOfRecordKeepTheirLinesAndLengths) {
+  const std::vector<RawRecord> records = DecodeCases();
+  const SharedLineFormatter formatter = DefaultFormatter();
+  ASSERT_TRUE(formatter->FixedDateTimes());
+  RecordStore store(3);
+  const std::uint64_t batch = store.BatchRecords();
+  const std::uint64_t batches = records.size() / batch;
+  for (std::uint64_t b = 0; b < batches; ++b) {
+    auto next = std::make_shared<std::size_t>(b * batch);
+    store.StartBatch(
+        [&records, next](std::span<RawRecord> room) {
+          std::copy_n(records.begin() + static_cast<std::ptrdiff_t>(*next), room.size(), room.begin());
+          *next += room.size();
+          return room.size();
+        },
+        formatter);
+    std::uint64_t count = 0;
+    store.TakeBatch(count);
+    ASSERT_EQ(count, batch);
+  }
+  ASSERT_EQ(store.Size(), batches * batch);
+  std::int64_t start = 0;
+  for (std::uint64_t i = 0; i < store.Size(); ++i) {
+    const auto length = static_cast<std::int64_t>(formatter->LineLength(records[i]));
+    ASSERT_EQ(store.Length(i), length) << "record " << i;
+    ASSERT_EQ(store.Start(i), start) << "record " << i;
+    ExpectSameLine(records[i], store.Raw(i), i);
+    start += length + 1;
+  }
+}
+
 TEST(RecordStoreTest, AReaderDecodesTheSameRecordsInEveryOrder) {
   const std::vector<RawRecord> records = DecodeCases();
   for (const std::uint64_t batch_blocks : {1, 256}) {
