@@ -68,5 +68,28 @@ TEST(SystemResourcesTest, LargeMemoryIsZeroedWritableAndGivenBack) {
   FreeLargeMemory(data, kBytes);
 }
 
+// Pages readied at once keep what was written to them and what was not, at either end of
+// the range and past it, and take writes as before.
+TEST(SystemResourcesTest, ReadiedLargeMemoryKeepsItsContents) {
+  constexpr std::size_t kBytes = std::size_t{4} << 20;
+  auto* data = static_cast<std::uint8_t*>(AllocateLargeMemory(kBytes));
+  ASSERT_NE(data, nullptr);
+  data[100] = 7;
+  data[70'000] = 9;
+  PrepareLargeMemory(data + 101, 200'000);  // starts and ends within pages
+  PrepareLargeMemory(data + kBytes - 1, 1);
+  PrepareLargeMemory(data, 0);
+  EXPECT_EQ(data[100], 7);
+  EXPECT_EQ(data[70'000], 9);
+  EXPECT_EQ(data[101], 0);
+  EXPECT_EQ(data[200'101], 0);
+  EXPECT_EQ(data[kBytes - 1], 0);
+  std::memset(data + 101, 0x5A, 200'000);
+  EXPECT_EQ(data[100], 7);
+  EXPECT_EQ(data[200'100], 0x5A);
+  EXPECT_EQ(data[200'101], 0);
+  FreeLargeMemory(data, kBytes);
+}
+
 }  // namespace
 }  // namespace tirview

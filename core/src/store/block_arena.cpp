@@ -21,6 +21,10 @@ std::uint8_t* BlockArena::Reserve(std::size_t size) {
   return at;
 }
 
+// Outside the lock as well: fresh pages, faulted in one by one by the first writes, cost more
+// than the writing.
+void BlockArena::Prepare(std::uint8_t* room, std::size_t size) { PrepareLargeMemory(room, size); }
+
 void BlockArena::Clear() {
   for (std::uint8_t* chunk : chunks_) FreeLargeMemory(chunk, kChunkBytes);
   chunks_.clear();

@@ -19,6 +19,8 @@ class BlockArena {
 
   /// Room for `size` bytes (far fewer than a chunk), for the caller to fill.
   std::uint8_t* Reserve(std::size_t size);
+  /// Readies a room of Reserve, `size` bytes at `room`, to be filled, its pages at once.
+  static void Prepare(std::uint8_t* room, std::size_t size);
   /// Gives all memory back.
   void Clear();
 

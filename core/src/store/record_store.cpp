@@ -432,6 +432,7 @@ void RecordStore::FinishPacking(const Batch& batch, const std::vector<std::size_
     const std::lock_guard lock(arena_mutex);
     at = arena.Reserve(writer.Size());
   }
+  BlockArena::Prepare(at, writer.Size());
   std::memcpy(at, writer.Data(), writer.Size());
   std::size_t begin = 0;
   for (std::size_t k = 0; k < ends.size(); ++k) {

@@ -9,6 +9,7 @@
 #if defined(__linux__)
 #include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace tirview {
@@ -60,6 +61,23 @@ void* AllocateLargeMemory(std::size_t bytes) {
   return data == MAP_FAILED ? nullptr : data;
 #else
   return std::calloc(bytes, 1);
+#endif
+}
+
+// One call in place of a fault for every page the first writes meet: faults cost more than
+// the pages' clearing. A system without the call (before Linux 5.14) refuses it, and the
+// pages fault in as they are written.
+void PrepareLargeMemory(void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  static const auto kPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+  if (bytes != 0) {
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)data;
+  (void)bytes;
 #endif
 }
 

@@ -14,6 +14,10 @@ unsigned UsableCpuCount();
 /// when there is none.
 void* AllocateLargeMemory(std::size_t bytes);
 
+/// Makes the pages of the `bytes` at `data`, within memory from AllocateLargeMemory, present
+/// and writable at once where the system can, their contents as they were; else does nothing.
+void PrepareLargeMemory(void* data, std::size_t bytes);
+
 /// Gives back memory from AllocateLargeMemory(bytes).
 void FreeLargeMemory(void* data, std::size_t bytes);
 
