@@ -392,6 +392,38 @@ TEST(RecordStoreTest, TheRecordsOfABlockReadAtOnceAreShownAsEachAlone) {
   }
 }
 
+// Lengths of a block's records at once are those of each alone: durations about every power
+// of ten, of either sign, the ends of the range, against every count of digits.
+TEST(RecordStoreTest, TheLengthsOfABlockAreThoseOfEachRecord) {
+  std::vector<std::int32_t> durations = {0, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max(),
+                                         std::numeric_limits<std::int32_t>::min() + 1};
+  for (std::int64_t power = 1; power <= 1'000'000'000; power *= 10) {
+    for (const std::int64_t near : {power - 1, power, power + 1}) {
+      durations.push_back(static_cast<std::int32_t>(near));
+      durations.push_back(static_cast<std::int32_t>(-near));
+    }
+  }
+  ShownColumns columns{};
+  std::int64_t lengths[kShownColumns];
+  std::size_t at = 0;
+  for (unsigned digits = 0; digits <= 16; ++digits) {
+    for (const std::int32_t duration : durations) {
+      // Each case at every place of the block in turn, the others filled on.
+      const unsigned j = static_cast<unsigned>(at++ % kShownColumns);
+      columns.digits[j] = static_cast<std::uint8_t>(digits);
+      columns.duration[j] = static_cast<std::uint32_t>(duration);
+      FixedWidthLineLengths(columns, lengths);
+      for (unsigned k = 0; k < kShownColumns; ++k) {
+        ASSERT_EQ(lengths[k], static_cast<std::int64_t>(FixedWidthLineLength(
+                                  columns.digits[k], static_cast<std::int32_t>(columns.duration[k]))))
+            << "digits " << unsigned{columns.digits[k]} << ", duration "
+            << static_cast<std::int32_t>(columns.duration[k]);
+      }
+    }
+  }
+}
+
 // Batches filled on the packing threads under settings whose lines take what their fields
 // give are measured from the fields read for packing: every kind of record keeps its line and
 // the length the formatter gives it.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "tirview/core/record/record_line.h"
+
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -308,6 +310,47 @@ void ShownColumnsOf(const RawRecord* raws, ShownColumns& out) {
     out.decimal[j] = shown.decimal ? 1 : 0;
   }
 }
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// Four records at a time: a duration's characters are its sign and one digit more than the
+// powers of ten (10 to 10^9) its magnitude reaches, counted by compares, which need no
+// table; the number's column is at least its width.
+void FixedWidthLineLengths(const ShownColumns& shown, std::int64_t* lengths) {
+  static_assert(kShownColumns % 4 == 0);
+  // The columns of every line, but the number's, and a duration's first character.
+  const auto others = static_cast<int>(FixedWidthLineLength(0, 0) - kNumberWidth);
+  constexpr std::uint32_t kFlip = 0x80000000u;  // compares of magnitudes as signed values
+  __m128i below[9];
+  std::uint32_t power = 10;
+  for (__m128i& lane : below) {
+    lane = _mm_set1_epi32(static_cast<int>((power - 1) ^ kFlip));
+    power *= 10;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  for (unsigned j = 0; j < kShownColumns; j += 4) {
+    const __m128i duration =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&shown.duration[j]));
+    const __m128i sign = _mm_srai_epi32(duration, 31);
+    const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(duration, sign), sign);
+    const __m128i flipped = _mm_xor_si128(magnitude, _mm_set1_epi32(static_cast<int>(kFlip)));
+    __m128i chars = _mm_sub_epi32(_mm_set1_epi32(others), sign);
+    for (const __m128i& lane : below) chars = _mm_sub_epi32(chars, _mm_cmpgt_epi32(flipped, lane));
+    const __m128i digits =
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(Load32(&shown.digits[j]))), zero);
+    const __m128i column = _mm_max_epi16(digits, _mm_set1_epi16(static_cast<short>(kNumberWidth)));
+    chars = _mm_add_epi32(chars, _mm_unpacklo_epi16(column, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lengths + j), _mm_unpacklo_epi32(chars, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lengths + j + 2), _mm_unpackhi_epi32(chars, zero));
+  }
+}
+#else
+void FixedWidthLineLengths(const ShownColumns& shown, std::int64_t* lengths) {
+  for (unsigned j = 0; j < kShownColumns; ++j) {
+    lengths[j] = static_cast<std::int64_t>(
+        FixedWidthLineLength(shown.digits[j], static_cast<std::int32_t>(shown.duration[j])));
+  }
+}
+#endif
 
 // Word stores, no nibble at a time: lines are rendered from these.
 RawRecord RawOf(const ShownRecord& shown) {

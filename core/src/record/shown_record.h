@@ -47,6 +47,10 @@ struct ShownColumns {
 /// ShownOf of each of the kShownColumns records from `raws` on, into `out`.
 void ShownColumnsOf(const RawRecord* raws, ShownColumns& out);
 
+/// FixedWidthLineLength of each record of `shown`, its count of digits and its duration,
+/// into lengths[0] onwards.
+void FixedWidthLineLengths(const ShownColumns& shown, std::int64_t* lengths);
+
 /// A record whose line is that of every record `shown` came from; bytes no line shows are 0.
 RawRecord RawOf(const ShownRecord& shown);
 

@@ -414,9 +414,7 @@ void RecordStore::PackFittedBlock(const RawRecord* raws, std::int64_t* lengths,
                                   BitWriter& writer) {
   ShownColumns shown;
   ShownColumnsOf(raws, shown);
-  for (unsigned j = 0; j < kBlockRecords; ++j) {
-    lengths[j] = FieldLength(shown.digits[j], shown.duration[j]);
-  }
+  FixedWidthLineLengths(shown, lengths);
   static constexpr std::array<std::uint32_t, kBlockRecords> kNone{};
   EncodeBlock(shown, kNone.data(), writer);
 }
