@@ -98,8 +98,8 @@ std::uint64_t Load64(const std::uint8_t* bytes) {
 // decimal value, leading zeros in front. Both lengths of code are worked out and one is taken,
 // so that no branch depends on the record: codes of both lengths come mixed.
 struct UsualNibbles {
-  std::uint64_t number;  // the number's digits, after as many zeros as empty positions end it
-  std::uint32_t code;    // a long code's six digits after the 8, or a short one's five
+  std::uint64_t number;     // the number's digits, after as many zeros as empty positions end it
+  std::uint32_t code;       // a long code's six digits after the 8, or a short one's five
   std::uint32_t long_code;  // 1 for a long code, else 0
   unsigned digits;          // the number's
 };
@@ -132,8 +132,8 @@ inline bool UsualValues(const UsualNibbles& usual, std::uint32_t& code, std::uin
   const __m128i number_digits = _mm_unpacklo_epi8(low, high);  // byte k: nibble k
   const __m128i code_digits = _mm_unpackhi_epi8(low, high);    // in bytes 0 to 7
   const __m128i nines = _mm_set1_epi8(9);
-  const int odd = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(number_digits, nines),
-                                                 _mm_cmpgt_epi8(code_digits, nines)));
+  const int odd = _mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpgt_epi8(number_digits, nines), _mm_cmpgt_epi8(code_digits, nines)));
   // In each pair of 16-bit lanes the first is the more significant: (10, 1), (100, 1), ...
   const __m128i zero = _mm_setzero_si128();
   const __m128i tens = _mm_set1_epi32(0x0001000A);
@@ -142,8 +142,9 @@ inline bool UsualValues(const UsualNibbles& usual, std::uint32_t& code, std::uin
       _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(number_digits, zero), tens),
                       _mm_madd_epi16(_mm_unpackhi_epi8(number_digits, zero), tens));
   const __m128i code_pairs = _mm_madd_epi16(_mm_unpacklo_epi8(code_digits, zero), tens);
-  const __m128i fours = _mm_packs_epi32(_mm_madd_epi16(number_pairs, hundreds),
-                                        _mm_madd_epi16(_mm_packs_epi32(code_pairs, code_pairs), hundreds));
+  const __m128i fours =
+      _mm_packs_epi32(_mm_madd_epi16(number_pairs, hundreds),
+                      _mm_madd_epi16(_mm_packs_epi32(code_pairs, code_pairs), hundreds));
   // The number's first eight, its last eight, the code's eight (twice).
   const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x00012710));
   const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
@@ -328,8 +329,7 @@ void FixedWidthLineLengths(const ShownColumns& shown, std::int64_t* lengths) {
   }
   const __m128i zero = _mm_setzero_si128();
   for (unsigned j = 0; j < kShownColumns; j += 4) {
-    const __m128i duration =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(&shown.duration[j]));
+    const __m128i duration = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&shown.duration[j]));
     const __m128i sign = _mm_srai_epi32(duration, 31);
     const __m128i magnitude = _mm_sub_epi32(_mm_xor_si128(duration, sign), sign);
     const __m128i flipped = _mm_xor_si128(magnitude, _mm_set1_epi32(static_cast<int>(kFlip)));
