@@ -21,32 +21,38 @@ inline std::uint64_t ReadBits(const std::uint8_t* data, std::uint64_t at, unsign
   return width == 64 ? value : value & ((std::uint64_t{1} << width) - 1);
 }
 
+/// The widest field BitRun::PutFitting takes.
+inline constexpr unsigned kWidestFitting = 56;
+
 /// Fields appended from where a BitWriter stands, in registers: a function writing many
 /// fields takes one from BitWriter::Run and hands it back with BitWriter::Take.
 struct BitRun {
-  std::uint8_t* at;    // where the word being filled goes
-  std::uint64_t word;  // the bits not yet past `at`
-  unsigned used;       // of them
+  std::uint8_t* at;    // where the bits not yet past go
+  std::uint64_t word;  // those bits
+  unsigned used;       // how many they are, fewer than 8
 
   /// Appends the low `width` bits (<= 64) of `value`.
   void Put(std::uint64_t value, unsigned width) {
-    PutFitting(value & (((std::uint64_t{1} << (width % 64)) - 1) | (0 - std::uint64_t{width / 64})),
-               width);
+    value &= ((std::uint64_t{1} << (width % 64)) - 1) | (0 - std::uint64_t{width / 64});
+    if (width > kWidestFitting) {
+      PutFitting(value & 0xFFFFFFFFu, 32);
+      value >>= 32;
+      width -= 32;
+    }
+    PutFitting(value, width);
   }
 
-  /// Appends `value`, which takes at most `width` (<= 64) bits.
+  /// Appends `value`, which takes at most `width` (<= kWidestFitting) bits.
   void PutFitting(std::uint64_t value, unsigned width) {
     // No branch on the width, which varies from field to field: the word is stored every
-    // time (the next store overwrites it while it fills) and moved past once full.
+    // time (the next store overwrites all but its whole bytes), and moved past those.
     word |= value << used;
+    used += width;
     std::memcpy(at, &word, sizeof word);
-    const unsigned total = used + width;
-    const std::uint64_t full = total / 64;  // 1 when the word is full, else 0
-    at += full * sizeof word;
-    // The bits of `value` that did not fit start the next word; none when it began one.
-    const std::uint64_t rest = (value >> 1 >> (63 - used)) & (0 - std::uint64_t{used != 0});
-    word = (word & (full - 1)) | (rest & (0 - full));
-    used = total % 64;
+    const unsigned bytes = used / 8;  // at most 7: used was under 8
+    at += bytes;
+    word >>= 8 * bytes;
+    used %= 8;
   }
 };
 
@@ -75,7 +81,7 @@ class BitWriter {
     std::memcpy(bytes_.data() + size_, data, size);
     size_ += size;
   }
-  /// Writes out the last, partly filled word; then Data() holds every field.
+  /// Writes out the last, partly filled byte; then Data() holds every field.
   void Finish() {
     Flush((used_ + 7) / 8);
     word_ = 0;
@@ -102,7 +108,7 @@ class BitWriter {
   std::vector<std::uint8_t> bytes_;
   std::size_t size_ = 0;
   std::uint64_t word_ = 0;
-  unsigned used_ = 0;  // bits of word_ taken
+  unsigned used_ = 0;  // bits of word_ taken, fewer than 8
 };
 
 }  // namespace tirview::detail

@@ -70,24 +70,23 @@ void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWrit
   // The fields go through a run of the writer's, held in registers.
   BitRun run = out.Run();
   // Every field fits its width: each is at most its range.
-  if (record_bits <= 64) {
+  if (record_bits <= kWidestFitting) {
     // The usual record: its fields joined in one word, written at once, the words made a
-    // field at a time in loops the compiler does several records at a time. A field that
-    // starts at bit 64 has no bits, so its value is 0 and any shift of it is.
+    // field at a time in loops the compiler does several records at a time.
     std::uint64_t words[kBlockRecords];
     for (unsigned j = 0; j < kBlockRecords; ++j) words[j] = shown.code[j] - code.base;
     unsigned at = bits[0];
     for (unsigned j = 0; j < kBlockRecords; ++j)
-      words[j] |= std::uint64_t{shown.digits[j] - digits.base} << at % 64;
+      words[j] |= std::uint64_t{shown.digits[j] - digits.base} << at;
     at += bits[1];
     for (unsigned j = 0; j < kBlockRecords; ++j)
-      words[j] |= std::uint64_t{shown.duration[j] - duration.base} << at % 64;
+      words[j] |= std::uint64_t{shown.duration[j] - duration.base} << at;
     at += bits[2];
     for (unsigned j = 0; j < kBlockRecords; ++j)
-      words[j] |= std::uint64_t{adjust[j] - adjusts.base} << at % 64;
+      words[j] |= std::uint64_t{adjust[j] - adjusts.base} << at;
     at += bits[3];
     for (unsigned j = 0; j < kBlockRecords; ++j)
-      words[j] |= std::uint64_t{steps[j] - step.base} << at % 64;
+      words[j] |= std::uint64_t{steps[j] - step.base} << at;
     for (unsigned j = 0; j < kBlockRecords; ++j) run.PutFitting(words[j], record_bits);
   } else {
     for (unsigned j = 0; j < kBlockRecords; ++j) {
@@ -108,7 +107,7 @@ void EncodeBlock(const ShownColumns& shown, const std::uint32_t* adjust, BitWrit
       const std::uint64_t number = shown.decimal[j] != 0
                                        ? DecimalNibbles(shown.number[j], shown.digits[j])
                                        : shown.number[j];
-      run.PutFitting(number, NumberBits(shown.digits[j], false));
+      run.Put(number, NumberBits(shown.digits[j], false));  // up to 64 bits
     }
   }
   out.Take(run);
