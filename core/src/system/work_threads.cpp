@@ -11,9 +11,11 @@ namespace {
 
 // The most threads each kind of work gains from, in the order of LongWork. More CPUs than
 // the process may use only take turns, so the CPUs are the first bound; these are the second.
-// - Packing: the thread that reads and up to four that pack. Loading 10,000,000 records on
-//   13 CPUs took 0.85 s with two packers, 0.80 s with four and 0.79 s with eight: beyond four
-//   the memory is the bound.
+// - Packing: up to five threads that read, measure and pack a load's whole batches while the
+//   thread that takes them in mostly waits (or pack beside a thread that appends records
+//   itself). Loading 10,000,000 records took 0.108 s on 4 CPUs, 0.069 s on 6 and on 8 with
+//   five threads, 0.065 s on 8 with eight, whose batches under way held 6 MiB more: beyond
+//   five the memory is the bound.
 // - Find and the filter, the calling thread's share counted: eight CPUs searched 10,000,000
 //   lines in two thirds of the time four took; beyond eight a shared machine showed no clear
 //   gain or loss, and 16 bounds what was never measured.
