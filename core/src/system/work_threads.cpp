@@ -14,7 +14,7 @@ namespace {
 // - Packing: up to five threads that read, measure and pack a load's whole batches while the
 //   thread that takes them in mostly waits (or pack beside a thread that appends records
 //   itself). Loading 10,000,000 records took 0.108 s on 4 CPUs, 0.069 s on 6 and on 8 with
-//   five threads, 0.065 s on 8 with eight, whose batches under way held 6 MiB more: beyond
+//   five threads, 0.065 s on 8 with eight, whose batches under way took more memory: beyond
 //   five the memory is the bound.
 // - Find and the filter, the calling thread's share counted: eight CPUs searched 10,000,000
 //   lines in two thirds of the time four took; beyond eight a shared machine showed no clear
