@@ -135,7 +135,9 @@ bool ReadBatches(LoadWindow& window, RecordBatches& batches, BufferFile& file,
     return window.StopRequested();
   };
   for (;;) {
-    for (; under_way < batches.BatchesAtOnce() && size > 0 && next <= end && end - next >= size; next += size) {
+    // Batches only of records the file held at the start: one past them comes short.
+    const auto room_for_one = [&] { return size > 0 && next <= end && end - next >= size; };
+    for (; under_way < batches.BatchesAtOnce() && room_for_one(); next += size) {
       batches.StartBatch(ReadBatchAt(file, next), formatter);
       ++under_way;
     }
@@ -190,7 +192,8 @@ bool ReadLines(LoadWindow& window, BufferFile& file, const SharedLineFormatter& 
       // Nothing is shown between the records of a batch: the progress of its last record
       // is what the window would show at the hand-over after it.
       std::span<const RawRecord> records;
-      if (!ReadUnlessCut(file, [&] { records = file.ReadRecords(static_cast<std::size_t>(most)); })) break;
+      const auto read = [&] { records = file.ReadRecords(static_cast<std::size_t>(most)); };
+      if (!ReadUnlessCut(file, read)) break;
       window.SetProgress(percent(RecordCount{position.value + records.size() - 1}));
       window.AppendRecords(records, formatter);
     }

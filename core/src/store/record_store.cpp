@@ -270,8 +270,8 @@ std::size_t RecordStore::BatchesAtOnce() { return 2 * WorkThreads(LongWork::kPac
 void RecordStore::StartBatch(BatchFill fill, const SharedLineFormatter& formatter) {
   auto batch = std::make_shared<Batch>(FreshBatch());
   const std::uint64_t records = batch_records_;
-  const auto job = [this, batch, fill = std::move(fill), formatter, records] {
-    return Fill(*batch, fill, formatter, records, arena_, arena_mutex_);
+  const auto job = [this, batch, fill = std::move(fill), formatter, records, dropped = dropped_] {
+    return Fill(*batch, fill, formatter, records, *dropped, arena_, arena_mutex_);
   };
   try {
     started_.push_back(PackingPool().Run<Filled>(job));
@@ -311,7 +311,11 @@ std::int64_t RecordStore::TakeBatch(std::uint64_t& count) {
   return filled.chars;
 }
 
+// The batches under way stop at their next part, and those not begun at once: a Stop during a
+// load of a slow disk waits for one part of a read, not for every batch to be read.
 void RecordStore::DropBatches() noexcept {
+  if (started_.empty()) return;
+  dropped_->store(true, std::memory_order_relaxed);
   while (!started_.empty()) {
     try {
       Filled filled = started_.front().get();
@@ -321,6 +325,7 @@ void RecordStore::DropBatches() noexcept {
     }
     started_.pop_front();
   }
+  dropped_ = std::make_shared<std::atomic<bool>>(false);
 }
 
 // On a packing thread: fills, measures and packs a batch nobody else sees until it is taken,
@@ -330,8 +335,8 @@ void RecordStore::DropBatches() noexcept {
 // no records: one that came short, or one memory ran out for, is only good to be read again.
 RecordStore::Filled RecordStore::Fill(Batch& batch, const BatchFill& fill,
                                       const SharedLineFormatter& formatter,
-                                      std::uint64_t records, BlockArena& arena,
-                                      std::mutex& arena_mutex) {
+                                      std::uint64_t records, const std::atomic<bool>& dropped,
+                                      BlockArena& arena, std::mutex& arena_mutex) {
   constexpr std::uint64_t kChunkRecords = 16 * kBlockRecords;
   thread_local std::vector<RawRecord> chunk(kChunkRecords);
   std::optional<RecordLineFormatter> own;
@@ -348,6 +353,7 @@ RecordStore::Filled RecordStore::Fill(Batch& batch, const BatchFill& fill,
   std::vector<std::size_t> ends;
   std::int64_t start = 0;
   for (std::uint64_t at = 0; at < records; at += kChunkRecords) {
+    if (dropped.load(std::memory_order_relaxed)) return filled;
     const std::uint64_t want = std::min(kChunkRecords, records - at);
     const std::size_t got = fill(std::span(chunk.data(), want));
     if (got < want) return filled;  // the file ends or fails within the batch

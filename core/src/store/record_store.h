@@ -2,6 +2,7 @@
 // The loaded records behind a document, packed in blocks of what their lines show.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -171,7 +172,8 @@ class RecordStore {
                             const BitWriter& writer, BlockArena& arena, std::mutex& arena_mutex,
                             Packed& packed);
   static Filled Fill(Batch& batch, const BatchFill& fill, const SharedLineFormatter& formatter,
-                     std::uint64_t records, BlockArena& arena, std::mutex& arena_mutex);
+                     std::uint64_t records, const std::atomic<bool>& dropped, BlockArena& arena,
+                     std::mutex& arena_mutex);
 
   const std::uint64_t batch_records_;
   BlockArena arena_;          // written by the packing threads, one at a time
@@ -180,6 +182,8 @@ class RecordStore {
   std::unordered_map<std::uint64_t, std::int64_t> aside_lengths_;
   std::deque<Batch> batches_;  // after `blocks_`, in order; destroyed first (it waits)
   std::deque<std::future<Filled>> started_;  // batches of StartBatch not taken, in order
+  // Set while the batches under way are dropped; each batch holds the flag of its time.
+  std::shared_ptr<std::atomic<bool>> dropped_ = std::make_shared<std::atomic<bool>>(false);
   std::vector<Batch> spare_;   // packed batches kept for reuse: fresh memory costs faults
   std::vector<FormatterRun> runs_;
   std::uint64_t size_ = 0;
