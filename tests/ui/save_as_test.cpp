@@ -252,25 +252,32 @@ TEST_F(SaveAsTest, ClosingDuringTheSaveClosesOnceItIsWritten) {
 
 TEST_F(SaveAsTest, StopDuringASaveChosenDuringALoadCancelsTheSaveAndTheLoadGoesOn) {
   const QString buffer = WriteFile(dir, "calls.buf", MakeRecords(1000000));
+  // A pipe of one page whose reader reads nothing: the save of the lines read so far, however
+  // few, goes on until it is cancelled.
+  const QString fifo = dir.filePath("pipe");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GT(::fcntl(reader, F_SETPIPE_SZ, 4096), 0);
   bool saved = false;
-  int handovers = 0;
   AtEachHandover([&] {
     // At the load's first hand-over, which follows its first records: the rest is to come.
-    if (!form->IsLoading() || saved || ++handovers < 1) return;
+    if (!form->IsLoading() || saved) return;
     saved = true;
     DuringTheSave([&] {
       Command("Action1")->trigger();
       return true;
     });
-    SaveAs(dir.filePath("out.txt"));
+    SaveAs(fifo);
     EXPECT_TRUE(form->IsLoading());
     EXPECT_TRUE(Command("Action1")->isEnabled());
     EXPECT_TRUE(progress->isVisible());
   });
   Open(buffer);
+  ::close(reader);
   EXPECT_TRUE(saved);
   EXPECT_EQ(LinesShown(), 1000000);
-  EXPECT_EQ(Others(), QStringList{});
+  EXPECT_EQ(Others(), QStringList{QStringLiteral("pipe")});
   ExpectIdle();
 }
 

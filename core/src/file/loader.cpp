@@ -135,7 +135,7 @@ bool ReadBatches(LoadWindow& window, RecordBatches& batches, BufferFile& file,
     return window.StopRequested();
   };
   for (;;) {
-    // Batches only of records the file held at the start: one past them comes short.
+    // Only whole batches of what the file held at the start: one past its end would come short.
     const auto room_for_one = [&] { return size > 0 && next <= end && end - next >= size; };
     for (; under_way < batches.BatchesAtOnce() && room_for_one(); next += size) {
       batches.StartBatch(ReadBatchAt(file, next), formatter);
