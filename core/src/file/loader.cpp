@@ -172,9 +172,11 @@ bool ReadLines(LoadWindow& window, BufferFile& file, const SharedLineFormatter& 
   };
   // Whole batches once the records taken in reach where one fits, once in a file: after
   // them only the rest of the file is left, or a failure that the reading here meets again.
+  // Never before the load's first records: its first hand-over shows some.
   RecordBatches* batches = window.Batches();
   while (HasNextRecord(file)) {
-    if (batches != nullptr && batches->RecordsBeforeBatches() == 0) {
+    const bool some_taken = share.before + file.PositionInRecords().value > 0;
+    if (batches != nullptr && some_taken && batches->RecordsBeforeBatches() == 0) {
       if (ReadBatches(window, *batches, file, formatter, percent)) return true;
       batches = nullptr;
       continue;
@@ -183,7 +185,8 @@ bool ReadLines(LoadWindow& window, BufferFile& file, const SharedLineFormatter& 
     const std::uint64_t left = file.LengthFrom(position).value - position.value;
     std::uint64_t most =
         std::min<std::uint64_t>(std::max<std::size_t>(window.RecordsBeforeEvents(), 1), left);
-    if (batches != nullptr) most = std::min<std::uint64_t>(most, batches->RecordsBeforeBatches());
+    if (batches != nullptr && some_taken)
+      most = std::min<std::uint64_t>(most, batches->RecordsBeforeBatches());
     if (most == 1) {
       window.SetProgress(percent(position));
       if (!ReadUnlessCut(file, [&] { file.ReadRecord(raw); })) break;
