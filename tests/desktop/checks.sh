@@ -42,3 +42,15 @@ check_until() {
   done
   check "$what" "$expected" "$actual"
 }
+
+# start_viewer_crawling RECORDS FROM: start_viewer, with $big a sparse file of RECORDS records
+# (holes read as zero records, little room on the disk) whose reads from record FROM on crawl
+# for as long as $work/crawl exists: a load of it is still running whenever it is looked at,
+# however fast the machine. Needs `work`, `read_fault` and the tier's own start_viewer.
+start_viewer_crawling() {
+  big=$work/big.buf
+  truncate -s $((44 * $1)) "$big"
+  touch "$work/crawl"
+  LD_PRELOAD=$read_fault TIRVIEW_READ_SLOW_AT=$((44 * $2)) \
+    TIRVIEW_READ_SLOW_WHILE=$work/crawl start_viewer
+}

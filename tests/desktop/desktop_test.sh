@@ -297,14 +297,8 @@ fi
 close_viewer
 
 echo "== progress strip during a long load"
-big=$work/big.buf
-# A sparse file of 30,000,000 records (holes read as zero records) takes little room on the
-# disk. From its middle on, every read crawls for as long as $work/crawl exists: the load is
-# still running, half done, whenever the strip is looked at, however fast the machine.
-truncate -s $((44 * 30000000)) "$big"
-touch "$work/crawl"
-LD_PRELOAD=$read_fault TIRVIEW_READ_SLOW_AT=$((44 * 15000000)) \
-  TIRVIEW_READ_SLOW_WHILE=$work/crawl start_viewer
+# Of 30,000,000 records, crawling from the middle on: the strip is looked at half done.
+start_viewer_crawling 30000000 15000000
 focus_main
 xdotool key ctrl+o
 fill_dialog "the Open dialog" "$big"

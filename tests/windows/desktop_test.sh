@@ -160,14 +160,9 @@ xdotool key alt+F4
 wait_for_exit
 
 echo "== Esc right after the Open dialog stops its load"
-# A sparse file of 100,000,000 records (holes read as zero records). From record 1,000,000 on,
-# past any of Wine's own reads of the programs, every read crawls for as long as $work/crawl
-# exists: the load cannot end by itself while it is watched.
-big=$work/big.buf
-truncate -s $((44 * 100000000)) "$big"
-touch "$work/crawl"
-LD_PRELOAD=$read_fault TIRVIEW_READ_SLOW_AT=$((44 * 1000000)) \
-  TIRVIEW_READ_SLOW_WHILE=$work/crawl start_viewer
+# Of 100,000,000 records, crawling from record 1,000,000 on, past any of Wine's own reads of
+# the programs.
+start_viewer_crawling 100000000 1000000
 focus_main
 xdotool key ctrl+o
 if wait_dialog "Открыть"; then

@@ -67,8 +67,9 @@ WorkerPool& PackingPool() {
   return pool;
 }
 
-// Batches kept for reuse: those under way at once and one more being taken.
-std::size_t SpareBatches() { return std::max(PackingThreads(), RecordStore::BatchesAtOnce()) + 1; }
+// Batches kept for reuse: those under way at once (never fewer than those packed beside the
+// appending thread) and one more being taken.
+std::size_t SpareBatches() { return RecordStore::BatchesAtOnce() + 1; }
 
 }  // namespace
 
